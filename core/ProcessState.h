@@ -1,0 +1,63 @@
+#pragma once
+// Every process-wide record of the program, declared in one place so that a
+// test resets the whole process state with ResetProcessState().
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/UpdateOptions.h"
+#include "image/BiosImageInfo.h"
+
+namespace tarvik {
+
+// A zero-filled byte buffer that is allocated, reused and released as a whole.
+struct ByteBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+
+    bool exists() const { return bytes != nullptr; }
+    // Allocates size zero bytes; false when the allocation fails.
+    bool allocate(size_t n);
+    void release();
+    uint8_t* data() { return bytes.get(); }
+};
+
+// Scan codes typed into the setup password dialog.
+struct PasswordEntry {
+    int32_t keyCount = 0;
+    uint8_t scanCodes[9] = {};
+};
+
+inline constexpr intptr_t kInvalidHandle = -1;
+inline constexpr size_t kOwnImageFileNameChars = 19;
+inline constexpr size_t kTrayTipChars = 63;
+
+struct ProcessState {
+    UpdateOptions options;
+    uint32_t areaMask = 0;
+    uint32_t statusWord = 0;  // areasFound | startupStatus
+    BiosImageInfo newImage;
+    BiosImageInfo romImage;
+    ByteBuffer imageBuffer;  // romSize + 2 MiB, receives loaded files
+    ByteBuffer romCopy;      // romSize bytes of the ROM as last read
+    PasswordEntry passwordEntry;
+    int32_t quietCheck = 0;
+    int32_t alreadyRunning = 0;
+    char ownImageFileName[kOwnImageFileNameChars + 1] = {};
+    char trayTipText[kTrayTipChars + 1] = {};
+    intptr_t flashDeviceHandle = kInvalidHandle;
+    int32_t programResult = 0;
+
+    uint32_t areasFound() const { return statusWord & 0x0F; }
+    uint32_t startupStatus() const { return statusWord & 0x70; }
+};
+
+// The one instance of the process.
+extern ProcessState process;
+
+// Puts every record back to its value at program start.
+void ResetProcessState();
+
+}  // namespace tarvik

@@ -1,0 +1,25 @@
+#pragma once
+// Where the platform layer finds the simulated notebook, its clock and the
+// program's own file. Set once at start (or per test) before any other call.
+
+#include <string>
+
+namespace platform {
+
+class Clock;
+
+struct Environment {
+    std::string machineDir;   // the simulated notebook's directory
+    std::string programPath;  // full path of the running program file
+    Clock* clock = nullptr;   // null: the system clock
+};
+
+// The machine directory from $TARVIK_MACHINE, else ~/.local/share/tarvik/machine.
+std::string DefaultMachineDir();
+
+// Installs the environment; creates the machine directory (with its demo ROM)
+// when it is missing. Returns false when the directory cannot be set up.
+bool InitEnvironment(const Environment& environment);
+const Environment& CurrentEnvironment();
+
+}  // namespace platform

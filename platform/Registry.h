@@ -1,0 +1,53 @@
+#pragma once
+// A registry persisted as a ".reg" export text file in the machine directory.
+// Key paths use '\' as on Windows. Results are Windows error numbers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class RegRoot { LocalMachine, CurrentUser };
+
+enum RegType : uint32_t { REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
+
+inline constexpr long ERROR_SUCCESS = 0;
+inline constexpr long ERROR_FILE_NOT_FOUND = 2;
+inline constexpr long ERROR_ACCESS_DENIED = 5;
+inline constexpr long ERROR_INVALID_HANDLE = 6;
+
+struct RegValue {
+    uint32_t type = REG_SZ;
+    std::vector<uint8_t> data;  // stored bytes; REG_SZ includes its zero bytes
+};
+
+// An open key. Each call reads and writes the registry file under a file lock.
+class RegKey {
+public:
+    RegKey() = default;
+    long open(RegRoot root, const std::string& path);    // existing key only
+    long create(RegRoot root, const std::string& path);  // opens or creates
+    void close();
+    bool isOpen() const { return open_; }
+
+    long setValue(const std::string& name, uint32_t type, const uint8_t* data, size_t size);
+    long setString(const std::string& name, const std::string& text);  // text + one zero
+    long setDword(const std::string& name, uint32_t value);
+    long deleteValue(const std::string& name);
+    std::optional<RegValue> queryValue(const std::string& name) const;
+    std::vector<std::string> valueNames() const;
+
+private:
+    bool open_ = false;
+    RegRoot root_ = RegRoot::LocalMachine;
+    std::string path_;
+};
+
+// Deletes a key and its subkeys.
+long RegDeleteTree(RegRoot root, const std::string& path);
+bool RegKeyExists(RegRoot root, const std::string& path);
+std::vector<std::string> RegSubKeys(RegRoot root, const std::string& path);
+
+}  // namespace platform
