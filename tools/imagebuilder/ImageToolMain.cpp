@@ -1,0 +1,39 @@
+// tarvik-image: writes the demo BIOS image, the demo ROM, or an image built from fields.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "tools/imagebuilder/ImageToolArguments.h"
+
+int main(int argc, char** argv) {
+    using namespace tarvik::imagebuilder;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << ImageToolUsage();
+        return 0;
+    }
+    ImageToolCommand command;
+    std::string error;
+    if (!ParseImageToolArguments(args, command, error)) {
+        std::cerr << "tarvik-image: " << error << "\n" << ImageToolUsage();
+        return 2;
+    }
+    std::vector<uint8_t> image = BuildImage(command.spec);
+    if (image.empty() && command.spec.size != 0) {
+        std::cerr << "tarvik-image: the fields do not make an image (checksum out of reach or"
+                     " a table tag not 4 characters)\n";
+        return 1;
+    }
+    std::ofstream out(command.outputPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "tarvik-image: cannot write " << command.outputPath << "\n";
+        return 1;
+    }
+    std::printf("%s: %zu bytes, sum 0x%04x\n", command.outputPath.c_str(), image.size(),
+                ByteSum16(image.data(), image.size()));
+    return 0;
+}
