@@ -1,0 +1,281 @@
+// The Internet client against real servers on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Internet.h"
+#include "tests/support/servers/LocalServers.h"
+
+namespace {
+
+using platform::InternetLimits;
+using platform::InternetReadUrl;
+using platform::InternetRequest;
+using platform::InternetResult;
+using platform::InternetStatus;
+using tarvik::testing::LocalFtpServer;
+using tarvik::testing::LocalHttpServer;
+
+constexpr uint8_t kGuard = 0xEE;
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return bytes;
+}
+
+// Fetches into a buffer of maxBytes followed by guard bytes that must stay untouched.
+struct Fetch {
+    explicit Fetch(size_t maxBytes) : buffer(maxBytes + 64, kGuard), max(maxBytes) {}
+
+    InternetResult run(const std::string& url, std::string_view ifNoneMatch = {},
+                       std::string_view ifModifiedSince = {}) {
+        InternetRequest request;
+        request.url = url;
+        request.agent = "Tarvik test";
+        request.destination = buffer.data();
+        request.maxBytes = max;
+        request.ifNoneMatch = ifNoneMatch;
+        request.ifModifiedSince = ifModifiedSince;
+        return InternetReadUrl(request);
+    }
+    bool guardIntact() const {
+        for (size_t i = max; i < buffer.size(); ++i) {
+            if (buffer[i] != kGuard) return false;
+        }
+        return true;
+    }
+    std::vector<uint8_t> head(size_t n) const {
+        return std::vector<uint8_t>(buffer.begin(), buffer.begin() + n);
+    }
+
+    std::vector<uint8_t> buffer;
+    size_t max;
+};
+
+class InternetTest : public ::testing::Test {
+  protected:
+    void SetUp() override { saved_ = platform::CurrentInternetLimits(); }
+    void TearDown() override { platform::SetInternetLimits(saved_); }
+
+  private:
+    InternetLimits saved_;
+};
+
+struct SizeCase {
+    const char* name;
+    size_t fileSize;
+    size_t maxBytes;
+    size_t delivered;
+    bool truncated;
+};
+
+const SizeCase kSizeCases[] = {
+    {"smaller than the limit", 1000, 4096, 1000, false},
+    {"exactly the limit", 4096, 4096, 4096, false},
+    {"one byte over the limit", 4097, 4096, 4096, true},
+    {"far over the limit", 300000, 4096, 4096, true},
+    {"empty file", 0, 4096, 0, false},
+};
+
+TEST_F(InternetTest, HttpDeliversUpToTheByteLimit) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.started());
+    for (const SizeCase& c : kSizeCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = Pattern(c.fileSize, 7);
+        server.files().putFile("image.bin", file);
+        Fetch fetch(c.maxBytes);
+        const InternetResult r = fetch.run(server.url("image.bin"));
+        EXPECT_EQ(r.status, InternetStatus::Delivered);
+        EXPECT_EQ(r.bytesDelivered, c.delivered);
+        EXPECT_EQ(r.truncated, c.truncated);
+        EXPECT_EQ(fetch.head(c.delivered),
+                  std::vector<uint8_t>(file.begin(), file.begin() + c.delivered));
+        EXPECT_TRUE(fetch.guardIntact());
+    }
+}
+
+TEST_F(InternetTest, FtpDeliversUpToTheByteLimit) {
+    LocalFtpServer server;
+    ASSERT_TRUE(server.started());
+    for (const SizeCase& c : kSizeCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = Pattern(c.fileSize, 9);
+        server.files().putFile("image.bin", file);
+        Fetch fetch(c.maxBytes);
+        const InternetResult r = fetch.run(server.url("image.bin"));
+        EXPECT_EQ(r.status, InternetStatus::Delivered);
+        EXPECT_EQ(r.bytesDelivered, c.delivered);
+        EXPECT_EQ(fetch.head(c.delivered),
+                  std::vector<uint8_t>(file.begin(), file.begin() + c.delivered));
+        EXPECT_TRUE(fetch.guardIntact());
+    }
+}
+
+TEST_F(InternetTest, MissingFilesAndClosedPortsFail) {
+    LocalHttpServer http;
+    LocalFtpServer ftp;
+    ASSERT_TRUE(http.started());
+    ASSERT_TRUE(ftp.started());
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(tarvik::testing::UnusedLocalPort()) + "/x.bin";
+    for (const std::string& url : {http.url("absent.bin"), ftp.url("absent.bin"), closed}) {
+        SCOPED_TRACE(url);
+        Fetch fetch(4096);
+        const InternetResult r = fetch.run(url);
+        EXPECT_EQ(r.status, InternetStatus::Failed);
+        EXPECT_EQ(r.bytesDelivered, 0u);
+        EXPECT_NE(r.clientError, 0);
+    }
+}
+
+TEST_F(InternetTest, OnlyHttpHttpsAndFtpUrlsAreOpened) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.started());
+    server.files().putFile("x.bin", Pattern(100, 1));
+    const std::string hostAndPath = server.url("x.bin").substr(std::string("http://").size());
+    const std::vector<std::string> refused = {
+        "",          "file:///etc/hostname", "gopher://127.0.0.1/",
+        hostAndPath, "dict://127.0.0.1/x",   std::string("http://127.0.0.1/\0x", 19)};
+    for (const std::string& url : refused) {
+        SCOPED_TRACE(url);
+        Fetch fetch(4096);
+        EXPECT_EQ(fetch.run(url).status, InternetStatus::Failed);
+        EXPECT_TRUE(fetch.guardIntact());
+    }
+    std::string upper = server.url("x.bin");
+    upper.replace(0, 4, "HTTP");
+    Fetch fetch(4096);
+    EXPECT_EQ(fetch.run(upper).bytesDelivered, 100u);
+}
+
+TEST_F(InternetTest, SendsTheAgentAndIgnoresProxySettings) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.started());
+    server.files().putFile("x.bin", Pattern(10, 2));
+    const std::string deadProxy =
+        "http://127.0.0.1:" + std::to_string(tarvik::testing::UnusedLocalPort());
+    setenv("http_proxy", deadProxy.c_str(), 1);
+    setenv("ALL_PROXY", deadProxy.c_str(), 1);
+    Fetch fetch(100);
+    const InternetResult r = fetch.run(server.url("x.bin"));
+    unsetenv("http_proxy");
+    unsetenv("ALL_PROXY");
+    EXPECT_EQ(r.bytesDelivered, 10u);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].agent, "Tarvik test");
+}
+
+TEST_F(InternetTest, ConditionalRequestsTransferNothingWhenUnchanged) {
+    struct Case {
+        const char* name;
+        bool useEtag;
+    };
+    const Case cases[] = {{"ETag", true}, {"Last-Modified", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer::Options options;
+        options.etag = c.useEtag;
+        options.lastModified = !c.useEtag;
+        LocalHttpServer server(options);
+        ASSERT_TRUE(server.started());
+        const std::vector<uint8_t> first = Pattern(5000, 3);
+        server.files().putFile("x.bin", first);
+        server.files().setModifiedTime("x.bin", 1000000000);
+
+        Fetch fetch(8192);
+        const InternetResult r1 = fetch.run(server.url("x.bin"));
+        ASSERT_EQ(r1.status, InternetStatus::Delivered);
+        EXPECT_EQ(r1.etag.empty(), !c.useEtag);
+        EXPECT_EQ(r1.lastModified.empty(), c.useEtag);
+
+        Fetch again(8192);
+        const InternetResult r2 = again.run(server.url("x.bin"), r1.etag, r1.lastModified);
+        EXPECT_EQ(r2.status, InternetStatus::NotModified);
+        EXPECT_EQ(r2.bytesDelivered, 0u);
+        EXPECT_EQ(r2.bodyBytesReceived, 0u);
+        EXPECT_EQ(again.buffer[0], kGuard);
+
+        const std::vector<uint8_t> second = Pattern(5000, 4);
+        server.files().putFile("x.bin", second);
+        server.files().setModifiedTime("x.bin", 1000000100);
+        Fetch changed(8192);
+        const InternetResult r3 = changed.run(server.url("x.bin"), r1.etag, r1.lastModified);
+        EXPECT_EQ(r3.status, InternetStatus::Delivered);
+        EXPECT_EQ(changed.head(5000), second);
+
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[1].status, 304);
+        EXPECT_EQ(requests[1].bodyBytes, 0u);
+        EXPECT_EQ(server.bodyBytesSent(), 10000u);
+    }
+}
+
+TEST_F(InternetTest, ValidatorsThatCouldInjectHeadersAreNotSent) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.started());
+    server.files().putFile("x.bin", Pattern(50, 5));
+    Fetch fetch(100);
+    const InternetResult first = fetch.run(server.url("x.bin"));
+    ASSERT_FALSE(first.etag.empty());
+    const std::string injected = first.etag + "\r\nX-Evil: 1";
+    const InternetResult r = fetch.run(server.url("x.bin"), injected);
+    EXPECT_EQ(r.status, InternetStatus::Delivered);
+    EXPECT_EQ(r.bytesDelivered, 50u);
+}
+
+TEST_F(InternetTest, FtpTakesNoValidators) {
+    // An FTP URL never takes validators, so a download is always unconditional.
+    LocalFtpServer server;
+    ASSERT_TRUE(server.started());
+    server.files().putFile("x.bin", Pattern(50, 6));
+    Fetch fetch(100);
+    const InternetResult r =
+        fetch.run(server.url("x.bin"), "\"abc\"", "Sat, 01 Jan 2000 00:00:00 GMT");
+    EXPECT_EQ(r.status, InternetStatus::Delivered);
+    EXPECT_EQ(r.bytesDelivered, 50u);
+}
+
+TEST_F(InternetTest, StalledServerIsBoundedByTheTimeLimit) {
+    LocalHttpServer::Options options;
+    options.stall = true;
+    LocalHttpServer server(options);
+    ASSERT_TRUE(server.started());
+    platform::SetInternetLimits({200, 400});
+    Fetch fetch(4096);
+    const InternetResult r = fetch.run(server.url("x.bin"));
+    EXPECT_EQ(r.status, InternetStatus::Failed);
+    EXPECT_EQ(r.clientError, 28);  // timed out
+    EXPECT_TRUE(fetch.guardIntact());
+}
+
+TEST_F(InternetTest, HttpsChecksTheServerCertificate) {
+    tarvik::testing::ServedDirectory keys;
+    const std::string cert = keys.path() + "/cert.pem";
+    const std::string key = keys.path() + "/key.pem";
+    ASSERT_TRUE(tarvik::testing::MakeSelfSignedCertificate(cert, key));
+    LocalHttpServer::Options options;
+    options.tlsCertFile = cert;
+    options.tlsKeyFile = key;
+    LocalHttpServer server(options);
+    ASSERT_TRUE(server.started());
+    server.files().putFile("x.bin", Pattern(50, 8));
+    ASSERT_EQ(server.url("x.bin").rfind("https://", 0), 0u);
+    Fetch fetch(100);
+    const InternetResult r = fetch.run(server.url("x.bin"));
+    EXPECT_EQ(r.status, InternetStatus::Failed);
+    EXPECT_EQ(r.clientError, 60);  // peer certificate cannot be authenticated
+    EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace

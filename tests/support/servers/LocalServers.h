@@ -1,0 +1,112 @@
+#pragma once
+// HTTP and FTP servers on 127.0.0.1 for tests: each runs as a child process on a
+// free port, serves the files of its own temporary directory and is stopped by
+// its destructor.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvik::testing {
+
+// A temporary directory whose files a server publishes.
+class ServedDirectory {
+  public:
+    ServedDirectory();
+    ~ServedDirectory();
+    ServedDirectory(const ServedDirectory&) = delete;
+    ServedDirectory& operator=(const ServedDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Replaces the file at once (a server never sees half of it).
+    void putFile(std::string_view name, const std::vector<uint8_t>& bytes);
+    void setModifiedTime(std::string_view name, std::time_t when);
+
+  private:
+    std::string path_;
+};
+
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    ~ChildProcess() { stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts argv[0] (searched in PATH); with a pipe, its first stdout line is readable.
+    bool start(const std::vector<std::string>& argv, bool pipeStdout, bool discardStderr = false);
+    // The first line the child wrote, waiting up to timeoutMs; empty on failure.
+    std::string readLine(int timeoutMs);
+    // Waits for the child to end; its exit code, or -1 (then it is stopped).
+    int waitForExit(int timeoutMs);
+    void stop();
+    bool running() const { return pid_ > 0; }
+
+  private:
+    pid_t pid_ = -1;
+    int stdoutFd_ = -1;
+};
+
+class LocalHttpServer {
+  public:
+    struct Options {
+        bool etag = true;
+        bool lastModified = true;
+        bool stall = false;       // accept connections, never answer
+        std::string tlsCertFile;  // with a certificate and key: HTTPS
+        std::string tlsKeyFile;
+    };
+    struct Request {
+        std::string method;
+        std::string path;
+        int status = 0;
+        uint64_t bodyBytes = 0;
+        std::string agent;
+    };
+
+    LocalHttpServer() : LocalHttpServer(Options{}) {}
+    explicit LocalHttpServer(Options options);
+
+    bool started() const { return port_ != 0; }
+    uint16_t port() const { return port_; }
+    std::string url(std::string_view path) const;
+    ServedDirectory& files() { return files_; }
+    uint64_t bodyBytesSent() const;
+    // Requests answered so far, from the server's log.
+    std::vector<Request> requests() const;
+
+  private:
+    ServedDirectory files_;
+    std::string logPath_;
+    ChildProcess process_;
+    uint16_t port_ = 0;
+    bool tls_ = false;
+};
+
+class LocalFtpServer {
+  public:
+    LocalFtpServer();
+
+    bool started() const { return port_ != 0; }
+    uint16_t port() const { return port_; }
+    std::string url(std::string_view path) const;
+    ServedDirectory& files() { return files_; }
+
+  private:
+    ServedDirectory files_;
+    ServedDirectory config_;
+    ChildProcess process_;
+    uint16_t port_ = 0;
+};
+
+// A port on 127.0.0.1 that nothing listens on (a moment ago).
+uint16_t UnusedLocalPort();
+
+// Writes a self-signed certificate for 127.0.0.1 and its key; false on failure.
+bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile);
+
+}  // namespace tarvik::testing

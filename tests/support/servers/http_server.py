@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""A small HTTP server for tests, bound to 127.0.0.1.
+
+Serves the files of one directory with strong ETags (a hash of the content) and
+Last-Modified, answers If-None-Match and If-Modified-Since with 304, and logs
+every request as "METHOD PATH STATUS BODY_BYTES USER_AGENT" to a log file.
+With --stall it accepts connections and never answers; with --tls-cert it
+speaks HTTPS. The chosen port is printed as the first line on stdout.
+"""
+
+import argparse
+import email.utils
+import hashlib
+import http.server
+import os
+import socket
+import ssl
+import sys
+import threading
+
+
+def make_handler(root, log_path, use_etag, use_last_modified):
+    log_lock = threading.Lock()
+
+    def log_request(method, path, status, body_bytes, agent):
+        agent = "".join(c for c in (agent or "-") if " " <= c <= "~")
+        with log_lock, open(log_path, "a", encoding="ascii") as log:
+            log.write(f"{method} {path} {status} {body_bytes} {agent}\n")
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        server_version = "TestServer/1.0"
+
+        def log_message(self, fmt, *args):  # requests go to our own log
+            pass
+
+        def do_GET(self):
+            name = self.path.split("?", 1)[0].lstrip("/")
+            full = os.path.realpath(os.path.join(root, name))
+            if not full.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(full):
+                self.send_response(404)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                log_request("GET", self.path, 404, 0, self.headers.get("User-Agent"))
+                return
+            with open(full, "rb") as f:
+                body = f.read()
+            mtime = int(os.stat(full).st_mtime)
+            etag = '"' + hashlib.sha256(body).hexdigest()[:32] + '"'
+            if self.not_modified(etag, mtime):
+                self.send_response(304)
+                if use_etag:
+                    self.send_header("ETag", etag)
+                self.end_headers()
+                log_request("GET", self.path, 304, 0, self.headers.get("User-Agent"))
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            if use_etag:
+                self.send_header("ETag", etag)
+            if use_last_modified:
+                self.send_header("Last-Modified", email.utils.formatdate(mtime, usegmt=True))
+            self.end_headers()
+            sent = 0
+            try:
+                self.wfile.write(body)
+                sent = len(body)
+            except OSError:
+                pass
+            log_request("GET", self.path, 200, sent, self.headers.get("User-Agent"))
+
+        def not_modified(self, etag, mtime):
+            inm = self.headers.get("If-None-Match")
+            if inm is not None:
+                return use_etag and etag in [t.strip() for t in inm.split(",")]
+            ims = self.headers.get("If-Modified-Since")
+            if ims is not None and use_last_modified:
+                try:
+                    since = email.utils.parsedate_to_datetime(ims).timestamp()
+                except (TypeError, ValueError):
+                    return False
+                return mtime <= since
+            return False
+
+    return Handler
+
+
+def stall(sock):
+    held = []
+    while True:
+        conn, _ = sock.accept()
+        held.append(conn)  # never read, never answered
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", default=".")
+    parser.add_argument("--log", default=os.devnull)
+    parser.add_argument("--no-etag", action="store_true")
+    parser.add_argument("--no-last-modified", action="store_true")
+    parser.add_argument("--stall", action="store_true")
+    parser.add_argument("--tls-cert")
+    parser.add_argument("--tls-key")
+    args = parser.parse_args()
+
+    if args.stall:
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.bind(("127.0.0.1", 0))
+        sock.listen(16)
+        print(sock.getsockname()[1], flush=True)
+        stall(sock)
+        return
+
+    handler = make_handler(args.root, args.log, not args.no_etag, not args.no_last_modified)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
