@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// A timeout that never ends.
+inline constexpr uint32_t kInfiniteWait = 0xFFFFFFFFu;
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -16,7 +19,8 @@ public:
     virtual void sleepMs(uint32_t ms) = 0;
     // Waits on cv until pred() holds or timeoutMs has passed on this clock.
     // Returns pred(). A virtual clock advances by the whole timeout when pred()
-    // does not hold at once and nothing else wakes the waiter.
+    // does not hold at once and nothing else wakes the waiter. kInfiniteWait
+    // waits until pred() holds.
     virtual bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                          uint32_t timeoutMs, const std::function<bool()>& pred) = 0;
 };
@@ -29,7 +33,10 @@ public:
                  uint32_t timeoutMs, const std::function<bool()>& pred) override;
 };
 
-// Time moves only when someone sleeps or advances it.
+// Time moves only when someone sleeps or advances it, or a wait runs out.
+// A sleep also pauses the caller for a real millisecond at most, and a wait
+// first gives other threads a real millisecond to wake it, so that polling
+// threads never spin a core. Thread-safe.
 class VirtualClock : public Clock {
 public:
     uint64_t nowMs() override;

@@ -22,4 +22,8 @@ std::string DefaultMachineDir();
 bool InitEnvironment(const Environment& environment);
 const Environment& CurrentEnvironment();
 
+// Forgets the installed environment (no machine directory, the system clock)
+// and the per-process system state that goes with it; touches no file.
+void ResetEnvironment();
+
 }  // namespace platform

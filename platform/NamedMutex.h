@@ -1,5 +1,9 @@
 #pragma once
-// A named system mutex shared between processes (a file lock in the machine directory).
+// A named system mutex shared between processes: a file lock on
+// machineDir/locks/<name>.lock. Each object owns on its own, so a second
+// object in the same process finds the mutex held, as another process would.
+// The kernel drops the lock of a process that dies, so a mutex whose owner died
+// is simply free again.
 
 #include <string>
 
@@ -16,8 +20,10 @@ public:
 
     // Creates or opens the mutex, not owned. False when it cannot be created.
     bool create(const std::string& name);
-    // Tries to own it for at most timeoutMs.
+    // Tries to own it for at most timeoutMs on the current clock, polling.
+    // Waiting again while owning it succeeds at once.
     Wait wait(unsigned timeoutMs);
+    bool owned() const { return owned_; }
     void close();
 
 private:

@@ -11,19 +11,23 @@ namespace platform {
 
 enum class RegRoot { LocalMachine, CurrentUser };
 
-enum RegType : uint32_t { REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
+enum RegType : uint32_t { REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
 
 inline constexpr long ERROR_SUCCESS = 0;
 inline constexpr long ERROR_FILE_NOT_FOUND = 2;
 inline constexpr long ERROR_ACCESS_DENIED = 5;
 inline constexpr long ERROR_INVALID_HANDLE = 6;
+inline constexpr long ERROR_BADDB = 1009;        // registry file unreadable or not a registry
+inline constexpr long ERROR_KEY_DELETED = 1018;  // the open key was deleted meanwhile
 
 struct RegValue {
     uint32_t type = REG_SZ;
     std::vector<uint8_t> data;  // stored bytes; REG_SZ includes its zero bytes
 };
 
-// An open key. Each call reads and writes the registry file under a file lock.
+// An open key. Each call reads and writes the registry file under a file lock
+// (machineDir/registry.lock), rewriting it atomically, so that several handles
+// and processes share one registry. Key and value names compare ignoring case.
 class RegKey {
 public:
     RegKey() = default;
@@ -45,7 +49,7 @@ private:
     std::string path_;
 };
 
-// Deletes a key and its subkeys.
+// Deletes a key and its subkeys; ERROR_ACCESS_DENIED for a root itself.
 long RegDeleteTree(RegRoot root, const std::string& path);
 bool RegKeyExists(RegRoot root, const std::string& path);
 std::vector<std::string> RegSubKeys(RegRoot root, const std::string& path);

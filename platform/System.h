@@ -12,7 +12,8 @@ struct OsVersionInfo {
     uint32_t buildNumber = 0;
     uint32_t platformId = 0;  // 0 Win32s, 1 Windows 95 family, 2 NT family
 };
-// From the machine profile's "os" key.
+// From the machine profile's "os" key: win32s, win95, win98, winme, nt351, nt4,
+// win2000 or winxp; anything else (or none) is win2000.
 bool GetVersionEx(OsVersionInfo& info);
 
 struct SystemPowerStatus {
@@ -20,16 +21,31 @@ struct SystemPowerStatus {
     uint8_t batteryFlag = 1;
     uint8_t batteryLifePercent = 100;
 };
+// From the machine profile: battery_percent (default 100), battery_flag
+// (default 1), ac_line (default 1). power_status=0 makes the call fail, as on a
+// system that cannot report its power status.
 bool GetSystemPowerStatus(SystemPowerStatus& status);
 
-// Process token and the shutdown privilege.
+// Process token and the shutdown privilege. The token fails while the machine's
+// fault "process_token" holds.
 bool OpenProcessToken(intptr_t& token);
+// Knows "SeShutdownPrivilege" (any case); other names fail.
 bool LookupPrivilegeValueA(const std::string& name, uint64_t& luid);
-// Sets the last error to ERROR_NOT_ALL_ASSIGNED when the privilege is not held, else 0.
+// Sets the last error to ERROR_NOT_ALL_ASSIGNED when the privilege is not held
+// (machine profile shutdown_privilege=0), else 0.
 bool AdjustTokenPrivileges(intptr_t token, uint64_t luid, bool enable);
 
-enum : uint32_t { EWX_REBOOT = 0x2, EWX_FORCE = 0x4 };
-// Records an accepted request as one line of restart.log; never reboots.
+enum : uint32_t {
+    EWX_LOGOFF = 0x0,
+    EWX_SHUTDOWN = 0x1,
+    EWX_REBOOT = 0x2,
+    EWX_FORCE = 0x4,
+    EWX_POWEROFF = 0x8,
+};
+// Records an accepted request as one line of machineDir/restart.log, such as
+// "reboot force=1 time=2001-04-26T10:00:00Z"; never reboots. Refused while the
+// machine's fault "restart" holds, and on the NT family unless this process has
+// enabled the shutdown privilege (last error ERROR_PRIVILEGE_NOT_HELD).
 bool ExitWindowsEx(uint32_t flags);
 
 enum : uint32_t { MAPVK_VSC_TO_VK = 1, MAPVK_VK_TO_VSC = 0 };
@@ -38,7 +54,7 @@ uint32_t MapVirtualKeyA(uint32_t code, uint32_t mapType);
 
 enum : uint32_t { MB_BEEP_EXCLAMATION = 0x30 };
 void MessageBeep(uint32_t type);
-uint64_t BeepCount();  // beeps so far in this process, for tests
+uint64_t BeepCount();  // beeps since the environment was installed, for tests
 
 // Physical memory in bytes.
 uint64_t GlobalMemoryTotal();

@@ -1,0 +1,154 @@
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/Environment.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+bool HasDirectoryPart(const std::string& name) {
+    return name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes a completed rename survive a crash of the machine.
+void SyncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string GetCurrentDirectory() {
+    std::error_code error;
+    fs::path current = fs::current_path(error);
+    return error ? std::string() : current.string();
+}
+
+bool SetCurrentDirectory(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::error_code error;
+    if (!fs::is_directory(dir, error)) return false;
+    fs::current_path(dir, error);
+    return !error;
+}
+
+std::string GetWindowsDirectory() {
+    return JoinPath(CurrentEnvironment().machineDir, "windows");
+}
+
+std::string GetSystemDirectory() { return GetWindowsDirectory() + "/system32"; }
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    char last = dir.back();
+    if (last == '/' || last == '\\') return dir + name;
+    return dir + "/" + name;
+}
+
+bool FileExists(const std::string& name) {
+    if (name.empty()) return false;
+    if (HasDirectoryPart(name)) return IsRegularFile(name);
+    for (const std::string& dir :
+         {GetCurrentDirectory(), GetSystemDirectory(), GetWindowsDirectory()}) {
+        if (!dir.empty() && IsRegularFile(JoinPath(dir, name))) return true;
+    }
+    return false;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+    if (!IsRegularFile(from)) return false;
+    std::error_code error;
+    if (failIfExists && fs::exists(to, error)) return false;
+    uintmax_t size = fs::file_size(from, error);
+    if (error) return false;
+    std::vector<uint8_t> bytes;
+    if (!ReadFilePrefix(from, static_cast<size_t>(size), bytes) || bytes.size() != size) {
+        return false;
+    }
+    return WriteFileAtomically(to, bytes.data(), bytes.size());
+}
+
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out) {
+    out.clear();
+    std::error_code error;
+    if (fs::is_directory(path, error)) return false;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    constexpr size_t kChunk = 64 * 1024;
+    while (out.size() < maxBytes) {
+        size_t want = std::min(kChunk, maxBytes - out.size());
+        size_t have = out.size();
+        out.resize(have + want);
+        file.read(reinterpret_cast<char*>(out.data() + have), static_cast<std::streamsize>(want));
+        size_t got = static_cast<size_t>(file.gcount());
+        out.resize(have + got);
+        if (got < want) break;
+    }
+    return !file.bad();
+}
+
+bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+    if (path.empty() || (size > 0 && !data)) return false;
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    struct stat existing;
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncDirectory(DirectoryOf(path));
+    return true;
+}
+
+std::string ProgramPath() {
+    const std::string& configured = CurrentEnvironment().programPath;
+    if (!configured.empty()) return configured;
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+#include "platform/NamedMutex.h"
+
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+#include "platform/FileLock.h"
+
+namespace platform {
+
+namespace {
+
+// Pause between two attempts to take a held lock.
+constexpr uint32_t kPollMs = 10;
+
+// A mutex name as a file name: separators become '_'.
+std::string LockFileName(const std::string& name) {
+    std::string file = name;
+    for (char& c : file) {
+        if (c == '/' || c == '\\' || c == '\0') c = '_';
+    }
+    return file + ".lock";
+}
+
+}  // namespace
+
+NamedMutex::~NamedMutex() { close(); }
+
+bool NamedMutex::create(const std::string& name) {
+    close();
+    const std::string& machineDir = CurrentEnvironment().machineDir;
+    if (name.empty() || name == "." || name == ".." || machineDir.empty()) return false;
+    std::string dir = machineDir + "/locks";
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    fd_ = OpenLockFile(dir + "/" + LockFileName(name));
+    return fd_ >= 0;
+}
+
+NamedMutex::Wait NamedMutex::wait(unsigned timeoutMs) {
+    if (fd_ < 0) return Wait::Failed;
+    if (owned_) return Wait::Acquired;
+    Clock& clock = CurrentClock();
+    uint64_t start = clock.nowMs();
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            owned_ = true;
+            return Wait::Acquired;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) return Wait::Failed;
+        uint64_t waited = clock.nowMs() - start;
+        if (waited >= timeoutMs) return Wait::Timeout;
+        clock.sleepMs(static_cast<uint32_t>(std::min<uint64_t>(kPollMs, timeoutMs - waited)));
+    }
+}
+
+void NamedMutex::close() {
+    if (fd_ >= 0) {
+        if (owned_) ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
+    fd_ = -1;
+    owned_ = false;
+}
+
+}  // namespace platform

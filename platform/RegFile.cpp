@@ -1,0 +1,328 @@
+#include "platform/RegFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "platform/TextCase.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr size_t kHexLineWidth = 76;
+
+bool IsBelow(std::string_view path, std::string_view ancestor) {
+    return path.size() > ancestor.size() + 1 && path[ancestor.size()] == '\\' &&
+           EqualIgnoringCase(path.substr(0, ancestor.size()), ancestor);
+}
+
+// Orders keys name by name, so "A" < "A\B" < "A B".
+bool PathBefore(std::string_view a, std::string_view b) {
+    std::string lowerA = LowerCase(a), lowerB = LowerCase(b);
+    std::replace(lowerA.begin(), lowerA.end(), '\\', '\x01');
+    std::replace(lowerB.begin(), lowerB.end(), '\\', '\x01');
+    return lowerA < lowerB;
+}
+
+std::string Quote(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// A string value is written as text only when its bytes are printable text
+// followed by exactly one zero; anything else must keep its bytes as hex.
+bool IsPlainText(const std::vector<uint8_t>& data) {
+    if (data.empty() || data.back() != 0) return false;
+    for (size_t i = 0; i + 1 < data.size(); ++i) {
+        if (data[i] < 0x20 || data[i] == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string HexData(std::string line, const std::vector<uint8_t>& data) {
+    static const char kDigits[] = "0123456789abcdef";
+    size_t width = line.size();
+    for (size_t i = 0; i < data.size(); ++i) {
+        line += kDigits[data[i] >> 4];
+        line += kDigits[data[i] & 0x0F];
+        width += 2;
+        if (i + 1 == data.size()) break;
+        line += ',';
+        ++width;
+        if (width >= kHexLineWidth) {
+            line += "\\\n  ";
+            width = 2;
+        }
+    }
+    return line;
+}
+
+std::string FormatValue(const RegFileValue& entry) {
+    std::string line = entry.name.empty() ? "@=" : Quote(entry.name) + "=";
+    const RegValue& value = entry.value;
+    if (value.type == REG_SZ && IsPlainText(value.data)) {
+        std::string_view text(reinterpret_cast<const char*>(value.data.data()),
+                              value.data.size() - 1);
+        return line + Quote(text);
+    }
+    if (value.type == REG_DWORD && value.data.size() == 4) {
+        uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
+                          (static_cast<uint32_t>(value.data[3]) << 24);
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "dword:%08x", number);
+        return line + digits;
+    }
+    if (value.type == REG_BINARY) return HexData(line + "hex:", value.data);
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
+    return HexData(line + prefix, value.data);
+}
+
+// Reads a quoted text at the start of s (past its closing quote); nothing when
+// it is not closed.
+std::optional<std::string> TakeQuoted(std::string_view& s) {
+    if (s.empty() || s.front() != '"') return std::nullopt;
+    std::string text;
+    for (size_t i = 1; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
+            text += s[++i];
+        } else if (c == '"') {
+            s.remove_prefix(i + 1);
+            return text;
+        } else {
+            text += c;
+        }
+    }
+    return std::nullopt;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::vector<uint8_t>> ParseHexList(std::string_view s) {
+    std::vector<uint8_t> bytes;
+    s = TrimBlanks(s);
+    while (!s.empty()) {
+        std::string_view item = TrimBlanks(s.substr(0, s.find(',')));
+        if (item.size() != 2 || HexDigit(item[0]) < 0 || HexDigit(item[1]) < 0) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<uint8_t>(HexDigit(item[0]) * 16 + HexDigit(item[1])));
+        size_t comma = s.find(',');
+        if (comma == std::string_view::npos) break;
+        s.remove_prefix(comma + 1);
+    }
+    return bytes;
+}
+
+std::optional<uint32_t> ParseHexNumber(std::string_view s, size_t maxDigits) {
+    s = TrimBlanks(s);
+    if (s.empty() || s.size() > maxDigits) return std::nullopt;
+    uint32_t number = 0;
+    for (char c : s) {
+        int digit = HexDigit(c);
+        if (digit < 0) return std::nullopt;
+        number = number * 16 + static_cast<uint32_t>(digit);
+    }
+    return number;
+}
+
+std::optional<RegValue> ParseData(std::string_view s) {
+    RegValue value;
+    if (!s.empty() && s.front() == '"') {
+        std::optional<std::string> text = TakeQuoted(s);
+        if (!text || !TrimBlanks(s).empty()) return std::nullopt;
+        value.type = REG_SZ;
+        value.data.assign(text->begin(), text->end());
+        value.data.push_back(0);
+        return value;
+    }
+    if (s.substr(0, 6) == "dword:") {
+        std::optional<uint32_t> number = ParseHexNumber(s.substr(6), 8);
+        if (!number) return std::nullopt;
+        value.type = REG_DWORD;
+        for (int shift = 0; shift < 32; shift += 8) {
+            value.data.push_back(static_cast<uint8_t>(*number >> shift));
+        }
+        return value;
+    }
+    if (s.substr(0, 4) == "hex:") {
+        value.type = REG_BINARY;
+        s.remove_prefix(4);
+    } else if (s.substr(0, 4) == "hex(") {
+        size_t close = s.find("):");
+        if (close == std::string_view::npos) return std::nullopt;
+        std::optional<uint32_t> type = ParseHexNumber(s.substr(4, close - 4), 8);
+        if (!type) return std::nullopt;
+        value.type = *type;
+        s.remove_prefix(close + 2);
+    } else {
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> bytes = ParseHexList(s);
+    if (!bytes) return std::nullopt;
+    value.data = std::move(*bytes);
+    return value;
+}
+
+// One "name"=data line; nothing for a line that is not one (or deletes).
+std::optional<RegFileValue> ParseValueLine(std::string_view line) {
+    RegFileValue entry;
+    if (!line.empty() && line.front() == '@') {
+        line.remove_prefix(1);
+    } else {
+        std::optional<std::string> name = TakeQuoted(line);
+        if (!name) return std::nullopt;
+        entry.name = std::move(*name);
+    }
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() != '=') return std::nullopt;
+    line = TrimBlanks(line.substr(1));
+    std::optional<RegValue> value = ParseData(line);
+    if (!value) return std::nullopt;
+    entry.value = std::move(*value);
+    return entry;
+}
+
+std::vector<std::string> LogicalLines(std::string_view text) {
+    std::vector<std::string> lines;
+    bool continued = false;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        std::string_view trimmed = TrimBlanks(line);
+        if (continued) {
+            lines.back() += trimmed;
+        } else {
+            lines.emplace_back(trimmed);
+        }
+        // Hex data goes on after a line that ends in a backslash.
+        std::string& last = lines.back();
+        continued = !last.empty() && last.back() == '\\' && last.front() != '[' &&
+                    last.find("=hex") != std::string::npos;
+        if (continued) last.pop_back();
+    }
+    return lines;
+}
+
+std::string NormalPath(std::string_view path) {
+    std::string normal;
+    while (!path.empty()) {
+        size_t slash = path.find('\\');
+        std::string_view name = path.substr(0, slash);
+        if (!name.empty()) {
+            if (!normal.empty()) normal += '\\';
+            normal += name;
+        }
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return normal;
+}
+
+}  // namespace
+
+RegFileValue* RegFileKey::findValue(std::string_view name) {
+    for (RegFileValue& value : values) {
+        if (EqualIgnoringCase(value.name, name)) return &value;
+    }
+    return nullptr;
+}
+
+RegFileKey* RegFileTree::find(std::string_view path) {
+    for (RegFileKey& key : keys) {
+        if (EqualIgnoringCase(key.path, path)) return &key;
+    }
+    return nullptr;
+}
+
+RegFileKey& RegFileTree::ensure(std::string_view path) {
+    if (RegFileKey* existing = find(path)) return *existing;
+    size_t slash = path.rfind('\\');
+    if (slash != std::string_view::npos && path.substr(0, slash).find('\\') != path.npos) {
+        ensure(path.substr(0, slash));
+    }
+    keys.push_back(RegFileKey{std::string(path), {}});
+    return keys.back();
+}
+
+bool RegFileTree::remove(std::string_view path) {
+    if (!find(path)) return false;
+    std::string doomed(path);
+    std::erase_if(keys, [&](const RegFileKey& key) {
+        return EqualIgnoringCase(key.path, doomed) || IsBelow(key.path, doomed);
+    });
+    return true;
+}
+
+std::vector<std::string> RegFileTree::children(std::string_view path) const {
+    std::vector<std::string> names;
+    for (const RegFileKey& key : keys) {
+        if (!IsBelow(key.path, path)) continue;
+        std::string_view rest = std::string_view(key.path).substr(path.size() + 1);
+        if (rest.find('\\') == std::string_view::npos) names.emplace_back(rest);
+    }
+    return names;
+}
+
+std::string FormatRegFile(const RegFileTree& tree) {
+    std::vector<const RegFileKey*> sorted;
+    for (const RegFileKey& key : tree.keys) sorted.push_back(&key);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const RegFileKey* a, const RegFileKey* b) {
+        return PathBefore(a->path, b->path);
+    });
+    std::string text = std::string(kHeader) + "\n\n";
+    for (const RegFileKey* key : sorted) {
+        text += "[" + key->path + "]\n";
+        for (const RegFileValue& value : key->values) text += FormatValue(value) + "\n";
+        text += "\n";
+    }
+    return text;
+}
+
+bool ParseRegFile(std::string_view text, RegFileTree& tree) {
+    tree.keys.clear();
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::vector<std::string> lines = LogicalLines(text);
+    bool headerSeen = false;
+    RegFileKey* current = nullptr;
+    for (const std::string& line : lines) {
+        if (line.empty() || line.front() == ';') continue;
+        if (!headerSeen) {
+            if (line != kHeader) return false;
+            headerSeen = true;
+            continue;
+        }
+        if (line.front() == '[') {
+            size_t close = line.rfind(']');
+            std::string path = NormalPath(line.substr(1, close == line.npos ? line.npos : close - 1));
+            // "[-key]" deletes a key in an import; our own file never holds one.
+            current = path.empty() || path.front() == '-' ? nullptr : &tree.ensure(path);
+            continue;
+        }
+        if (!current) continue;
+        std::optional<RegFileValue> entry = ParseValueLine(line);
+        if (!entry) continue;
+        if (RegFileValue* existing = current->findValue(entry->name)) {
+            existing->value = std::move(entry->value);
+        } else {
+            current->values.push_back(std::move(*entry));
+        }
+    }
+    return headerSeen || lines.empty() ||
+           std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); });
+}
+
+}  // namespace platform

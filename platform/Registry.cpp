@@ -1,0 +1,211 @@
+#include "platform/Registry.h"
+
+#include <functional>
+
+#include "platform/Device.h"
+#include "platform/Environment.h"
+#include "platform/FileLock.h"
+#include "platform/Files.h"
+#include "platform/RegFile.h"
+
+namespace platform {
+
+namespace {
+
+// A registry file larger than this is refused rather than read in part.
+constexpr size_t kMaxRegistryBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxValueBytes = 1024 * 1024;
+
+std::string RootName(RegRoot root) {
+    return root == RegRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+// The full path of a key from its root name, without empty names.
+std::string FullPath(RegRoot root, const std::string& path) {
+    std::string full = RootName(root);
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('\\', start);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > start) full += "\\" + path.substr(start, slash - start);
+        start = slash + 1;
+    }
+    return full;
+}
+
+bool IsRoot(const std::string& fullPath) { return fullPath.find('\\') == std::string::npos; }
+
+std::string RegistryPath() { return CurrentEnvironment().machineDir + "/registry.reg"; }
+std::string LockPath() { return CurrentEnvironment().machineDir + "/registry.lock"; }
+
+long Load(RegFileTree& tree) {
+    std::vector<uint8_t> bytes;
+    // A missing file is an empty registry.
+    if (!ReadFilePrefix(RegistryPath(), kMaxRegistryBytes + 1, bytes)) bytes.clear();
+    if (bytes.size() > kMaxRegistryBytes) return ERROR_BADDB;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return ParseRegFile(text, tree) ? ERROR_SUCCESS : ERROR_BADDB;
+}
+
+// Runs look on the registry as it is now, under a shared lock.
+long Read(const std::function<long(RegFileTree&)>& look) {
+    if (CurrentEnvironment().machineDir.empty()) return ERROR_BADDB;
+    FileLock lock(LockPath(), FileLock::Mode::Shared);
+    if (!lock.locked()) return ERROR_BADDB;
+    RegFileTree tree;
+    long result = Load(tree);
+    return result == ERROR_SUCCESS ? look(tree) : result;
+}
+
+// Runs change under an exclusive lock and saves the registry when change
+// succeeds and says that it changed something.
+long Update(const std::function<long(RegFileTree&, bool& changed)>& change) {
+    if (CurrentEnvironment().machineDir.empty()) return ERROR_BADDB;
+    FileLock lock(LockPath(), FileLock::Mode::Exclusive);
+    if (!lock.locked()) return ERROR_BADDB;
+    RegFileTree tree;
+    long result = Load(tree);
+    if (result != ERROR_SUCCESS) return result;
+    bool changed = false;
+    result = change(tree, changed);
+    if (result != ERROR_SUCCESS || !changed) return result;
+    std::string text = FormatRegFile(tree);
+    bool saved = WriteFileAtomically(RegistryPath(), reinterpret_cast<const uint8_t*>(text.data()),
+                                     text.size());
+    return saved ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+bool KeyExistsIn(RegFileTree& tree, const std::string& fullPath) {
+    return IsRoot(fullPath) || tree.find(fullPath) != nullptr;
+}
+
+}  // namespace
+
+long RegKey::open(RegRoot root, const std::string& path) {
+    close();
+    std::string full = FullPath(root, path);
+    long result = Read([&](RegFileTree& tree) {
+        return KeyExistsIn(tree, full) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+    if (result != ERROR_SUCCESS) return result;
+    open_ = true;
+    root_ = root;
+    path_ = full;
+    return ERROR_SUCCESS;
+}
+
+long RegKey::create(RegRoot root, const std::string& path) {
+    close();
+    std::string full = FullPath(root, path);
+    long result = Update([&](RegFileTree& tree, bool& changed) {
+        if (KeyExistsIn(tree, full)) return ERROR_SUCCESS;
+        tree.ensure(full);
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+    if (result != ERROR_SUCCESS) return result;
+    open_ = true;
+    root_ = root;
+    path_ = full;
+    return ERROR_SUCCESS;
+}
+
+void RegKey::close() {
+    open_ = false;
+    path_.clear();
+}
+
+long RegKey::setValue(const std::string& name, uint32_t type, const uint8_t* data, size_t size) {
+    if (!open_) return ERROR_INVALID_HANDLE;
+    if ((size > 0 && !data) || size > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
+    return Update([&](RegFileTree& tree, bool& changed) {
+        if (!KeyExistsIn(tree, path_)) return ERROR_KEY_DELETED;
+        // Values of a root are kept in a section of the root's own name.
+        RegFileKey& key = tree.ensure(path_);
+        RegValue value{type, std::vector<uint8_t>(data, data + size)};
+        if (RegFileValue* existing = key.findValue(name)) {
+            existing->value = std::move(value);
+        } else {
+            key.values.push_back(RegFileValue{name, std::move(value)});
+        }
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+long RegKey::setString(const std::string& name, const std::string& text) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return setValue(name, REG_SZ, bytes.data(), bytes.size());
+}
+
+long RegKey::setDword(const std::string& name, uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    return setValue(name, REG_DWORD, bytes, sizeof bytes);
+}
+
+long RegKey::deleteValue(const std::string& name) {
+    if (!open_) return ERROR_INVALID_HANDLE;
+    return Update([&](RegFileTree& tree, bool& changed) {
+        if (!KeyExistsIn(tree, path_)) return ERROR_KEY_DELETED;
+        RegFileKey* key = tree.find(path_);
+        RegFileValue* value = key ? key->findValue(name) : nullptr;
+        if (!value) return ERROR_FILE_NOT_FOUND;
+        key->values.erase(key->values.begin() + (value - key->values.data()));
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+std::optional<RegValue> RegKey::queryValue(const std::string& name) const {
+    if (!open_) return std::nullopt;
+    std::optional<RegValue> found;
+    Read([&](RegFileTree& tree) {
+        RegFileKey* key = tree.find(path_);
+        RegFileValue* value = key ? key->findValue(name) : nullptr;
+        if (value) found = value->value;
+        return ERROR_SUCCESS;
+    });
+    return found;
+}
+
+std::vector<std::string> RegKey::valueNames() const {
+    std::vector<std::string> names;
+    if (!open_) return names;
+    Read([&](RegFileTree& tree) {
+        if (RegFileKey* key = tree.find(path_)) {
+            for (const RegFileValue& value : key->values) names.push_back(value.name);
+        }
+        return ERROR_SUCCESS;
+    });
+    return names;
+}
+
+long RegDeleteTree(RegRoot root, const std::string& path) {
+    std::string full = FullPath(root, path);
+    if (IsRoot(full)) return ERROR_ACCESS_DENIED;
+    return Update([&](RegFileTree& tree, bool& changed) {
+        changed = tree.remove(full);
+        return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+bool RegKeyExists(RegRoot root, const std::string& path) {
+    std::string full = FullPath(root, path);
+    return Read([&](RegFileTree& tree) {
+               return KeyExistsIn(tree, full) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+           }) == ERROR_SUCCESS;
+}
+
+std::vector<std::string> RegSubKeys(RegRoot root, const std::string& path) {
+    std::string full = FullPath(root, path);
+    std::vector<std::string> names;
+    Read([&](RegFileTree& tree) {
+        names = tree.children(full);
+        return ERROR_SUCCESS;
+    });
+    return names;
+}
+
+}  // namespace platform

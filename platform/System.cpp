@@ -1,0 +1,185 @@
+#include "platform/System.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Device.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/MachineProfile.h"
+#include "platform/SystemState.h"
+#include "platform/TextCase.h"
+
+namespace platform {
+
+namespace {
+
+constexpr intptr_t kProcessToken = 0x5A;
+constexpr uint64_t kShutdownPrivilege = 19;
+constexpr uint32_t kErrorAccessDenied = 5;
+constexpr uint32_t kErrorNoSuchPrivilege = 1313;
+constexpr uint32_t kErrorPrivilegeNotHeld = 1314;
+
+std::atomic<bool> shutdownPrivilegeEnabled{false};
+std::atomic<uint64_t> beeps{0};
+
+struct OsEntry {
+    const char* name;
+    OsVersionInfo version;
+};
+
+constexpr OsEntry kOsTable[] = {
+    {"win32s", {3, 10, 0, 0}},   {"win95", {4, 0, 950, 1}},     {"win98", {4, 10, 1998, 1}},
+    {"winme", {4, 90, 3000, 1}}, {"nt351", {3, 51, 1057, 2}},   {"nt4", {4, 0, 1381, 2}},
+    {"win2000", {5, 0, 2195, 2}}, {"winxp", {5, 1, 2600, 2}},
+};
+constexpr const char* kDefaultOs = "win2000";
+
+bool OnNtFamily() {
+    OsVersionInfo version;
+    return GetVersionEx(version) && version.platformId == 2;
+}
+
+std::string RestartKind(uint32_t flags) {
+    if (flags & EWX_POWEROFF) return "poweroff";
+    if (flags & EWX_REBOOT) return "reboot";
+    if (flags & EWX_SHUTDOWN) return "shutdown";
+    return "logoff";
+}
+
+std::string UtcTimeNow() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+bool AppendLine(const std::string& path, const std::string& line) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ssize_t written = ::write(fd, line.data(), line.size());
+    bool ok = written == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+void ResetSystemState() {
+    shutdownPrivilegeEnabled = false;
+    beeps = 0;
+}
+
+bool GetVersionEx(OsVersionInfo& info) {
+    std::string os = MachineSetting("os", kDefaultOs);
+    for (const OsEntry& entry : kOsTable) {
+        if (EqualIgnoringCase(os, entry.name)) {
+            info = entry.version;
+            return true;
+        }
+    }
+    for (const OsEntry& entry : kOsTable) {
+        if (EqualIgnoringCase(kDefaultOs, entry.name)) info = entry.version;
+    }
+    return true;
+}
+
+bool GetSystemPowerStatus(SystemPowerStatus& status) {
+    if (MachineNumber("power_status", 1) == 0) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    auto byteSetting = [](const char* key, uint8_t def) {
+        uint32_t value = MachineNumber(key, def);
+        return value <= 0xFF ? static_cast<uint8_t>(value) : def;
+    };
+    status.acLineStatus = byteSetting("ac_line", 1);
+    status.batteryFlag = byteSetting("battery_flag", 1);
+    status.batteryLifePercent = byteSetting("battery_percent", 100);
+    return true;
+}
+
+bool OpenProcessToken(intptr_t& token) {
+    if (MachineFault("process_token")) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    token = kProcessToken;
+    return true;
+}
+
+bool LookupPrivilegeValueA(const std::string& name, uint64_t& luid) {
+    if (!EqualIgnoringCase(name, "SeShutdownPrivilege")) {
+        SetLastError(kErrorNoSuchPrivilege);
+        return false;
+    }
+    luid = kShutdownPrivilege;
+    return true;
+}
+
+bool AdjustTokenPrivileges(intptr_t token, uint64_t luid, bool enable) {
+    if (token != kProcessToken) {
+        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        return false;
+    }
+    bool held = luid == kShutdownPrivilege && MachineNumber("shutdown_privilege", 1) != 0;
+    if (!held) {
+        // The call succeeds; only the last error tells that nothing was enabled.
+        SetLastError(ERROR_NOT_ALL_ASSIGNED);
+        return true;
+    }
+    shutdownPrivilegeEnabled = enable;
+    SetLastError(0);
+    return true;
+}
+
+bool ExitWindowsEx(uint32_t flags) {
+    if (MachineFault("restart")) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return false;
+    }
+    if ((flags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF)) && OnNtFamily() &&
+        !shutdownPrivilegeEnabled) {
+        SetLastError(kErrorPrivilegeNotHeld);
+        return false;
+    }
+    const std::string& machineDir = CurrentEnvironment().machineDir;
+    std::string line = RestartKind(flags) + " force=" + ((flags & EWX_FORCE) ? "1" : "0") +
+                       " time=" + UtcTimeNow() + "\n";
+    if (machineDir.empty() || !AppendLine(JoinPath(machineDir, "restart.log"), line)) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return false;
+    }
+    SetLastError(0);
+    return true;
+}
+
+void MessageBeep(uint32_t) { ++beeps; }
+
+uint64_t BeepCount() { return beeps; }
+
+uint64_t GlobalMemoryTotal() {
+    long pages = ::sysconf(_SC_PHYS_PAGES);
+    long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0) return static_cast<uint64_t>(pages) * pageSize;
+    std::ifstream meminfo("/proc/meminfo");
+    std::string label;
+    uint64_t kib = 0;
+    while (meminfo >> label) {
+        if (label == "MemTotal:" && meminfo >> kib) return kib * 1024;
+    }
+    return 0;
+}
+
+std::string ProgramBaseName() {
+    return std::filesystem::path(ProgramPath()).stem().string();
+}
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#pragma once
+// Per-process state of the system services (enabled privileges, beeps), put
+// back to its start value whenever an environment is installed or reset.
+
+namespace platform {
+
+void ResetSystemState();
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#include "tests/support/TestMachine.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "core/ProcessState.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "platform/window/Desktop.h"
+
+namespace tarvik::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string MakeTempDir(const char* prefix) {
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+}  // namespace
+
+TestMachine::TestMachine() {
+    previousDir_ = platform::GetCurrentDirectory();
+    machineDir_ = MakeTempDir("tarvik-machine-");
+    workDir_ = MakeTempDir("tarvik-work-");
+    programPath_ = workDir_ + "/Tarvik.exe";
+    tarvik::ResetProcessState();
+    platform::SetDesktop(&desktop_);
+    if (machineDir_.empty() || workDir_.empty() || !platform::SetCurrentDirectory(workDir_)) {
+        ADD_FAILURE() << "cannot make the temporary directories of a test machine";
+        return;
+    }
+    platform::Environment environment;
+    environment.machineDir = machineDir_;
+    environment.programPath = programPath_;
+    environment.clock = &clock_;
+    ready_ = platform::InitEnvironment(environment);
+    if (!ready_) ADD_FAILURE() << "cannot set up the test machine in " << machineDir_;
+}
+
+TestMachine::~TestMachine() {
+    platform::ResetEnvironment();
+    platform::SetDesktop(nullptr);
+    if (!previousDir_.empty()) platform::SetCurrentDirectory(previousDir_);
+    std::error_code error;
+    if (!machineDir_.empty()) fs::remove_all(machineDir_, error);
+    if (!workDir_.empty()) fs::remove_all(workDir_, error);
+}
+
+void TestMachine::setMachineKey(const std::string& key, const std::string& value) {
+    bool written =
+        platform::WritePrivateProfileString("machine", key, value, machineDir_ + "/machine.ini");
+    EXPECT_TRUE(written) << "cannot write " << key << " to machine.ini";
+}
+
+void TestMachine::writeFile(const std::string& path, const std::string& bytes) {
+    std::string full = !path.empty() && path.front() == '/' ? path : workDir_ + "/" + path;
+    std::ofstream file(full, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(file.good()) << "cannot write " << full;
+}
+
+}  // namespace tarvik::testing
