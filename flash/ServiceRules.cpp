@@ -1,0 +1,46 @@
+#include "flash/ServiceRules.h"
+
+#include "flash/FlashChannel.h"
+
+namespace tarvik {
+
+BiosCallBlock ServiceRequest(uint32_t eax, uint32_t ebx) {
+    BiosCallBlock request;
+    request.setReg(Reg::Eax, eax);
+    request.setReg(Reg::Ebx, ebx);
+    request.set8(bios_call::kByte40, 0);
+    request.set8(bios_call::kByte41, 0);
+    return request;
+}
+
+bool CallRuleS(const char* name, const BiosCallBlock& request, BiosCallBlock& reply) {
+    return CallBios(request, reply, name) && !reply.refused();
+}
+
+bool CallRuleA(const char* name, const BiosCallBlock& request, BiosCallBlock& reply,
+               uint8_t& first) {
+    if (!CallBios(request, reply, name)) return false;
+    first = Ah(reply);
+    return !reply.refused();
+}
+
+bool CallRuleP(const char* name, const BiosCallBlock& request, uint8_t& status) {
+    BiosCallBlock reply;
+    if (!CallBios(request, reply, name)) return false;
+    status = Ah(reply);
+    return status == 0;
+}
+
+bool CallRulePS(const char* name, const BiosCallBlock& request, uint8_t& status) {
+    BiosCallBlock reply;
+    if (!CallRuleS(name, request, reply)) return false;
+    status = Ah(reply);
+    return status == 0;
+}
+
+bool CallRuleD(const char* name, const BiosCallBlock& request) {
+    BiosCallBlock reply;
+    return CallBios(request, reply, name);
+}
+
+}  // namespace tarvik
