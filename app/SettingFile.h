@@ -1,0 +1,30 @@
+#pragma once
+// The setting file "setting.txt": items between '#'s, comments between ';'s.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/UpdateOptions.h"
+
+namespace tarvik {
+
+inline constexpr std::string_view kSettingFileName = "setting.txt";
+// The reader looks at no more than the first this many bytes of the file.
+inline constexpr size_t kSettingFileBytes = 65536;
+// Longest item that can apply; a longer one fits no rule.
+inline constexpr size_t kSettingItemChars = 99;
+
+// Reads "setting.txt" from the current directory and applies its items to
+// process.options. A missing or unreadable file changes nothing.
+void readSettingFile();
+
+// Applies the items found in data to options, in order. Items that fit no
+// rule clear ftpFileGiven. An item or comment still open at the end of the
+// data is ignored. An item without '=' is its own key with an empty value.
+// Items longer than kSettingItemChars, and FTPSERVER or FTPFILE values that do
+// not fit their kFtpTextChars buffer (or hold a zero byte), fit no rule.
+void ApplySettingData(std::span<const uint8_t> data, UpdateOptions& options);
+
+}  // namespace tarvik

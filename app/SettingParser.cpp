@@ -1,0 +1,145 @@
+// The item rules of the setting file, applied to bytes already read.
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "app/SettingFile.h"
+
+namespace tarvik {
+
+namespace {
+
+// Items that set a flag to 1 or 0, in the order they are tried.
+struct SwitchItem {
+    std::string_view key;
+    int32_t UpdateOptions::*field;
+};
+
+constexpr SwitchItem kSwitchItems[] = {
+    {"KEEPDMIDATA", &UpdateOptions::keepDmiData},
+    {"KEEPBUCODEDATA", &UpdateOptions::keepBuCodeData},
+    {"KEEPPASSWORD", &UpdateOptions::keepPasswordData},
+    {"KEEPBOOTBLOCK", &UpdateOptions::keepBootBlock},
+    {"REBOOT", &UpdateOptions::rebootAfterUpdate},
+    {"LOADCMOS", &UpdateOptions::loadCmosDefault},
+    {"CHECKPASSWORD", &UpdateOptions::checkPassword},
+    {"CHECKPOWER", &UpdateOptions::checkPower},
+    {"VERIFYRELEASEDATE", &UpdateOptions::verifyReleaseDate},
+    {"VERIFYSIZE", &UpdateOptions::verifySize},
+    {"VERIFYMODELID", &UpdateOptions::verifyModelId},
+    {"VERIFYCHECKSUM", &UpdateOptions::verifyChecksum},
+    {"SHOWLOGO", &UpdateOptions::showLogo},
+};
+
+constexpr int32_t kDefaultPollingMinutes = 5;
+
+bool IsNumberBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Leading blanks, an optional sign, then digits up to the first other
+// character; no digits give 0. A number beyond 32 bits saturates.
+int32_t ReadDecimal(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsNumberBlank(text[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
+                                   : std::numeric_limits<int32_t>::max();
+    int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > limit) {
+            magnitude = limit;
+        }
+    }
+    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+}
+
+// Copies a value into a text buffer of kFtpTextChars + 1 bytes; false when it
+// would not fit whole or would end early at a zero byte.
+bool StoreFtpText(std::string_view value, char (&buffer)[kFtpTextChars + 1]) {
+    if (value.size() > static_cast<size_t>(kFtpTextChars) ||
+        value.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    std::memset(buffer, 0, sizeof buffer);
+    std::memcpy(buffer, value.data(), value.size());
+    return true;
+}
+
+// Applies one item (the bytes between its two '#'); false when it fits no rule.
+bool ApplyItem(std::string_view item, UpdateOptions& options) {
+    if (item.size() > kSettingItemChars) {
+        return false;
+    }
+    const size_t equals = item.find('=');
+    const std::string_view key = item.substr(0, equals);
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
+
+    for (const SwitchItem& rule : kSwitchItems) {
+        if (key == rule.key && (value == "1" || value == "0")) {
+            options.*rule.field = value == "1" ? 1 : 0;
+            return true;
+        }
+    }
+    if (item == "POLLINGTIME=0") {
+        options.pollingTime = kDefaultPollingMinutes;
+        return true;
+    }
+    if (key == "POLLINGTIME") {
+        options.pollingTime = ReadDecimal(value);
+        return true;
+    }
+    if (key == "FTPSERVER") {
+        if (!StoreFtpText(value, options.ftpServer)) {
+            return false;
+        }
+        options.ftpServerGiven = 1;
+        return true;
+    }
+    if (item == "FTPFILE=0") {
+        options.ftpFileGiven = 0;
+        return true;
+    }
+    if (key == "FTPFILE") {
+        if (!StoreFtpText(value, options.ftpFile)) {
+            return false;
+        }
+        options.ftpFileGiven = 1;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ApplySettingData(std::span<const uint8_t> data, UpdateOptions& options) {
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    size_t cursor = 0;
+    while (cursor < text.size()) {
+        const char c = text[cursor];
+        if (c != ';' && c != '#') {
+            ++cursor;
+            continue;
+        }
+        const size_t close = text.find(c, cursor + 1);
+        if (close == std::string_view::npos) {
+            return;  // an item or comment still open at the end is ignored
+        }
+        if (c == '#' && !ApplyItem(text.substr(cursor + 1, close - cursor - 1), options)) {
+            options.ftpFileGiven = 0;
+        }
+        cursor = close + 1;
+    }
+}
+
+}  // namespace tarvik

@@ -1,0 +1,81 @@
+#include "app/StartRoutine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/OptionDefaults.h"
+#include "app/SettingFile.h"
+#include "app/StartupRun.h"
+#include "app/UsageText.h"
+#include "core/ProcessState.h"
+#include "platform/Files.h"
+#include "platform/NamedMutex.h"
+#include "platform/System.h"
+#include "platform/window/MessageBox.h"
+
+namespace tarvik {
+
+namespace {
+
+constexpr unsigned kInfoBox = platform::MB_OK | platform::MB_ICONINFORMATION;
+constexpr std::string_view kImageExtension = ".exe";
+
+void RestoreStartupDirectory() {
+    const std::string directory = readStartupDirectory();
+    if (!directory.empty()) {
+        platform::SetCurrentDirectory(directory);  // a missing directory leaves it as it was
+    }
+}
+
+}  // namespace
+
+void SetOwnImageFileName() {
+    const std::string baseName = platform::ProgramBaseName();
+    const size_t kept = std::min(baseName.size(), kOwnImageFileNameChars - kImageExtension.size());
+    std::memset(process.ownImageFileName, 0, sizeof process.ownImageFileName);
+    std::memcpy(process.ownImageFileName, baseName.data(), kept);
+    std::memcpy(process.ownImageFileName + kept, kImageExtension.data(), kImageExtension.size());
+}
+
+int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWindow) {
+    platform::NamedMutex instance;
+    if (!instance.create(std::string(kInstanceMutexName))) {
+        platform::MessageBox(nullptr, kMutexFailedText, nullptr,
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return 1;
+    }
+    if (instance.wait(1) == platform::NamedMutex::Wait::Acquired) {
+        process.alreadyRunning = 0;
+    } else {
+        process.alreadyRunning = 1;
+        platform::MessageBox(nullptr, kAlreadyRunningText, nullptr, kInfoBox);
+    }
+
+    SetOwnImageFileName();
+    SetDefaultOptions();
+    if (!args.empty()) {
+        parseCommandLine(args);
+    }
+    if (process.options.startupMode) {
+        RestoreStartupDirectory();
+    }
+    readSettingFile();
+    process.options.autoRunPending = 1;
+
+    if (process.options.showUsage) {
+        platform::MessageBox(nullptr, UsageText(), nullptr, kInfoBox);
+    } else {
+        std::unique_ptr<MainWindow> mainWindow = makeMainWindow ? makeMainWindow() : nullptr;
+        if (mainWindow && process.alreadyRunning == 0 &&
+            (process.statusWord & kStartupFailureBits) == 0) {
+            mainWindow->runModal();
+        }
+        mainWindow.reset();
+    }
+    instance.close();
+    return 0;
+}
+
+}  // namespace tarvik

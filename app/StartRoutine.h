@@ -1,0 +1,24 @@
+#pragma once
+// The life of the process: single instance, options, run mode, main window, teardown.
+
+#include <string_view>
+
+#include "app/MainWindowHost.h"
+
+namespace tarvik {
+
+inline constexpr std::string_view kInstanceMutexName = "Tarvik";
+inline constexpr std::string_view kAlreadyRunningText = "Tarvik have been running !";
+inline constexpr std::string_view kMutexFailedText =
+    "Tarvik cannot start: the instance mutex \"Tarvik\" cannot be created.";
+
+// Sets ownImageFileName to the program's base name followed by ".exe"; a base
+// name too long for the buffer is cut so that ".exe" still fits.
+void SetOwnImageFileName();
+
+// Runs the whole start sequence with args (the command line without the
+// program's path) and returns the process exit status: 0, or 1 when the start
+// could not go on. makeMainWindow may be empty or return null: no window runs.
+int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWindow);
+
+}  // namespace tarvik

@@ -1,0 +1,110 @@
+// The program's entry: sets up the platform layer and runs the start routine.
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/MainWindowHost.h"
+#include "app/StartRoutine.h"
+#include "platform/Environment.h"
+#include "platform/window/Desktop.h"
+#include "platform/window/MessageBox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A text desktop until the console renderer is linked in: prints a box's
+// caption, text and buttons and reads one line naming a button.
+class TextDesktop : public platform::Desktop {
+  public:
+    TextDesktop(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+
+    int messageBox(const platform::MessageBoxRequest& box) override {
+        const bool yesNo = (box.type & platform::MB_BUTTONMASK) == platform::MB_YESNO;
+        const bool okCancel = (box.type & platform::MB_BUTTONMASK) == platform::MB_OKCANCEL;
+        out_ << box.caption << '\n' << box.text << '\n';
+        out_ << (yesNo ? "[Yes] [No]" : okCancel ? "[OK] [Cancel]" : "[OK]") << std::endl;
+        std::string line;
+        while (std::getline(in_, line)) {
+            const std::string answer = Lower(line);
+            if (answer.empty()) return yesNo ? platform::IDYES : platform::IDOK;
+            if (yesNo && answer == "yes") return platform::IDYES;
+            if (yesNo && answer == "no") return platform::IDNO;
+            if (!yesNo && answer == "ok") return platform::IDOK;
+            if (okCancel && answer == "cancel") return platform::IDCANCEL;
+        }
+        return yesNo ? platform::IDNO : okCancel ? platform::IDCANCEL : platform::IDOK;
+    }
+
+      // No window runs yet: nothing but message boxes asks for input.
+    bool waitForInput(const platform::WaitContext&) override { return false; }
+
+private:
+    static std::string Lower(std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    }
+
+    std::istream& in_;
+    std::ostream& out_;
+};
+
+// The argument text without the program's path: argv[1..] joined by single blanks.
+std::string JoinArguments(int argc, char** argv) {
+    std::string args;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) args += ' ';
+        args += argv[i];
+    }
+    return args;
+}
+
+// The running program's absolute path: argv[0] against the current directory
+// when it names a directory, else the first match on PATH.
+std::string AbsoluteProgramPath(const char* argv0) {
+    std::error_code error;
+    const std::string name = argv0 ? argv0 : "Tarvik";
+    if (name.find('/') == std::string::npos) {
+        const char* path = std::getenv("PATH");
+        std::string_view dirs = path ? path : "";
+        while (!dirs.empty()) {
+            const size_t colon = dirs.find(':');
+            const fs::path candidate = fs::path(std::string(dirs.substr(0, colon))) / name;
+            if (fs::is_regular_file(candidate, error)) {
+                return fs::absolute(candidate, error).lexically_normal().string();
+            }
+            dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        }
+    }
+    return fs::absolute(name, error).lexically_normal().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TextDesktop desktop(std::cin, std::cout);
+    platform::SetDesktop(&desktop);
+
+    platform::Environment environment;
+    environment.machineDir = platform::DefaultMachineDir();
+    environment.programPath = AbsoluteProgramPath(argc > 0 ? argv[0] : nullptr);
+    if (!platform::InitEnvironment(environment)) {
+        platform::MessageBox(nullptr,
+                             "Tarvik cannot start: the machine directory " +
+                                 environment.machineDir + " cannot be set up.",
+                             nullptr, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return 1;
+    }
+
+    // The main window is not built yet: the start routine runs without one.
+    const tarvik::MainWindowFactory noWindow = [] { return std::unique_ptr<tarvik::MainWindow>(); };
+    const int status = tarvik::RunStartRoutine(JoinArguments(argc, argv), noWindow);
+    platform::SetDesktop(nullptr);
+    return status;
+}

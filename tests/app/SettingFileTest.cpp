@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "AppFixture.h"
+#include "OptionsMatch.h"
+#include "app/SettingFile.h"
+
+namespace tarvik::testing {
+namespace {
+
+void Apply(const std::string& text, UpdateOptions& options) {
+    ApplySettingData(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                     options);
+}
+
+// The setting file's switches and the field each one sets.
+struct Switch {
+    const char* key;
+    int32_t UpdateOptions::*field;
+};
+
+const Switch kSwitches[] = {
+    {"KEEPDMIDATA", &UpdateOptions::keepDmiData},
+    {"KEEPBUCODEDATA", &UpdateOptions::keepBuCodeData},
+    {"KEEPPASSWORD", &UpdateOptions::keepPasswordData},
+    {"KEEPBOOTBLOCK", &UpdateOptions::keepBootBlock},
+    {"REBOOT", &UpdateOptions::rebootAfterUpdate},
+    {"LOADCMOS", &UpdateOptions::loadCmosDefault},
+    {"CHECKPASSWORD", &UpdateOptions::checkPassword},
+    {"CHECKPOWER", &UpdateOptions::checkPower},
+    {"VERIFYRELEASEDATE", &UpdateOptions::verifyReleaseDate},
+    {"VERIFYSIZE", &UpdateOptions::verifySize},
+    {"VERIFYMODELID", &UpdateOptions::verifyModelId},
+    {"VERIFYCHECKSUM", &UpdateOptions::verifyChecksum},
+    {"SHOWLOGO", &UpdateOptions::showLogo},
+};
+
+class SettingSwitch : public ::testing::TestWithParam<Switch> {};
+
+TEST_P(SettingSwitch, SetsItsFieldToOneOrZeroAndNothingElse) {
+    const Switch& s = GetParam();
+    for (int32_t value : {1, 0, 1}) {
+        UpdateOptions expected;
+        expected.*s.field = value;
+        UpdateOptions actual;
+        actual.*s.field = 1 - value;
+        Apply("#" + std::string(s.key) + "=" + std::to_string(value) + "#", actual);
+        ExpectSameOptions(expected, actual);
+    }
+}
+
+TEST_P(SettingSwitch, AcceptsOnlyTheExactTexts) {
+    const std::string key = GetParam().key;
+    std::string lower = key;
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    for (const std::string& item : {key + "=yes", key + " = 1", key + "= 1", key + "=1 ",
+                                    key + "=2", key + "=01", key, lower + "=1", key + "=1\n"}) {
+        UpdateOptions options;
+        options.ftpFileGiven = 1;
+        const UpdateOptions before;
+        Apply("#" + item + "#", options);
+        EXPECT_EQ(options.*GetParam().field, before.*GetParam().field) << item;
+        EXPECT_EQ(options.ftpFileGiven, 0) << "rule 19 for " << item;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingSwitch, ::testing::ValuesIn(kSwitches));
+
+struct SettingCase {
+    const char* name;
+    std::string text;
+    std::function<void(UpdateOptions&)> expect;  // changes from the defaults
+};
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+class SettingItems : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(SettingItems, ApplyInFileOrder) {
+    const SettingCase& c = GetParam();
+    UpdateOptions expected;
+    c.expect(expected);
+    UpdateOptions actual;
+    Apply(c.text, actual);
+    ExpectSameOptions(expected, actual);
+}
+
+const std::string kUrl79 = "ftp://h/" + Repeat('x', 71);
+
+const SettingCase kItemCases[] = {
+    {"Empty", "", [](UpdateOptions&) {}},
+    {"OnlyComments", ";#REBOOT=1#;\n; free text ;", [](UpdateOptions&) {}},
+    {"FreeTextBetweenItems", "hello #REBOOT=1# world\r\n#LOADCMOS=1#",
+     [](UpdateOptions& o) {
+         o.rebootAfterUpdate = 1;
+         o.loadCmosDefault = 1;
+     }},
+    {"HashInsideComment", "; # ;#REBOOT=1#", [](UpdateOptions& o) { o.rebootAfterUpdate = 1; }},
+    {"SemicolonInsideItem", "#FTPFILE=a;b#;#REBOOT=1#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpFile, "a;b");
+         o.ftpFileGiven = 1;
+         o.rebootAfterUpdate = 1;
+     }},
+    {"LaterItemWins", "#REBOOT=1##REBOOT=0#", [](UpdateOptions&) {}},
+    {"AdjacentItems", "#REBOOT=1##SHOWLOGO=0#",
+     [](UpdateOptions& o) {
+         o.rebootAfterUpdate = 1;
+         o.showLogo = 0;
+     }},
+    {"ItemOpenAtEnd", "#REBOOT=1", [](UpdateOptions&) {}},
+    {"CommentOpenAtEnd", "#SHOWLOGO=0#;#REBOOT=1#", [](UpdateOptions& o) { o.showLogo = 0; }},
+    {"LineBreakInItemFitsNoRule", "#FTPFILE=u##REBOOT=1\n#",
+     [](UpdateOptions& o) { SetText(o.ftpFile, "u"); }},
+    {"PollingTimeZeroIsDefault", "#POLLINGTIME=7##POLLINGTIME=0#", [](UpdateOptions&) {}},
+    {"PollingTimeDoubleZero", "#POLLINGTIME=00#", [](UpdateOptions& o) { o.pollingTime = 0; }},
+    {"PollingTimeEmpty", "#POLLINGTIME=#", [](UpdateOptions& o) { o.pollingTime = 0; }},
+    {"PollingTimeUnit", "#POLLINGTIME=10min#", [](UpdateOptions& o) { o.pollingTime = 10; }},
+    {"PollingTimeNegative", "#POLLINGTIME=-1#", [](UpdateOptions& o) { o.pollingTime = -1; }},
+    {"PollingTimePlus", "#POLLINGTIME=+12#", [](UpdateOptions& o) { o.pollingTime = 12; }},
+    {"PollingTimeBlanks", "#POLLINGTIME= \t\n30#", [](UpdateOptions& o) { o.pollingTime = 30; }},
+    {"PollingTimeLetters", "#POLLINGTIME=x5#", [](UpdateOptions& o) { o.pollingTime = 0; }},
+    {"PollingTimeHuge", "#POLLINGTIME=99999999999999999999#",
+     [](UpdateOptions& o) { o.pollingTime = INT32_MAX; }},
+    {"PollingTimeHugeNegative", "#POLLINGTIME=-99999999999999999999#",
+     [](UpdateOptions& o) { o.pollingTime = INT32_MIN; }},
+    {"PollingTimeWithoutEquals", "#POLLINGTIME#", [](UpdateOptions& o) { o.pollingTime = 0; }},
+    {"PollingTimeKeyIsCaseSensitive", "#pollingtime=9#", [](UpdateOptions&) {}},
+    {"FtpFile", "#FTPFILE=ftp://h/x.bin#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpFile, "ftp://h/x.bin");
+         o.ftpFileGiven = 1;
+     }},
+    {"FtpFileThenUnknownItem", "#FTPFILE=ftp://h/x.bin#\n#FOO=1#",
+     [](UpdateOptions& o) { SetText(o.ftpFile, "ftp://h/x.bin"); }},
+    {"FtpFileValueAfterFirstEquals", "#FTPFILE=a=b#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpFile, "a=b");
+         o.ftpFileGiven = 1;
+     }},
+    {"FtpFileZeroKeepsText", "#FTPFILE=http://h/b##FTPFILE=0#",
+     [](UpdateOptions& o) { SetText(o.ftpFile, "http://h/b"); }},
+    {"FtpFileEmptyValue", "#FTPFILE=#", [](UpdateOptions& o) { o.ftpFileGiven = 1; }},
+    {"FtpFileWithoutEquals", "#FTPFILE#", [](UpdateOptions& o) { o.ftpFileGiven = 1; }},
+    {"FtpFileShorterReplacesLonger", "#FTPFILE=http://long/name##FTPFILE=x#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpFile, "x");
+         o.ftpFileGiven = 1;
+     }},
+    {"FtpFile79Characters", "#FTPFILE=" + kUrl79 + "#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpFile, kUrl79);
+         o.ftpFileGiven = 1;
+     }},
+    {"FtpFile80CharactersRefused", "#FTPFILE=x##FTPFILE=" + kUrl79 + "y#",
+     [](UpdateOptions& o) { SetText(o.ftpFile, "x"); }},
+    {"FtpFileZeroByteRefused", std::string("#FTPFILE=x##FTPFILE=ab\0cd#", 26),
+     [](UpdateOptions& o) { SetText(o.ftpFile, "x"); }},
+    {"FtpServer", "#FTPSERVER=ftp://site/#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpServer, "ftp://site/");
+         o.ftpServerGiven = 1;
+     }},
+    {"FtpServerZeroStillGiven", "#FTPSERVER=0#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpServer, "0");
+         o.ftpServerGiven = 1;
+     }},
+    {"FtpServer79Characters", "#FTPSERVER=" + kUrl79 + "#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpServer, kUrl79);
+         o.ftpServerGiven = 1;
+     }},
+    {"FtpServer80CharactersRefused", "#FTPFILE=f##FTPSERVER=" + kUrl79 + "y#",
+     [](UpdateOptions& o) { SetText(o.ftpFile, "f"); }},
+    {"EmptyItemFitsNoRule", "#FTPFILE=f###", [](UpdateOptions& o) { SetText(o.ftpFile, "f"); }},
+    {"Item99Characters", "#POLLINGTIME=" + Repeat('0', 85) + "42#",
+     [](UpdateOptions& o) { o.pollingTime = 42; }},
+    {"Item100CharactersRefused", "#FTPFILE=f##POLLINGTIME=" + Repeat('0', 86) + "42#",
+     [](UpdateOptions& o) { SetText(o.ftpFile, "f"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingItems, ::testing::ValuesIn(kItemCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SettingFileRead : public AppFixture {};
+
+TEST_F(SettingFileRead, MissingFileChangesNothing) {
+    process.options.rebootAfterUpdate = 1;
+    readSettingFile();
+    UpdateOptions expected;
+    expected.rebootAfterUpdate = 1;
+    ExpectSameOptions(expected, process.options);
+}
+
+TEST_F(SettingFileRead, ReadsTheFileInTheCurrentDirectory) {
+    WriteFile(WorkDir() + "/setting.txt", "#REBOOT=1#\r\n#POLLINGTIME=15#\r\n");
+    WriteFile(MakeDir("elsewhere") + "/setting.txt", "#CHECKPOWER=1#");
+    readSettingFile();
+    EXPECT_EQ(process.options.rebootAfterUpdate, 1);
+    EXPECT_EQ(process.options.pollingTime, 15);
+    EXPECT_EQ(process.options.checkPower, 0);
+}
+
+TEST_F(SettingFileRead, LooksAtTheFirst65536BytesOnly) {
+    const std::string item = "#REBOOT=1#";
+    // Ends on the last byte read: applies.
+    WriteFile(WorkDir() + "/setting.txt", Repeat(' ', kSettingFileBytes - item.size()) + item);
+    readSettingFile();
+    EXPECT_EQ(process.options.rebootAfterUpdate, 1);
+    // Its closing '#' one byte beyond: still open at the end of the data.
+    process.options.rebootAfterUpdate = 0;
+    WriteFile(WorkDir() + "/setting.txt", Repeat(' ', kSettingFileBytes - item.size() + 1) + item);
+    readSettingFile();
+    EXPECT_EQ(process.options.rebootAfterUpdate, 0);
+}
+
+TEST_F(SettingFileRead, DirectoryNamedLikeTheFileIsIgnored) {
+    MakeDir("work/setting.txt");
+    readSettingFile();
+    ExpectSameOptions(UpdateOptions{}, process.options);
+}
+
+}  // namespace
+}  // namespace tarvik::testing

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "app/StartRoutine.h"
+#include "app/StartupRun.h"
+#include "app/UsageText.h"
+#include "core/ProcessState.h"
+#include "platform/Files.h"
+#include "platform/NamedMutex.h"
+#include "platform/window/MessageBox.h"
+
+namespace tarvik::testing {
+namespace {
+
+constexpr unsigned kInfoBox = platform::MB_OK | platform::MB_ICONINFORMATION;
+
+// Records what the start routine does with the main window.
+struct WindowLog {
+    int built = 0;
+    int ran = 0;
+    int destroyed = 0;
+    uint32_t failureBits = 0;   // set into startupStatus while being built
+    UpdateOptions seenOptions;  // the options when the window was built
+    std::string seenDirectory;  // the current directory then
+    bool mutexHeldWhileRunning = false;
+};
+
+class FakeMainWindow : public MainWindow {
+  public:
+    explicit FakeMainWindow(WindowLog& log) : log_(log) {
+        ++log_.built;
+        log_.seenOptions = process.options;
+        log_.seenDirectory = platform::GetCurrentDirectory();
+        process.statusWord |= log_.failureBits;
+    }
+    ~FakeMainWindow() override { ++log_.destroyed; }
+    int runModal() override {
+        ++log_.ran;
+        platform::NamedMutex other;
+        log_.mutexHeldWhileRunning =
+            other.create("Tarvik") && other.wait(1) != platform::NamedMutex::Wait::Acquired;
+        return 2;
+    }
+
+  private:
+    WindowLog& log_;
+};
+
+class StartRoutine : public AppFixture {
+  protected:
+    MainWindowFactory Factory() {
+        return [this] { return std::make_unique<FakeMainWindow>(log_); };
+    }
+
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : desktop_.boxes()) texts.push_back(box.text);
+        return texts;
+    }
+
+    WindowLog log_;
+};
+
+TEST_F(StartRoutine, InteractiveStartBuildsAndRunsTheWindow) {
+    EXPECT_EQ(RunStartRoutine("", Factory()), 0);
+    EXPECT_TRUE(desktop_.boxes().empty());
+    EXPECT_EQ(log_.built, 1);
+    EXPECT_EQ(log_.ran, 1);
+    EXPECT_EQ(log_.destroyed, 1);
+    EXPECT_TRUE(log_.mutexHeldWhileRunning);
+    EXPECT_EQ(log_.seenOptions.autoRunPending, 1);
+    EXPECT_EQ(log_.seenOptions.unattended, 0);
+    EXPECT_EQ(process.alreadyRunning, 0);
+    EXPECT_STREQ(process.ownImageFileName, "Tarvik.exe");
+}
+
+TEST_F(StartRoutine, TheInstanceMutexIsFreeAfterTheRun) {
+    RunStartRoutine("", Factory());
+    platform::NamedMutex next;
+    ASSERT_TRUE(next.create("Tarvik"));
+    EXPECT_EQ(next.wait(1), platform::NamedMutex::Wait::Acquired);
+}
+
+TEST_F(StartRoutine, UnattendedStartSetsTheFlagsBeforeTheWindow) {
+    RunStartRoutine("/sreb bios.bin", Factory());
+    EXPECT_EQ(log_.ran, 1);
+    EXPECT_EQ(log_.seenOptions.unattended, 1);
+    EXPECT_EQ(log_.seenOptions.rebootAfterUpdate, 1);
+    EXPECT_STREQ(log_.seenOptions.commandFileName, "bios.bin");
+}
+
+TEST_F(StartRoutine, UsageShowsTheTextAndBuildsNoWindow) {
+    for (const char* args : {"/?", "/? /sreb", "/sdmi /?"}) {
+        desktop_.clearRecords();
+        ResetProcessState();
+        RunStartRoutine(args, Factory());
+        ASSERT_EQ(desktop_.boxes().size(), 1u) << args;
+        const auto& box = desktop_.boxes()[0];
+        EXPECT_EQ(box.text, std::string(UsageText()));
+        EXPECT_EQ(box.caption, "Tarvik");
+        EXPECT_EQ(box.type, kInfoBox);
+        EXPECT_EQ(box.owner, nullptr);
+    }
+    EXPECT_EQ(log_.built, 0);
+}
+
+TEST_F(StartRoutine, SecondInstanceSaysSoAndNeverRunsTheWindow) {
+    platform::NamedMutex first;
+    ASSERT_TRUE(first.create("Tarvik"));
+    ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
+
+    RunStartRoutine("", Factory());
+    ASSERT_EQ(desktop_.boxes().size(), 1u);
+    EXPECT_EQ(desktop_.boxes()[0].text, "Tarvik have been running !");
+    EXPECT_EQ(desktop_.boxes()[0].caption, "Tarvik");
+    EXPECT_EQ(desktop_.boxes()[0].type, kInfoBox);
+    EXPECT_EQ(process.alreadyRunning, 1);
+    EXPECT_EQ(log_.built, 1);  // the start-up hardware work still happens
+    EXPECT_EQ(log_.ran, 0);
+    EXPECT_EQ(log_.destroyed, 1);
+}
+
+TEST_F(StartRoutine, SecondInstanceWithUsageShowsBothBoxesInOrder) {
+    platform::NamedMutex first;
+    ASSERT_TRUE(first.create("Tarvik"));
+    ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
+
+    RunStartRoutine("/?", Factory());
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Tarvik have been running !", std::string(UsageText())}));
+    EXPECT_EQ(log_.built, 0);
+}
+
+TEST_F(StartRoutine, StartupFailureBitsKeepTheWindowHidden) {
+    for (uint32_t bit : {kDriverOpenFailed, kRomInfoFailed, kPasswordRefused}) {
+        ResetProcessState();
+        log_ = WindowLog{};
+        log_.failureBits = bit;
+        RunStartRoutine("", Factory());
+        EXPECT_EQ(log_.built, 1) << bit;
+        EXPECT_EQ(log_.ran, 0) << bit;
+        EXPECT_EQ(log_.destroyed, 1) << bit;
+    }
+}
+
+TEST_F(StartRoutine, AreasFoundBitsDoNotKeepTheWindowHidden) {
+    log_.failureBits = kFoundDmi | kFoundPassword;
+    RunStartRoutine("", Factory());
+    EXPECT_EQ(log_.ran, 1);
+}
+
+TEST_F(StartRoutine, NoWindowFromTheFactoryEndsQuietly) {
+    EXPECT_EQ(RunStartRoutine("", [] { return std::unique_ptr<MainWindow>(); }), 0);
+    EXPECT_EQ(RunStartRoutine("", MainWindowFactory()), 0);
+    EXPECT_TRUE(desktop_.boxes().empty());
+}
+
+TEST_F(StartRoutine, SettingFileOverridesTheCommandLine) {
+    WriteFile(WorkDir() + "/setting.txt", "#REBOOT=0#\n#CHECKPOWER=1#\n");
+    RunStartRoutine("/sreb /sdmi", Factory());
+    EXPECT_EQ(log_.seenOptions.rebootAfterUpdate, 0);
+    EXPECT_EQ(log_.seenOptions.keepDmiData, 1);
+    EXPECT_EQ(log_.seenOptions.checkPower, 1);
+}
+
+TEST_F(StartRoutine, DefaultsAreSetAtEveryStart) {
+    process.options.rebootAfterUpdate = 1;
+    process.options.verifySize = 0;
+    RunStartRoutine("", Factory());
+    EXPECT_EQ(log_.seenOptions.rebootAfterUpdate, 0);
+    EXPECT_EQ(log_.seenOptions.verifySize, 1);
+}
+
+TEST_F(StartRoutine, SystemStartRestoresTheRegisteredDirectory) {
+    const std::string registered = MakeDir("tools");
+    ASSERT_TRUE(platform::SetCurrentDirectory(registered));
+    registerStartupRun();
+    WriteFile(registered + "/setting.txt", "#FTPSERVER=http://127.0.0.1/#");
+    ASSERT_TRUE(platform::SetCurrentDirectory(WorkDir()));
+
+    RunStartRoutine("/sysb", Factory());
+    EXPECT_EQ(log_.seenDirectory, registered);
+    EXPECT_EQ(log_.seenOptions.startupMode, 1);
+    EXPECT_EQ(log_.seenOptions.ftpServerGiven, 1);
+}
+
+TEST_F(StartRoutine, SystemStartWithoutUsableDirectoryStaysPut) {
+    WriteFile(WorkDir() + "/setting.txt", "#SHOWLOGO=0#");
+    RunStartRoutine("/sysb", Factory());  // nothing registered
+    EXPECT_EQ(log_.seenDirectory, WorkDir());
+    EXPECT_EQ(log_.seenOptions.showLogo, 0);
+
+    log_ = WindowLog{};
+    ASSERT_TRUE(platform::WritePrivateProfileString("Tarvik", "TarvikPath", Root() + "/gone/",
+                                                    StartupIniPath()));
+    RunStartRoutine("/sysb", Factory());
+    EXPECT_EQ(log_.seenDirectory, WorkDir());
+    EXPECT_EQ(log_.seenOptions.showLogo, 0);
+}
+
+TEST_F(StartRoutine, WithoutSystemStartTheRegisteredDirectoryIsIgnored) {
+    const std::string registered = MakeDir("tools");
+    ASSERT_TRUE(platform::SetCurrentDirectory(registered));
+    registerStartupRun();
+    ASSERT_TRUE(platform::SetCurrentDirectory(WorkDir()));
+    RunStartRoutine("/sreb", Factory());
+    EXPECT_EQ(log_.seenDirectory, WorkDir());
+}
+
+struct ImageNameCase {
+    std::string programPath;
+    std::string imageName;
+};
+
+class OwnImageFileName : public AppFixture, public ::testing::WithParamInterface<ImageNameCase> {};
+
+TEST_P(OwnImageFileName, IsTheBaseNameWithExeBoundedTo19) {
+    ASSERT_TRUE(UseProgramPath(Root() + GetParam().programPath));
+    SetOwnImageFileName();
+    EXPECT_EQ(std::string(process.ownImageFileName), GetParam().imageName);
+    EXPECT_EQ(process.ownImageFileName[kOwnImageFileNameChars], '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OwnImageFileName,
+    ::testing::Values(ImageNameCase{"/bin/Tarvik", "Tarvik.exe"},
+                      ImageNameCase{"/bin/Tarvik.exe", "Tarvik.exe"},
+                      ImageNameCase{"/bin/NB1234.exe", "NB1234.exe"},
+                      ImageNameCase{"/bin/ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO.exe"},
+                      ImageNameCase{"/bin/ABCDEFGHIJKLMNOPQRSTUVWXYZ.exe", "ABCDEFGHIJKLMNO.exe"}));
+
+}  // namespace
+}  // namespace tarvik::testing

@@ -1,0 +1,1 @@
+tarvik_test(app tarvik_app tarvik_platform)
