@@ -1,0 +1,19 @@
+#pragma once
+// Where the image lies in a file: behind the last "QUILLMAR" header, or the whole file.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarvik {
+
+struct ImageSpan {
+    size_t offset = 0;
+    size_t length = 0;
+};
+
+// The image in count bytes: 10 bytes after the last "QUILLMAR" (the code and
+// two bytes, CR LF in packages), else all bytes. A header too close to the end
+// leaves an empty image. One linear pass.
+ImageSpan LocateImage(const uint8_t* bytes, size_t count);
+
+}  // namespace tarvik

@@ -1,0 +1,19 @@
+#pragma once
+// Identification of a BIOS image: F segment, data areas, version, serial number,
+// model ID, release date, and its 16-bit checksum.
+
+#include "image/BiosImageInfo.h"
+
+namespace tarvik {
+
+inline constexpr uint32_t kSegmentSize = 0x10000;
+
+// Fills fSegment, the data areas (adding to the areasFound bits of
+// process.statusWord) and the identification fields of a record whose data and
+// length are set. Every read stays inside the image.
+void ScanBiosImage(BiosImageInfo& image);
+
+// Sets checksum to the sum of the image's bytes modulo 65536.
+void ComputeImageChecksum(BiosImageInfo& image);
+
+}  // namespace tarvik
