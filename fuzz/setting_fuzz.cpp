@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes to the setting-file item rules and checks that every
+// text field stays terminated and every flag holds 0 or 1.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "app/SettingFile.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool IsFlag(int32_t value) { return value == 0 || value == 1; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > tarvik::kSettingFileBytes) return 0;
+    tarvik::UpdateOptions options;
+    tarvik::ApplySettingData(std::span(data, size), options);
+
+    Check(options.ftpFile[tarvik::kFtpTextChars] == '\0');
+    Check(options.ftpServer[tarvik::kFtpTextChars] == '\0');
+    Check(options.commandFileName[0] == '\0');
+    for (int32_t flag : {options.keepDmiData, options.keepBuCodeData, options.keepPasswordData,
+                         options.keepBootBlock, options.rebootAfterUpdate, options.loadCmosDefault,
+                         options.checkPassword, options.checkPower, options.verifyReleaseDate,
+                         options.verifyModelId, options.verifySize, options.verifyChecksum,
+                         options.showLogo, options.ftpFileGiven, options.ftpServerGiven}) {
+        Check(IsFlag(flag));
+    }
+    // The settings never touch what only the command line sets.
+    Check(options.showUsage == 0 && options.unattended == 0 && options.skipAllData == 0 &&
+          options.startupMode == 0 && options.autoRunPending == 0);
+    // A URL given is one the file holds whole.
+    if (options.ftpFileGiven) {
+        const size_t length = std::strlen(options.ftpFile);
+        Check(length == 0 || std::memmem(data, size, options.ftpFile, length) != nullptr);
+    }
+    return 0;
+}
