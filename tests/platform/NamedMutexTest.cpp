@@ -1,0 +1,80 @@
+#include "platform/NamedMutex.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "tests/platform/ChildProcess.h"
+#include "tests/support/TestMachine.h"
+
+namespace platform {
+namespace {
+
+using Wait = NamedMutex::Wait;
+
+class NamedMutexTest : public ::testing::Test {
+protected:
+    tarvik::testing::TestMachine machine;
+};
+
+TEST_F(NamedMutexTest, FirstOwnerAcquiresSecondHandleTimesOut) {
+    NamedMutex first, second;
+    ASSERT_TRUE(first.create("Tarvik"));
+    ASSERT_TRUE(second.create("Tarvik"));
+    EXPECT_EQ(first.wait(1), Wait::Acquired);
+    EXPECT_EQ(first.wait(1), Wait::Acquired);  // owning it already
+    uint64_t before = machine.clock().nowMs();
+    EXPECT_EQ(second.wait(1), Wait::Timeout);
+    EXPECT_GE(machine.clock().nowMs() - before, 1u);
+    EXPECT_EQ(second.wait(0), Wait::Timeout);
+
+    first.close();
+    EXPECT_EQ(second.wait(1), Wait::Acquired);
+    EXPECT_TRUE(second.owned());
+}
+
+TEST_F(NamedMutexTest, NamesAreSeparateMutexes) {
+    NamedMutex tarvik, other;
+    ASSERT_TRUE(tarvik.create("Tarvik"));
+    ASSERT_TRUE(other.create("Global\\Other"));
+    EXPECT_EQ(tarvik.wait(1), Wait::Acquired);
+    EXPECT_EQ(other.wait(1), Wait::Acquired);
+}
+
+TEST_F(NamedMutexTest, UncreatedOrUnnamedMutexFails) {
+    NamedMutex mutex;
+    EXPECT_EQ(mutex.wait(1), Wait::Failed);
+    EXPECT_FALSE(mutex.create(""));
+    EXPECT_EQ(mutex.wait(1), Wait::Failed);
+}
+
+TEST_F(NamedMutexTest, HeldByAnotherProcessUntilThatProcessDies) {
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    pid_t child = testing::StartChild([&] {
+        NamedMutex held;
+        char answer = held.create("Tarvik") && held.wait(0) == Wait::Acquired ? 'y' : 'n';
+        if (::write(toParent[1], &answer, 1) != 1) return 1;
+        char never;
+        (void)::read(toChild[0], &never, 1);  // holds the mutex until killed
+        return 0;
+    });
+    ASSERT_GT(child, 0);
+    char answer = 0;
+    ASSERT_EQ(::read(toParent[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+
+    NamedMutex mine;
+    ASSERT_TRUE(mine.create("Tarvik"));
+    EXPECT_EQ(mine.wait(1), Wait::Timeout);
+    EXPECT_EQ(mine.wait(5000), Wait::Timeout);  // polls on the virtual clock
+
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(testing::WaitChild(child), -1);
+    // The lock file stays behind; the lock itself went with the process.
+    EXPECT_EQ(mine.wait(1), Wait::Acquired);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,1 @@
+tarvik_test(platform tarvik_platform)
