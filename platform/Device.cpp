@@ -1,0 +1,118 @@
+#include "platform/Device.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "machine/DriverFile.h"
+#include "machine/FlashDriver.h"
+#include "machine/MachineConfig.h"
+#include "machine/ServiceState.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/TextCase.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kFlashDevice[] = "\\\\.\\flash";
+constexpr char kVxdDevice[] = "\\\\.\\TKVXD.VXD";
+constexpr char kFlashService[] = "flash";
+
+thread_local uint32_t lastError = 0;
+
+// Open device handles and the driver behind each.
+struct Devices {
+    std::mutex mutex;
+    Handle next = 0x100;
+    std::map<Handle, std::shared_ptr<machine::FlashDriver>> open;
+};
+
+Devices& TheDevices() {
+    static Devices devices;
+    return devices;
+}
+
+Handle Fail(uint32_t error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+// The 9x driver file: in the current directory, else in the system directory.
+bool FindVxdFile() {
+    for (const std::string& dir : {GetCurrentDirectory(), GetSystemDirectory()}) {
+        if (machine::IsGenuineDriverFile(JoinPath(dir, machine::kVxdDriverName),
+                                         machine::kVxdDriverName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Handle CreateFileA(const std::string& name, uint32_t, uint32_t, uint32_t, uint32_t) {
+    const std::string& dir = CurrentEnvironment().machineDir;
+    bool flash = EqualIgnoringCase(name, kFlashDevice);
+    bool vxd = EqualIgnoringCase(name, kVxdDevice);
+    if (dir.empty() || (!flash && !vxd)) return Fail(ERROR_FILE_NOT_FOUND_CODE);
+    machine::MachineConfig config = machine::ReadMachineConfig(dir);
+    if (config.hasFault("driver_open")) return Fail(ERROR_GEN_FAILURE);
+    // The NT driver is reachable while its service runs; the virtual device
+    // driver loads only on the 9x route, from a genuine driver file.
+    if (flash && (config.isWin9xRoute() || !machine::IsServiceRunningIn(dir, kFlashService))) {
+        return Fail(ERROR_FILE_NOT_FOUND_CODE);
+    }
+    if (vxd && (!config.isWin9xRoute() || !FindVxdFile())) return Fail(ERROR_FILE_NOT_FOUND_CODE);
+    std::shared_ptr<machine::FlashDriver> driver = machine::FlashDriver::Load(
+        dir, flash ? machine::DriverRoute::Nt : machine::DriverRoute::Vxd);
+    if (!driver) return Fail(ERROR_GEN_FAILURE);
+    Devices& devices = TheDevices();
+    std::lock_guard<std::mutex> lock(devices.mutex);
+    Handle handle = devices.next++;
+    devices.open[handle] = std::move(driver);
+    SetLastError(0);
+    return handle;
+}
+
+bool CloseHandle(Handle handle) {
+    Devices& devices = TheDevices();
+    std::lock_guard<std::mutex> lock(devices.mutex);
+    if (devices.open.erase(handle) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        return false;
+    }
+    return true;
+}
+
+bool DeviceIoControl(Handle handle, uint32_t code, const void* in, uint32_t inSize, void* out,
+                     uint32_t outSize, uint32_t* bytesReturned) {
+    if (bytesReturned) *bytesReturned = 0;
+    std::shared_ptr<machine::FlashDriver> driver;
+    {
+        Devices& devices = TheDevices();
+        std::lock_guard<std::mutex> lock(devices.mutex);
+        auto it = devices.open.find(handle);
+        if (it != devices.open.end()) driver = it->second;
+    }
+    if (!driver) {
+        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        return false;
+    }
+    machine::IoResult result = driver->control(code, static_cast<const uint8_t*>(in), inSize,
+                                               static_cast<uint8_t*>(out), outSize);
+    if (!result.delivered) {
+        SetLastError(result.error);
+        return false;
+    }
+    if (bytesReturned) *bytesReturned = result.bytesReturned;
+    SetLastError(0);
+    return true;
+}
+
+uint32_t GetLastError() { return lastError; }
+
+void SetLastError(uint32_t error) { lastError = error; }
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+#include "platform/Services.h"
+
+#include <map>
+#include <mutex>
+
+#include "machine/DriverFile.h"
+#include "machine/MachineConfig.h"
+#include "machine/MachineDirectory.h"
+#include "machine/ServiceState.h"
+#include "platform/Device.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services";
+
+// Windows error numbers of the service manager.
+constexpr uint32_t kErrorBadExeFormat = 193;
+constexpr uint32_t kErrorServiceAlreadyRunning = 1056;
+constexpr uint32_t kErrorServiceNotActive = 1062;
+constexpr uint32_t kErrorServiceExists = 1073;
+constexpr uint32_t kErrorServiceDatabaseLocked = 1055;
+
+struct HandleEntry {
+    bool manager = false;
+    std::string service;  // name of an opened service
+};
+
+struct Handles {
+    std::mutex mutex;
+    ScHandle next = 0x200;
+    std::map<ScHandle, HandleEntry> open;
+};
+
+Handles& TheHandles() {
+    static Handles handles;
+    return handles;
+}
+
+ScHandle NewHandle(HandleEntry entry) {
+    Handles& handles = TheHandles();
+    std::lock_guard<std::mutex> lock(handles.mutex);
+    ScHandle handle = handles.next++;
+    handles.open[handle] = std::move(entry);
+    return handle;
+}
+
+bool Lookup(ScHandle handle, bool manager, HandleEntry& entry) {
+    Handles& handles = TheHandles();
+    std::lock_guard<std::mutex> lock(handles.mutex);
+    auto it = handles.open.find(handle);
+    if (it == handles.open.end() || it->second.manager != manager) {
+        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        return false;
+    }
+    entry = it->second;
+    return true;
+}
+
+std::string ServiceKey(const std::string& name) { return std::string(kServicesKey) + "\\" + name; }
+
+const std::string& MachineDir() { return CurrentEnvironment().machineDir; }
+
+std::optional<uint32_t> DwordValue(const RegKey& key, const std::string& name) {
+    std::optional<RegValue> value = key.queryValue(name);
+    if (!value || value->type != REG_DWORD || value->data.size() != 4) return std::nullopt;
+    const std::vector<uint8_t>& d = value->data;
+    return uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
+}
+
+std::optional<std::string> StringValue(const RegKey& key, const std::string& name) {
+    std::optional<RegValue> value = key.queryValue(name);
+    if (!value || value->type != REG_SZ) return std::nullopt;
+    std::string text(value->data.begin(), value->data.end());
+    return text.substr(0, text.find('\0'));
+}
+
+// The driver file a kernel-driver service loads: its image path (relative
+// paths count from the Windows directory, as the system root), or without
+// one <drivers directory>/<name>.sys.
+std::string DriverPath(const RegKey& key, const std::string& name) {
+    std::optional<std::string> imagePath = StringValue(key, "ImagePath");
+    if (!imagePath || imagePath->empty()) {
+        return machine::DriversDir(MachineDir()) + "/" + name + ".sys";
+    }
+    std::string path = *imagePath;
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    if (path.front() == '/') return path;
+    return JoinPath(GetWindowsDirectory(), path);
+}
+
+}  // namespace
+
+ScHandle OpenSCManagerA(uint32_t) {
+    const std::string& dir = MachineDir();
+    if (dir.empty() || machine::ReadMachineConfig(dir).isWin9xRoute()) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    if (machine::ServiceManagerOpenRefused(dir)) {
+        SetLastError(kErrorServiceDatabaseLocked);
+        return 0;
+    }
+    return NewHandle(HandleEntry{true, {}});
+}
+
+ScHandle OpenServiceA(ScHandle manager, const std::string& name, uint32_t) {
+    HandleEntry entry;
+    if (!Lookup(manager, true, entry)) return 0;
+    if (name.empty() || !RegKeyExists(RegRoot::LocalMachine, ServiceKey(name))) {
+        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+        return 0;
+    }
+    return NewHandle(HandleEntry{false, name});
+}
+
+ScHandle CreateServiceA(ScHandle manager, const std::string& name, const std::string& displayName,
+                        uint32_t, uint32_t serviceType, uint32_t startType, uint32_t errorControl,
+                        const std::string& binaryPath) {
+    HandleEntry entry;
+    if (!Lookup(manager, true, entry)) return 0;
+    if (name.empty() || name.find('\\') != std::string::npos || binaryPath.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (RegKeyExists(RegRoot::LocalMachine, ServiceKey(name))) {
+        SetLastError(kErrorServiceExists);
+        return 0;
+    }
+    RegKey key;
+    bool written = key.create(RegRoot::LocalMachine, ServiceKey(name)) == ERROR_SUCCESS &&
+                   key.setDword("Type", serviceType) == ERROR_SUCCESS &&
+                   key.setDword("Start", startType) == ERROR_SUCCESS &&
+                   key.setDword("ErrorControl", errorControl) == ERROR_SUCCESS &&
+                   key.setString("ImagePath", binaryPath) == ERROR_SUCCESS &&
+                   key.setString("DisplayName", displayName) == ERROR_SUCCESS;
+    key.close();
+    if (!written) {
+        RegDeleteTree(RegRoot::LocalMachine, ServiceKey(name));
+        SetLastError(ERROR_GEN_FAILURE);
+        return 0;
+    }
+    return NewHandle(HandleEntry{false, name});
+}
+
+bool StartServiceA(ScHandle service) {
+    HandleEntry entry;
+    if (!Lookup(service, false, entry)) return false;
+    const std::string& dir = MachineDir();
+    RegKey key;
+    if (key.open(RegRoot::LocalMachine, ServiceKey(entry.service)) != ERROR_SUCCESS) {
+        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+        return false;
+    }
+    if (machine::IsServiceRunningIn(dir, entry.service)) {
+        SetLastError(kErrorServiceAlreadyRunning);
+        return false;
+    }
+    // Only kernel drivers can run here; their file must be a driver of ours.
+    if (DwordValue(key, "Type").value_or(0) != SERVICE_KERNEL_DRIVER) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    std::string path = DriverPath(key, entry.service);
+    if (!machine::IsGenuineDriverFile(path, entry.service + ".sys")) {
+        SetLastError(FileExists(path) ? kErrorBadExeFormat : ERROR_FILE_NOT_FOUND_CODE);
+        return false;
+    }
+    if (!machine::MarkServiceRunning(dir, entry.service, path)) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return false;
+    }
+    SetLastError(0);
+    return true;
+}
+
+bool StopService(ScHandle service) {
+    HandleEntry entry;
+    if (!Lookup(service, false, entry)) return false;
+    if (!machine::MarkServiceStopped(MachineDir(), entry.service)) {
+        SetLastError(kErrorServiceNotActive);
+        return false;
+    }
+    return true;
+}
+
+// Deleting a running service stops it first: the key and the running state
+// go at once, so nothing of the service is left behind.
+bool DeleteService(ScHandle service) {
+    HandleEntry entry;
+    if (!Lookup(service, false, entry)) return false;
+    machine::MarkServiceStopped(MachineDir(), entry.service);
+    if (RegDeleteTree(RegRoot::LocalMachine, ServiceKey(entry.service)) != ERROR_SUCCESS) {
+        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+        return false;
+    }
+    return true;
+}
+
+bool CloseServiceHandle(ScHandle handle) {
+    Handles& handles = TheHandles();
+    std::lock_guard<std::mutex> lock(handles.mutex);
+    if (handles.open.erase(handle) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        return false;
+    }
+    return true;
+}
+
+bool IsServiceRunning(const std::string& name) {
+    return !MachineDir().empty() && machine::IsServiceRunningIn(MachineDir(), name);
+}
+
+}  // namespace platform
