@@ -1,7 +1,5 @@
 #include "machine/BiosSettings.h"
 
-#include <cstdio>
-
 #include "machine/MachineConfig.h"
 #include "machine/MachineDirectory.h"
 #include "platform/Profile.h"
@@ -98,6 +96,12 @@ bool BiosSettings::loadDefaults() {
         if (setting.setupValue) ok = setText(setting.key, setting.defaultValue) && ok;
     }
     return setNumber("load_cmos_defaults", 0) && ok;
+}
+
+std::vector<std::string> BiosSettingKeys() {
+    std::vector<std::string> keys;
+    for (const Setting& setting : kSettings) keys.push_back(setting.key);
+    return keys;
 }
 
 std::string DefaultBiosSettingsText() {

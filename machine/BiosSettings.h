@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace machine {
 
@@ -24,6 +25,9 @@ public:
 private:
     std::string dir_;
 };
+
+// Every key of bios.ini, in file order.
+std::vector<std::string> BiosSettingKeys();
 
 // The text of a new bios.ini with every key at its default.
 std::string DefaultBiosSettingsText();

@@ -1,0 +1,186 @@
+#include "tools/machine/MachineReport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <system_error>
+
+#include "image/ImageScan.h"
+#include "machine/BiosSettings.h"
+#include "machine/MachineConfig.h"
+#include "machine/MachineDirectory.h"
+#include "machine/RomFile.h"
+#include "machine/ServiceState.h"
+#include "platform/Environment.h"
+#include "platform/Registry.h"
+
+namespace tarvik::machinetool {
+
+namespace {
+
+constexpr char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services";
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
+
+std::string Line(const std::string& label, const std::string& value) {
+    std::string line = "  " + label + ":";
+    line.resize(std::max<size_t>(line.size() + 1, 24), ' ');
+    return line + value + "\n";
+}
+
+std::string DescribeRom(const std::string& dir, const machine::MachineConfig& config) {
+    std::string text = "ROM (rom.bin)\n";
+    std::optional<std::vector<uint8_t>> rom = machine::ReadRomFile(dir);
+    if (!rom) return text + "  unreadable, or its size is no multiple of 64 KiB\n";
+    BiosImageInfo info;
+    info.data = rom->data();
+    info.length = uint32_t(rom->size());
+    ScanBiosImage(info);
+    ComputeImageChecksum(info);
+    text += Line("size", std::to_string(rom->size()) + " bytes (" +
+                             std::to_string(rom->size() / machine::kSegmentSize) +
+                             " segments of 64 KiB)");
+    text += Line("physical address", Hex(machine::RomPhysicalAddress(uint32_t(rom->size()))));
+    text += Line("flash part", config.flashPart);
+    text += Line("version", std::string(info.version));
+    text += Line("serial", std::string(info.serialNo));
+    text += Line("model ID", info.modelId);
+    text += Line("release date", std::string(info.releaseDate));
+    text += Line("checksum", Hex(info.checksum) + ((info.checksum & 0xFF) == 0 ? " (valid)"
+                                                                               : " (invalid)"));
+    return text;
+}
+
+std::string DescribeProfile(const machine::MachineConfig& config) {
+    std::string faults;
+    for (const std::string& fault : config.faults) faults += (faults.empty() ? "" : ",") + fault;
+    return "Profile (machine.ini)\n" + Line("os", config.os) + Line("rom_flags", Hex(config.romFlags)) +
+           Line("bios_interface", Hex(config.biosInterface)) +
+           Line("setup_password", config.setupPassword.empty() ? "(none)" : config.setupPassword) +
+           Line("battery", std::to_string(config.batteryPercent) + " %, flag " +
+                               std::to_string(config.batteryFlag)) +
+           Line("shutdown_privilege", config.shutdownPrivilege ? "1" : "0") +
+           Line("program_seconds", std::to_string(config.programSeconds)) +
+           Line("boot_block_size", Hex(config.bootBlockSize)) +
+           Line("fail", faults.empty() ? "(none)" : faults);
+}
+
+std::string DescribeSettings(const std::string& dir) {
+    machine::BiosSettings settings(dir);
+    std::string text = "BIOS settings (bios.ini)\n";
+    for (const std::string& key : machine::BiosSettingKeys()) text += Line(key, settings.text(key));
+    return text;
+}
+
+std::string ValueText(const platform::RegValue& value) {
+    if (value.type == platform::REG_DWORD && value.data.size() == 4) {
+        uint32_t v = uint32_t(value.data[0]) | uint32_t(value.data[1]) << 8 |
+                     uint32_t(value.data[2]) << 16 | uint32_t(value.data[3]) << 24;
+        return "dword " + Hex(v);
+    }
+    if (value.type == platform::REG_SZ) {
+        std::string text(value.data.begin(), value.data.end());
+        return "\"" + text.substr(0, text.find('\0')) + "\"";
+    }
+    std::string hex = "hex";
+    for (size_t i = 0; i < value.data.size() && i < 32; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%c%02x", i ? ',' : ':', value.data[i]);
+        hex += byte;
+    }
+    return hex + (value.data.size() > 32 ? ",..." : "");
+}
+
+std::string DescribeServices(const std::string& dir) {
+    std::string text = "Services\n";
+    std::vector<std::string> names = platform::RegSubKeys(platform::RegRoot::LocalMachine, kServicesKey);
+    if (names.empty()) text += "  (none installed)\n";
+    for (const std::string& name : names) {
+        text += Line(name, machine::IsServiceRunningIn(dir, name) ? "running" : "stopped");
+    }
+    return text;
+}
+
+void DescribeKey(platform::RegRoot root, const std::string& rootName, const std::string& path,
+                 std::string& text) {
+    platform::RegKey key;
+    if (key.open(root, path) == platform::ERROR_SUCCESS) {
+        std::vector<std::string> names = key.valueNames();
+        if (!names.empty()) text += "  [" + rootName + "\\" + path + "]\n";
+        for (const std::string& name : names) {
+            std::optional<platform::RegValue> value = key.queryValue(name);
+            if (value) text += "    \"" + name + "\" = " + ValueText(*value) + "\n";
+        }
+        key.close();
+    }
+    for (const std::string& sub : platform::RegSubKeys(root, path)) {
+        DescribeKey(root, rootName, path + "\\" + sub, text);
+    }
+}
+
+std::string DescribeRegistry() {
+    std::string text = "Registry (registry.reg)\n";
+    for (const char* top : {"SOFTWARE", "SYSTEM"}) {
+        DescribeKey(platform::RegRoot::LocalMachine, "HKEY_LOCAL_MACHINE", top, text);
+        DescribeKey(platform::RegRoot::CurrentUser, "HKEY_CURRENT_USER", top, text);
+    }
+    return text;
+}
+
+bool IsDirectory(const std::string& dir) {
+    std::error_code error;
+    return std::filesystem::is_directory(dir, error);
+}
+
+const char kUsage[] =
+    "usage: tarvik-machine create DIR   make a simulated notebook with the demo ROM\n"
+    "       tarvik-machine show DIR     describe its ROM, settings, services, registry\n"
+    "       tarvik-machine reset DIR    put back the demo ROM and the default settings\n";
+
+}  // namespace
+
+std::string DescribeMachine(const std::string& dir) {
+    machine::MachineConfig config = machine::ReadMachineConfig(dir);
+    return "Machine directory " + dir + "\n" + DescribeRom(dir, config) + DescribeProfile(config) +
+           DescribeSettings(dir) + DescribeServices(dir) + DescribeRegistry();
+}
+
+int RunMachineTool(int argc, const char* const* argv, std::string& out, std::string& err) {
+    if (argc != 3) {
+        err = kUsage;
+        return 2;
+    }
+    std::string command = argv[1];
+    std::string dir = argv[2];
+    if (command != "create" && command != "show" && command != "reset") {
+        err = kUsage;
+        return 2;
+    }
+    if (command == "show" && !IsDirectory(dir)) {
+        err = "tarvik-machine: no machine directory " + dir + "\n";
+        return 1;
+    }
+    platform::Environment environment;
+    environment.machineDir = dir;
+    if (!platform::InitEnvironment(environment)) {
+        err = "tarvik-machine: cannot set up the machine directory " + dir + "\n";
+        return 1;
+    }
+    if (command == "reset" && !machine::ResetMachineDirectory(dir)) {
+        err = "tarvik-machine: cannot reset " + dir + "\n";
+        return 1;
+    }
+    if (command == "show") {
+        out = DescribeMachine(dir);
+    } else {
+        out = (command == "create" ? "Created " : "Reset ") + dir + "\n";
+    }
+    return 0;
+}
+
+}  // namespace tarvik::machinetool
