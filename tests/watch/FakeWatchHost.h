@@ -1,0 +1,71 @@
+#pragma once
+// A main window for the watch's tests: records what the watch asks of it and
+// runs the polling timer on the virtual clock.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/window/ScriptedDesktop.h"
+#include "watch/OnlineWatch.h"
+#include "watch/WatchHost.h"
+
+namespace tarvik::testing {
+
+class FakeWatchHost : public WatchHost {
+  public:
+    explicit FakeWatchHost(platform::VirtualClock& clock) : clock_(clock) {}
+
+    platform::Window* window() override { return ownerWindow; }
+    void showMainWindow() override { events.push_back("show window"); }
+    void hideMainWindow() override { events.push_back("hide window"); }
+    bool runFindNewBiosDialog() override;
+    void postCloseRequest() override { events.push_back("post close"); }
+    void startProgramRun() override;
+    uint32_t setTimer(uint32_t timerId, uint32_t periodMs) override;
+    void killTimer(uint32_t timerId) override;
+
+    // Answers of "Find New BIOS" (true: YES); none left: Cancel.
+    void answerFindNewBios(bool yes) { answers_.push_back(yes); }
+    // Moves the clock to the running timer's next tick and delivers it to the
+    // watch; false when no timer runs.
+    bool deliverNextTick(OnlineWatch& watch);
+    bool timerRunning() const { return timer_.has_value(); }
+    // Clock time of the next tick; the timer must run.
+    uint64_t nextTickAt() const { return timer_->dueMs; }
+    uint32_t timerPeriodMs() const { return timer_->periodMs; }
+
+    platform::Window* ownerWindow = nullptr;
+    uint32_t answerDelayMs = 0;  // how long the user looks at "Find New BIOS"
+    std::vector<std::string> events;
+    int32_t quietCheckDuringRun = -1;
+
+  private:
+    struct Timer {
+        uint32_t id;
+        uint32_t periodMs;
+        uint64_t dueMs;
+    };
+    platform::VirtualClock& clock_;
+    std::deque<bool> answers_;
+    std::optional<Timer> timer_;
+};
+
+// The scripted desktop, recording the tray icon's additions and deletions too.
+class TrayRecordingDesktop : public platform::ScriptedDesktop {
+  public:
+    struct TrayCall {
+        platform::TrayOperation operation;
+        platform::TrayIconData icon;
+    };
+    bool trayIcon(platform::TrayOperation operation, const platform::TrayIconData& icon) override {
+        trayCalls.push_back({operation, icon});
+        return true;
+    }
+    std::vector<TrayCall> trayCalls;
+};
+
+}  // namespace tarvik::testing

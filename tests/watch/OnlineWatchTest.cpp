@@ -1,0 +1,518 @@
+// The online watch against real HTTP and FTP servers on 127.0.0.1, with a fake
+// main window and the virtual clock driving the polling timer.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/PageLinks.h"
+#include "core/ProcessState.h"
+#include "image/ImageScan.h"
+#include "platform/Internet.h"
+#include "platform/window/ListBox.h"
+#include "platform/window/MessageBox.h"
+#include "res/Resources.h"
+#include "tests/support/TestMachine.h"
+#include "tests/support/servers/LocalServers.h"
+#include "tests/watch/FakeWatchHost.h"
+#include "tools/imagebuilder/ImageBuilder.h"
+#include "watch/OnlineWatch.h"
+#include "watch/TrayIcon.h"
+
+namespace tarvik {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeWatchHost;
+using testing::LocalFtpServer;
+using testing::LocalHttpServer;
+using testing::TrayRecordingDesktop;
+
+constexpr uint32_t kVerifyAll = kVerifySize | kVerifyModelId | kVerifyChecksum | kVerifyReleaseDate;
+constexpr uint32_t kFiveMinutes = 5 * 60000;
+
+class OnlineWatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(machine_.ready());
+        RegisterTarvikResources();
+        platform::SetDesktop(&desktop_);
+        rom_ = imagebuilder::BuildDemoRom();
+        newer_ = imagebuilder::BuildDemoImage();
+        ASSERT_EQ(rom_.size(), newer_.size());
+        process.romImage.data = rom_.data();
+        process.romImage.length = static_cast<uint32_t>(rom_.size());
+        ScanBiosImage(process.romImage);
+        ComputeImageChecksum(process.romImage);
+        process.areaMask = kVerifyAll;
+        generalPage.programStatus = &status_;
+        generalPage.newBiosInfo = &newBiosInfo_;
+        platform::SetInternetLimits({2000, 10000});
+    }
+    void TearDown() override {
+        generalPage = GeneralPageLinks{};
+        platform::SetInternetLimits(platform::InternetLimits{});
+        platform::SetDesktop(&machine_.desktop());
+    }
+
+    uint32_t romSize() const { return static_cast<uint32_t>(rom_.size()); }
+
+    // FTPFILE=url in the setting file.
+    static void pollFile(const std::string& url) {
+        ASSERT_LE(url.size(), static_cast<size_t>(kFtpTextChars));
+        std::strcpy(process.options.ftpFile, url.c_str());
+        process.options.ftpFileGiven = 1;
+    }
+    // FTPSERVER=url in the setting file.
+    static void pollServer(const std::string& url) {
+        ASSERT_LE(url.size(), static_cast<size_t>(kFtpTextChars));
+        std::strcpy(process.options.ftpServer, url.c_str());
+        process.options.ftpServerGiven = 1;
+    }
+    // Puts an image into imageBuffer as if it had been loaded from a file.
+    void loadImage(const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(process.imageBuffer.allocate(romSize() + 0x200000));
+        std::memcpy(process.imageBuffer.data(), bytes.data(), bytes.size());
+        process.newImage.data = process.imageBuffer.data();
+        process.newImage.length = static_cast<uint32_t>(bytes.size());
+    }
+    std::vector<uint8_t> newImageBytes() const {
+        if (process.newImage.data == nullptr) return {};
+        return std::vector<uint8_t>(process.newImage.data,
+                                    process.newImage.data + process.newImage.length);
+    }
+    int findNewBiosCount() const {
+        int n = 0;
+        for (const std::string& e : host_.events) n += e == "find new bios";
+        return n;
+    }
+    // Starts watching and delivers the first tick.
+    void enterTrayAndTick() {
+        watch_.enterTray();
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+    }
+    // Expects a tick that did nothing at all: no window, no box, timer still running.
+    void expectQuietTick() const {
+        EXPECT_TRUE(host_.events.empty()) << host_.events.front();
+        EXPECT_TRUE(desktop_.boxes().empty());
+        EXPECT_TRUE(host_.timerRunning());
+        EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
+        EXPECT_EQ(process.quietCheck, 0);
+        EXPECT_EQ(status_.getCount(), 0);
+    }
+
+    testing::TestMachine machine_;
+    TrayRecordingDesktop desktop_;
+    FakeWatchHost host_{machine_.clock()};
+    OnlineWatch watch_{host_};
+    platform::ListBox status_{false};
+    platform::ListBox newBiosInfo_{true};
+    std::vector<uint8_t> rom_;
+    std::vector<uint8_t> newer_;
+};
+
+TEST_F(OnlineWatchTest, OkActionStartsTheTimerAndGoesToTheTray) {
+    process.options.pollingTime = 1;
+    watch_.enterTray();
+    EXPECT_THAT(host_.events, ElementsAre("set timer 1 60000", "hide window"));
+    EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
+    EXPECT_STREQ(process.trayTipText, "Tarvik");
+    ASSERT_EQ(desktop_.trayCalls.size(), 1u);
+    const auto& call = desktop_.trayCalls[0];
+    EXPECT_EQ(call.operation, platform::TrayOperation::Add);
+    EXPECT_EQ(call.icon.window, host_.window());
+    EXPECT_EQ(call.icon.id, 128u);
+    EXPECT_EQ(call.icon.iconResource, 128);
+    EXPECT_EQ(call.icon.callbackMessage, 0x465u);
+    EXPECT_EQ(call.icon.tip, "Tarvik");
+}
+
+TEST_F(OnlineWatchTest, TrayTipIsCutTo63Characters) {
+    std::memset(process.trayTipText, 'x', sizeof process.trayTipText);  // no terminator
+    setTrayIcon(host_.window(), platform::TrayOperation::Add);
+    ASSERT_EQ(desktop_.trayCalls.size(), 1u);
+    EXPECT_EQ(desktop_.trayCalls[0].icon.tip, std::string(63, 'x'));
+}
+
+TEST_F(OnlineWatchTest, PollingPeriodIsBoundedToOneMinuteUpToOneDay) {
+    const struct {
+        int32_t pollingTime;
+        uint32_t periodMs;
+    } cases[] = {
+        {5, kFiveMinutes},  {1, 60000},       {0, 60000},        {-1, 60000},
+        {INT32_MIN, 60000}, {1440, 86400000}, {71583, 86400000}, {INT32_MAX, 86400000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pollingTime);
+        process.options.pollingTime = c.pollingTime;
+        host_.events.clear();
+        watch_.enterTray();
+        EXPECT_EQ(host_.events.front(), "set timer 1 " + std::to_string(c.periodMs));
+    }
+}
+
+TEST_F(OnlineWatchTest, UrlIsBuiltFromTheServerAndTheModelId) {
+    LocalFtpServer ftp;
+    LocalHttpServer http;
+    ASSERT_TRUE(ftp.started());
+    ASSERT_TRUE(http.started());
+    ftp.files().putFile("QN.bin", newer_);
+    http.files().putFile("QN.bin", newer_);
+    for (const std::string& server : {ftp.url(""), http.url("")}) {
+        SCOPED_TRACE(server);
+        host_.events.clear();
+        pollServer(server);
+        enterTrayAndTick();
+        EXPECT_EQ(std::string(process.options.ftpFile), server + "QN.bin");
+        EXPECT_THAT(host_.events, ElementsAre("kill timer 1", "find new bios",
+                                              "set timer 1 " + std::to_string(kFiveMinutes)));
+    }
+    ASSERT_EQ(http.requests().size(), 1u);
+    EXPECT_EQ(http.requests()[0].path, "/QN.bin");
+    EXPECT_EQ(http.requests()[0].agent, "Easy Connection Sample");
+}
+
+TEST_F(OnlineWatchTest, GivenFileIsPolledAsWritten) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    pollServer(http.url("ignored/"));
+    pollFile(http.url("x.bin"));
+    enterTrayAndTick();
+    EXPECT_EQ(std::string(process.options.ftpFile), http.url("x.bin"));
+    EXPECT_EQ(findNewBiosCount(), 1);
+    ASSERT_EQ(http.requests().size(), 1u);
+    EXPECT_EQ(http.requests()[0].path, "/x.bin");
+}
+
+TEST_F(OnlineWatchTest, DownloadsOfAnyOtherSizeDoNothing) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    const struct {
+        const char* name;
+        size_t size;
+    } cases[] = {
+        {"one byte short", newer_.size() - 1},
+        {"one byte over", newer_.size() + 1},
+        {"empty", 0},
+    };
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = newer_;
+        file.resize(c.size, 0);
+        http.files().putFile("x.bin", file);
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        expectQuietTick();
+        EXPECT_EQ(process.newImage.length, 0u);
+    }
+    EXPECT_EQ(http.requests().size(), 3u);
+}
+
+TEST_F(OnlineWatchTest, CompleteDownloadIsScannedAndVerified) {
+    LocalFtpServer ftp;
+    ASSERT_TRUE(ftp.started());
+    ftp.files().putFile("x.bin", newer_);
+    pollFile(ftp.url("x.bin"));
+    enterTrayAndTick();
+    EXPECT_EQ(newImageBytes(), newer_);
+    EXPECT_EQ(process.newImage.data, process.imageBuffer.data());
+    EXPECT_EQ(process.imageBuffer.size, romSize() + 0x200000u);
+    EXPECT_EQ(process.newImage.version, "V3.3");
+    EXPECT_EQ(process.newImage.checksum, 0x7400);
+    EXPECT_EQ(process.newImage.releaseDateNumber, 10709u);
+    EXPECT_STREQ(process.newImage.modelId, "QN");
+    EXPECT_EQ(findNewBiosCount(), 1);
+    EXPECT_EQ(process.quietCheck, 0);
+}
+
+TEST_F(OnlineWatchTest, ImagesThatFailVerificationAreRefusedWithoutAWindow) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    imagebuilder::ImageSpec otherModel = imagebuilder::DemoImageSpec();
+    otherModel.modelId = "ZZ";
+    imagebuilder::ImageSpec badSum = imagebuilder::DemoImageSpec();
+    badSum.checksum = 0x7401;
+    imagebuilder::ImageSpec noFSegment = imagebuilder::DemoImageSpec();
+    noFSegment.fSegment.reset();
+    const struct {
+        const char* name;
+        std::vector<uint8_t> image;
+    } cases[] = {
+        {"same release date as the ROM", rom_},
+        {"other model", imagebuilder::BuildImage(otherModel)},
+        {"bad checksum", imagebuilder::BuildImage(badSum)},
+        {"no F segment", imagebuilder::BuildImage(noFSegment)},
+    };
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.image.size(), rom_.size());
+        http.files().putFile("x.bin", c.image);
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        expectQuietTick();
+        EXPECT_EQ(newImageBytes(), c.image);
+    }
+}
+
+TEST_F(OnlineWatchTest, WithoutTheReleaseDateCheckTheRomsOwnImageIsOffered) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", rom_);
+    process.options.verifyReleaseDate = 0;
+    process.areaMask = kVerifyAll & ~kVerifyReleaseDate;
+    pollFile(http.url("x.bin"));
+    enterTrayAndTick();
+    EXPECT_EQ(findNewBiosCount(), 1);
+}
+
+TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsQuietly) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    pollFile(http.url("x.bin"));
+    host_.answerFindNewBios(true);
+    watch_.enterTray();
+    desktop_.trayCalls.clear();
+    host_.events.clear();
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+
+    EXPECT_THAT(host_.events,
+                ElementsAre("kill timer 1", "find new bios", "show window", "program bios"));
+    EXPECT_EQ(host_.quietCheckDuringRun, 1);
+    EXPECT_EQ(process.quietCheck, 0);
+    EXPECT_FALSE(host_.timerRunning());
+    EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);  // keeps its value
+    ASSERT_EQ(desktop_.trayCalls.size(), 1u);
+    EXPECT_EQ(desktop_.trayCalls[0].operation, platform::TrayOperation::Delete);
+    EXPECT_EQ(desktop_.trayCalls[0].icon.id, 128u);
+    EXPECT_THAT(status_.lines(), ElementsAre("Loading BIOS binary file OK !!!"));
+    EXPECT_EQ(status_.getCurSel(), 0);
+    ASSERT_EQ(newBiosInfo_.getCount(), 4);
+    EXPECT_EQ(newBiosInfo_.getText(1), "BIOS Version   : V3.3");
+    EXPECT_EQ(newBiosInfo_.getText(2), "CheckSum       : 0x7400");
+    EXPECT_EQ(newBiosInfo_.getText(3), "Release Date   : 07/09/01");
+    EXPECT_TRUE(desktop_.boxes().empty());
+}
+
+TEST_F(OnlineWatchTest, CancelRestartsThePeriodFromThatMomentAndOffersTheImageAgain) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    pollFile(http.url("x.bin"));
+    host_.answerDelayMs = 40000;
+    enterTrayAndTick();
+    const uint64_t answeredAt = machine_.clock().nowMs();
+    EXPECT_EQ(answeredAt, kFiveMinutes + 40000u);
+    ASSERT_TRUE(host_.timerRunning());
+    EXPECT_EQ(host_.nextTickAt(), answeredAt + kFiveMinutes);
+    EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
+
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(findNewBiosCount(), 2);
+    EXPECT_TRUE(desktop_.boxes().empty());
+    EXPECT_TRUE(desktop_.trayCalls.size() == 1u);  // the icon stays in the tray
+}
+
+TEST_F(OnlineWatchTest, DoubleClickShowsTheWindowAndStopsPollingForGood) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    host_.events.clear();
+    desktop_.trayCalls.clear();
+
+    watch_.onTrayNotify(kTrayIconId, platform::WM_LBUTTONDBLCLK);
+    EXPECT_THAT(host_.events, ElementsAre("show window", "kill timer 1"));
+    EXPECT_EQ(watch_.pollTimerId(), 0u);
+    EXPECT_FALSE(host_.timerRunning());
+    ASSERT_EQ(desktop_.trayCalls.size(), 1u);
+    EXPECT_EQ(desktop_.trayCalls[0].operation, platform::TrayOperation::Delete);
+
+    // A tick that was already on its way polls no more.
+    host_.events.clear();
+    watch_.onTimer(kPollTimerId);
+    EXPECT_TRUE(host_.events.empty());
+    EXPECT_TRUE(http.requests().empty());
+}
+
+TEST_F(OnlineWatchTest, OnlyIconOneTwentyEightAndItsTwoMouseMessagesCount) {
+    watch_.enterTray();
+    host_.events.clear();
+    desktop_.trayCalls.clear();
+    watch_.onTrayNotify(127, platform::WM_LBUTTONDBLCLK);
+    watch_.onTrayNotify(129, platform::WM_RBUTTONDOWN);
+    for (platform::LPARAM m : {platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP,
+                               platform::WM_RBUTTONUP, platform::WM_NULL}) {
+        watch_.onTrayNotify(kTrayIconId, m);
+    }
+    EXPECT_TRUE(host_.events.empty());
+    EXPECT_TRUE(desktop_.trayCalls.empty());
+    EXPECT_TRUE(desktop_.boxes().empty());
+    EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
+}
+
+TEST_F(OnlineWatchTest, RightButtonAsksWhetherToExit) {
+    const struct {
+        int answer;
+        std::vector<std::string> events;
+        size_t trayDeletes;
+    } cases[] = {
+        {platform::IDYES, {"post close"}, 1},
+        {platform::IDNO, {}, 0},
+    };
+    watch_.enterTray();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        host_.events.clear();
+        desktop_.trayCalls.clear();
+        desktop_.clearRecords();
+        desktop_.answerBox(c.answer);
+        watch_.onTrayNotify(kTrayIconId, platform::WM_RBUTTONDOWN);
+        ASSERT_EQ(desktop_.boxes().size(), 1u);
+        const auto& box = desktop_.boxes()[0];
+        EXPECT_EQ(box.text, "Do you want to exit Tarvik program ?");
+        EXPECT_EQ(box.caption, "Tarvik message");
+        EXPECT_EQ(box.type, platform::MB_YESNO | platform::MB_ICONQUESTION);
+        EXPECT_EQ(box.owner, host_.window());
+        EXPECT_EQ(host_.events, c.events);
+        EXPECT_EQ(desktop_.trayCalls.size(), c.trayDeletes);
+        EXPECT_TRUE(host_.timerRunning());
+    }
+}
+
+TEST_F(OnlineWatchTest, UnreachableAndStalledServersAreQuiet) {
+    LocalHttpServer::Options stall;
+    stall.stall = true;
+    LocalHttpServer stalled(stall);
+    ASSERT_TRUE(stalled.started());
+    platform::SetInternetLimits({300, 600});
+    const std::string urls[] = {
+        "http://127.0.0.1:" + std::to_string(testing::UnusedLocalPort()) + "/x.bin",
+        "ftp://127.0.0.1:" + std::to_string(testing::UnusedLocalPort()) + "/x.bin",
+        stalled.url("x.bin"),
+        "file:///etc/hostname",
+        "",
+    };
+    loadImage(newer_);
+    watch_.enterTray();
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        pollFile(url);
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        expectQuietTick();
+        EXPECT_EQ(newImageBytes(), newer_);
+    }
+}
+
+TEST_F(OnlineWatchTest, LoadedImageSurvivesAShortOrFailedDownload) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    std::vector<uint8_t> shortFile(newer_.begin(), newer_.begin() + 1000);
+    http.files().putFile("x.bin", shortFile);
+    loadImage(newer_);
+    // As after loading a headed file: the image starts behind the header.
+    process.newImage.data = process.imageBuffer.data() + 10;
+    std::memmove(process.newImage.data, process.imageBuffer.data(), newer_.size());
+    pollFile(http.url("x.bin"));
+    enterTrayAndTick();
+    expectQuietTick();
+    EXPECT_EQ(process.newImage.data, process.imageBuffer.data() + 10);
+    EXPECT_EQ(newImageBytes(), newer_);
+
+    pollFile(http.url("absent.bin"));
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(newImageBytes(), newer_);
+}
+
+TEST_F(OnlineWatchTest, UnchangedHttpImageIsNotTransferredAgain) {
+    struct Case {
+        const char* name;
+        bool etag;
+    };
+    for (const Case c : {Case{"ETag", true}, Case{"Last-Modified", false}}) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer::Options options;
+        options.etag = c.etag;
+        options.lastModified = !c.etag;
+        LocalHttpServer http(options);
+        ASSERT_TRUE(http.started());
+        http.files().putFile("x.bin", newer_);
+        http.files().setModifiedTime("x.bin", 1000000000);
+        OnlineWatch watch(host_);
+        pollFile(http.url("x.bin"));
+        watch.enterTray();
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch));
+        ASSERT_TRUE(host_.deliverNextTick(watch));
+        EXPECT_EQ(findNewBiosCount(), 2);
+        EXPECT_EQ(newImageBytes(), newer_);
+        EXPECT_EQ(watch.polledImage().lastTransferBytes(), 0u);
+
+        const auto requests = http.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].bodyBytes, newer_.size());
+        EXPECT_EQ(requests[1].status, 304);
+        EXPECT_EQ(requests[1].bodyBytes, 0u);
+
+        // A changed image is transferred whole and replaces the kept one.
+        http.files().putFile("x.bin", rom_);
+        http.files().setModifiedTime("x.bin", 1000000100);
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch));
+        EXPECT_EQ(findNewBiosCount(), 0);  // not newer than the ROM
+        EXPECT_EQ(newImageBytes(), rom_);
+        EXPECT_EQ(http.requests().back().bodyBytes, rom_.size());
+    }
+}
+
+TEST_F(OnlineWatchTest, UrlThatWouldNotFitIsNotPolled) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    std::string server = http.url("");
+    server.append(74 - server.size(), 'd');  // 74 + "QN" + ".bin" = 80 characters
+    server.back() = '/';
+    pollServer(server);
+    std::strcpy(process.options.ftpFile, "unchanged");
+    enterTrayAndTick();
+    expectQuietTick();
+    EXPECT_STREQ(process.options.ftpFile, "unchanged");
+    EXPECT_TRUE(http.requests().empty());
+
+    // One character less fits exactly.
+    server.erase(server.size() - 2, 1);
+    pollServer(server);
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(std::string(process.options.ftpFile), server + "QN.bin");
+    EXPECT_EQ(std::strlen(process.options.ftpFile), 79u);
+    EXPECT_EQ(http.requests().size(), 1u);
+}
+
+TEST_F(OnlineWatchTest, EmptyServerGivesAUrlThatCannotBeOpened) {
+    enterTrayAndTick();
+    EXPECT_STREQ(process.options.ftpFile, "QN.bin");
+    expectQuietTick();
+}
+
+TEST_F(OnlineWatchTest, OtherTimersAreNotPolling) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    pollFile(http.url("x.bin"));
+    watch_.onTimer(2);
+    EXPECT_TRUE(http.requests().empty());
+    EXPECT_FALSE(process.imageBuffer.exists());
+}
+
+}  // namespace
+}  // namespace tarvik

@@ -1,0 +1,128 @@
+#include "watch/OnlineWatch.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/PageLinks.h"
+#include "core/ProcessState.h"
+#include "image/ImageScan.h"
+#include "image/LoadBiosImage.h"
+#include "image/VerifyImage.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/Resources.h"
+#include "watch/PollUrl.h"
+#include "watch/PollingPeriod.h"
+#include "watch/TrayIcon.h"
+
+namespace tarvik {
+namespace {
+
+constexpr uint32_t kImageBufferExtra = 0x200000;
+constexpr int kExitQuestionString = 102;
+constexpr int kExitCaptionString = 103;
+constexpr size_t kExitQuestionChars = 255;
+constexpr size_t kExitCaptionChars = 99;
+constexpr char kTrayTip[] = "Tarvik";
+constexpr char kLoadedLine[] = "Loading BIOS binary file OK !!!";
+
+std::string LoadBoundedString(int id, size_t maxChars) {
+    std::string text = platform::LoadString(id);
+    if (text.size() > maxChars) text.resize(maxChars);
+    return text;
+}
+
+}  // namespace
+
+void OnlineWatch::startTimer() {
+    pollTimerId_ = host_.setTimer(kPollTimerId, PollingPeriodMs(process.options.pollingTime));
+}
+
+void OnlineWatch::enterTray() {
+    startTimer();
+    std::strncpy(process.trayTipText, kTrayTip, kTrayTipChars);
+    setTrayIcon(host_.window(), platform::TrayOperation::Add);
+    host_.hideMainWindow();
+}
+
+void OnlineWatch::onTimer(uint32_t timerId) {
+    // A modal dialog or the programming run started by a tick pumps messages;
+    // a tick that arrives meanwhile is not handled a second time.
+    if (timerId != kPollTimerId || inTick_ || stoppedForGood_) return;
+    inTick_ = true;
+    poll();
+    process.quietCheck = 0;
+    inTick_ = false;
+}
+
+void OnlineWatch::poll() {
+    const uint32_t romSize = process.romImage.length;
+    if (romSize == 0) return;
+    if (!process.imageBuffer.exists()) {
+        if (!process.imageBuffer.allocate(static_cast<size_t>(romSize) + kImageBufferExtra)) return;
+        process.newImage.data = process.imageBuffer.data();
+    }
+    if (process.newImage.data == nullptr) process.newImage.data = process.imageBuffer.data();
+
+    if (!PreparePollUrl(process.options, process.romImage.modelId)) return;
+    const PolledImage::Outcome outcome = polled_.fetch(process.options.ftpFile, romSize);
+    if (!outcome.complete || !takeDownloadedImage(polled_.image(), romSize)) return;
+
+    ScanBiosImage(process.newImage);
+    ComputeImageChecksum(process.newImage);
+    process.quietCheck = 1;
+    if (VerifyImage() != Passed) return;
+    offerNewImage();
+}
+
+bool OnlineWatch::takeDownloadedImage(const uint8_t* bytes, uint32_t size) {
+    if (bytes == nullptr || process.imageBuffer.size < size) return false;
+    std::memcpy(process.imageBuffer.data(), bytes, size);
+    process.newImage.data = process.imageBuffer.data();
+    process.newImage.length = size;
+    return true;
+}
+
+void OnlineWatch::offerNewImage() {
+    if (pollTimerId_ != 0) host_.killTimer(pollTimerId_);
+    if (!host_.runFindNewBiosDialog()) {
+        // The window may have been brought back from the tray while the question was open.
+        if (!stoppedForGood_) startTimer();
+        return;
+    }
+    setTrayIcon(host_.window(), platform::TrayOperation::Delete);
+    host_.showMainWindow();
+    AppendStatusLine(kLoadedLine);
+    ShowNewBiosInfo();
+    host_.startProgramRun();
+}
+
+void OnlineWatch::onTrayNotify(platform::WPARAM iconId, platform::LPARAM mouseMessage) {
+    if (iconId != kTrayIconId) return;
+    if (mouseMessage == platform::WM_LBUTTONDBLCLK) {
+        restoreWindow();
+    } else if (mouseMessage == platform::WM_RBUTTONDOWN) {
+        askToExit();
+    }
+}
+
+void OnlineWatch::restoreWindow() {
+    setTrayIcon(host_.window(), platform::TrayOperation::Delete);
+    host_.showMainWindow();
+    stoppedForGood_ = true;
+    if (pollTimerId_ != 0) {
+        host_.killTimer(pollTimerId_);
+        pollTimerId_ = 0;
+    }
+}
+
+void OnlineWatch::askToExit() {
+    const std::string question = LoadBoundedString(kExitQuestionString, kExitQuestionChars);
+    const std::string caption = LoadBoundedString(kExitCaptionString, kExitCaptionChars);
+    const int answer = platform::MessageBox(host_.window(), question, caption.c_str(),
+                                            platform::MB_YESNO | platform::MB_ICONQUESTION);
+    if (answer != platform::IDYES) return;
+    setTrayIcon(host_.window(), platform::TrayOperation::Delete);
+    host_.postCloseRequest();
+}
+
+}  // namespace tarvik

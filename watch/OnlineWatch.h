@@ -1,0 +1,46 @@
+#pragma once
+// The online watch: the main window in the notification area polls a service
+// site for a BIOS image and offers a newer one. The main window owns one
+// OnlineWatch and forwards its OK action, its timer and TrayNotifyMessage here.
+
+#include <cstdint>
+
+#include "platform/window/Messages.h"
+#include "watch/PolledImage.h"
+#include "watch/WatchHost.h"
+
+namespace tarvik {
+
+class OnlineWatch {
+  public:
+    explicit OnlineWatch(WatchHost& host) : host_(host) {}
+
+    // The watch's part of the OK action: starts the polling timer, sets the tray
+    // tip, adds the tray icon and hides the main window.
+    void enterTray();
+    // A tick of the main window's timer; the caller then does the default handling.
+    void onTimer(uint32_t timerId);
+    // TrayNotifyMessage: wParam the icon identifier, lParam the mouse message.
+    void onTrayNotify(platform::WPARAM iconId, platform::LPARAM mouseMessage);
+
+    // Identifier of the polling timer; 0 once polling was stopped from the tray.
+    uint32_t pollTimerId() const { return pollTimerId_; }
+    const PolledImage& polledImage() const { return polled_; }
+
+  private:
+    void poll();
+    // Puts a complete download into imageBuffer as newImage; false when it has no room.
+    bool takeDownloadedImage(const uint8_t* bytes, uint32_t size);
+    void offerNewImage();
+    void restoreWindow();
+    void askToExit();
+    void startTimer();
+
+    WatchHost& host_;
+    PolledImage polled_;
+    uint32_t pollTimerId_ = 0;
+    bool stoppedForGood_ = false;
+    bool inTick_ = false;
+};
+
+}  // namespace tarvik
