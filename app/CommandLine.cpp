@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 
 #include "core/ProcessState.h"
 
@@ -42,8 +42,8 @@ void ApplyOptionWord(std::string_view word, UpdateOptions& options) {
 
 void TakeBareWord(std::string_view word, UpdateOptions& options) {
     const size_t kept = std::min(word.size(), static_cast<size_t>(kCommandFileNameChars));
-    std::memset(options.commandFileName, 0, sizeof options.commandFileName);
-    std::memcpy(options.commandFileName, word.data(), kept);
+    std::fill(std::begin(options.commandFileName), std::end(options.commandFileName), '\0');
+    std::copy_n(word.begin(), kept, options.commandFileName);
     options.unattended = 1;
     options.autoRunPending = 1;
 }

@@ -1,7 +1,8 @@
 // The item rules of the setting file, applied to bytes already read.
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -70,8 +71,8 @@ bool StoreFtpText(std::string_view value, char (&buffer)[kFtpTextChars + 1]) {
         value.find('\0') != std::string_view::npos) {
         return false;
     }
-    std::memset(buffer, 0, sizeof buffer);
-    std::memcpy(buffer, value.data(), value.size());
+    std::fill(std::begin(buffer), std::end(buffer), '\0');
+    std::copy(value.begin(), value.end(), buffer);
     return true;
 }
 

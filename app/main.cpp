@@ -40,10 +40,10 @@ class TextDesktop : public platform::Desktop {
         return yesNo ? platform::IDNO : okCancel ? platform::IDCANCEL : platform::IDOK;
     }
 
-      // No window runs yet: nothing but message boxes asks for input.
+    // No window runs yet: nothing but message boxes asks for input.
     bool waitForInput(const platform::WaitContext&) override { return false; }
 
-private:
+  private:
     static std::string Lower(std::string text) {
         for (char& c : text) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

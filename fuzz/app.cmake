@@ -1,6 +1,7 @@
 # Fuzz targets of the start-up parsers. The parser sources are compiled into
 # each target so that libFuzzer sees their coverage.
-set(_fuzz_flags -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+set(_fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+                -fno-omit-frame-pointer)
 
 add_executable(setting_fuzz ${CMAKE_SOURCE_DIR}/fuzz/setting_fuzz.cpp
                             ${CMAKE_SOURCE_DIR}/app/SettingParser.cpp)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "app/SettingFile.h"
 
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A URL given is one the file holds whole.
     if (options.ftpFileGiven) {
         const size_t length = std::strlen(options.ftpFile);
-        Check(length == 0 || std::memmem(data, size, options.ftpFile, length) != nullptr);
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        Check(text.find(std::string_view(options.ftpFile, length)) != std::string_view::npos);
     }
     return 0;
 }

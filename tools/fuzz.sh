@@ -13,13 +13,15 @@ cmake -S . -B "$build" -G Ninja \
     -DTARVIK_TESTS=OFF -DTARVIK_BENCH=OFF -DTARVIK_WITH_QT=OFF >/dev/null
 
 mapfile -t targets < <(ninja -C "$build" -t targets all |
-    sed -n 's/^\([A-Za-z0-9_]*_fuzz\): phony$/\1/p' | sort -u)
+    sed -n 's/^\([A-Za-z0-9_]*_fuzz\): phony$/\1/p' | grep -v '^cmake_' | sort -u)
 if [ "${#targets[@]}" -eq 0 ]; then
     echo "no fuzz targets found" >&2
     exit 1
 fi
 ninja -C "$build" -j2 "${targets[@]}"
 
+# Undefined behaviour stops a run like a crash does.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 failed=0
 for target in "${targets[@]}"; do
     binary="$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)"
