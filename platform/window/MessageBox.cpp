@@ -1,22 +1,88 @@
 #include "platform/window/MessageBox.h"
 
+#include <algorithm>
+
 #include "platform/System.h"
 #include "platform/window/Desktop.h"
+#include "platform/window/Dialog.h"
 
 namespace platform {
 
 namespace {
+
 Desktop* currentDesktop = nullptr;
-}
+
+// Answers when nobody is there to ask: every question is cancelled and every
+// modal dialog ends with cancel, so nothing waits for ever.
+class NobodyDesktop : public Desktop {
+public:
+    int messageBox(const MessageBoxRequest& box) override {
+        return MessageBoxEscapeResult(box.type);
+    }
+    bool waitForInput(const WaitContext& context) override {
+        if (!context.modal) return false;
+        context.modal->endDialog(IDCANCEL);
+        return true;
+    }
+};
+
+}  // namespace
 
 Desktop& CurrentDesktop() {
-    static class : public Desktop {
-        int messageBox(const MessageBoxRequest&) override { return IDCANCEL; }
-    } nobody;
+    static NobodyDesktop nobody;
     return currentDesktop ? *currentDesktop : nobody;
 }
 
 void SetDesktop(Desktop* desktop) { currentDesktop = desktop; }
+
+std::vector<MessageBoxButton> MessageBoxButtons(unsigned type) {
+    switch (type & MB_BUTTONMASK) {
+        case MB_OKCANCEL:
+            return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+        case MB_ABORTRETRYIGNORE:
+            return {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}};
+        case MB_YESNOCANCEL:
+            return {{"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}};
+        case MB_YESNO:
+            return {{"Yes", IDYES}, {"No", IDNO}};
+        case MB_RETRYCANCEL:
+            return {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+        default:
+            return {{"OK", IDOK}};
+    }
+}
+
+int MessageBoxDefaultIndex(unsigned type) {
+    int wanted = static_cast<int>((type & MB_DEFMASK) >> 8);
+    int count = static_cast<int>(MessageBoxButtons(type).size());
+    return wanted < count ? wanted : 0;
+}
+
+int MessageBoxEscapeResult(unsigned type) {
+    std::vector<MessageBoxButton> buttons = MessageBoxButtons(type);
+    for (int wanted : {IDCANCEL, IDNO}) {
+        if (std::any_of(buttons.begin(), buttons.end(),
+                        [wanted](const MessageBoxButton& b) { return b.result == wanted; })) {
+            return wanted;
+        }
+    }
+    return buttons.front().result;
+}
+
+std::string_view MessageBoxIconName(unsigned type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND:
+            return "stop";
+        case MB_ICONQUESTION:
+            return "question";
+        case MB_ICONEXCLAMATION:
+            return "exclamation";
+        case MB_ICONINFORMATION:
+            return "information";
+        default:
+            return "";
+    }
+}
 
 int MessageBox(Window* owner, std::string_view text, const char* caption, unsigned type) {
     MessageBoxRequest box;

@@ -1,5 +1,6 @@
 #include "platform/window/ScriptedDesktop.h"
 
+#include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
 
 namespace platform {
@@ -15,6 +16,12 @@ int ScriptedDesktop::messageBox(const MessageBoxRequest& box) {
     }
     boxes_.push_back({box.owner, box.text, box.caption, box.type, answer});
     return answer;
+}
+
+bool ScriptedDesktop::waitForInput(const WaitContext& context) {
+    if (!context.modal) return false;
+    context.modal->endDialog(IDCANCEL);
+    return true;
 }
 
 }  // namespace platform

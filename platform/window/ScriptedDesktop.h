@@ -23,6 +23,7 @@ public:
     void answerBox(int result) { boxAnswers_.push_back(result); }
 
     int messageBox(const MessageBoxRequest& box) override;
+    bool waitForInput(const WaitContext& context) override;
 
     const std::vector<ShownBox>& boxes() const { return boxes_; }
     void clearRecords() { boxes_.clear(); }

@@ -1,0 +1,68 @@
+#pragma once
+// The desktop of a text terminal (or of a script feeding standard input).
+//
+// Message boxes print their caption and text as they are, then the buttons,
+// and read one line: a button's label in any case; an empty line takes the
+// default button; the end of input takes Cancel or No where the box has one,
+// else OK. Every line added to a list box is printed when it is added, after
+// the caption of the group box around the list. A modal dialog that waits
+// prints its state when it changed and reads a line: a push button's label
+// presses it, a check box's label toggles it, a tab caption switches the page;
+// in a dialog with an edit field any other line becomes the field's text (a
+// password field gets it typed as keys) and the default button is pressed.
+// The end of input cancels. In the notification area `show` double-clicks the
+// icon and `exit` presses its right button, while timers keep running.
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/console/LineReader.h"
+#include "platform/window/Window.h"
+#include "platform/window/Desktop.h"
+
+namespace platform {
+
+class Dialog;
+
+class ConsoleDesktop : public Desktop {
+public:
+    // terminal: the output is a terminal (progress bars are drawn).
+    ConsoleDesktop(std::istream& in, std::ostream& out, bool terminal = false);
+    ~ConsoleDesktop() override;
+
+    // Standard input and output; progress is drawn when standard output is a terminal.
+    static std::unique_ptr<ConsoleDesktop> ForStandardStreams();
+
+    int messageBox(const MessageBoxRequest& box) override;
+    void windowEvent(Window& window, WindowEvent event) override;
+    void listChanged(Window& control, const ListBox& list, ListBox::Change change,
+                     int index) override;
+    bool waitForInput(const WaitContext& context) override;
+    void wake() override;
+    std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
+    bool trayIcon(TrayOperation operation, const TrayIconData& icon) override;
+    void beep(uint32_t type) override;
+
+private:
+    bool waitInTray(const WaitContext& context);
+    bool waitInDialog(Dialog& dialog, const WaitContext& context);
+    bool answerDialog(Dialog& dialog, const std::string& line);
+    void printStateIfChanged(Dialog& dialog);
+    void drawProgress(Window& bar);
+    void endProgressLine();
+
+    LineReader reader_;
+    std::ostream& out_;
+    bool terminal_;
+    std::optional<TrayIconData> tray_;
+    WindowHandle trayWindow_ = 0;
+    bool trayPromptShown_ = false;
+    std::string lastState_;
+    WindowHandle cancelledAtEnd_ = 0;
+    int lastPercent_ = -1;
+    bool progressLineOpen_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+// Reads answer lines from the console's input. A read may wait until a clock
+// deadline (so timers keep running while the user has not answered); a line
+// that arrives after the deadline is kept for the next read.
+
+#include <condition_variable>
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+class LineReader {
+public:
+    enum class Status { Line, End, Timeout, Woken };
+
+    explicit LineReader(std::istream& in);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Blocks until a line (without its line break) or the end of input.
+    Status readLine(std::string& line);
+    // Waits at most until deadlineMs on the current clock; Woken when wake() ran.
+    Status readLineUntil(std::string& line, std::optional<uint64_t> deadlineMs);
+    // Ends a waiting readLineUntil early; any thread.
+    void wake();
+
+private:
+    struct Pending;
+    Status readNow(std::string& line);
+
+    std::istream& in_;
+    bool ended_ = false;
+    std::mutex wakeMutex_;  // guards pending_ (the pointer) and wakeRequested_
+    bool wakeRequested_ = false;
+    std::shared_ptr<Pending> pending_;
+    std::thread reader_;
+};
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/window/Input.h"
+
+#include <cctype>
+
+#include "platform/System.h"
+#include "platform/window/MessageQueue.h"
+
+namespace platform {
+
+void PostClick(Window& window) {
+    PostMessage(&window, WM_LBUTTONDOWN, 0, 0);
+    PostMessage(&window, WM_LBUTTONUP, 0, 0);
+}
+
+void PostKeyStroke(Window& window, uint32_t virtualKey, uint32_t scanCode, char character) {
+    PostMessage(&window, WM_KEYDOWN, virtualKey, KeyData(scanCode, false));
+    if (character != 0) {
+        PostMessage(&window, WM_CHAR, static_cast<unsigned char>(character),
+                    KeyData(scanCode, false));
+    }
+    PostMessage(&window, WM_KEYUP, virtualKey, KeyData(scanCode, true));
+}
+
+bool KeyForCharacter(char character, KeyOfCharacter& key) {
+    unsigned char c = static_cast<unsigned char>(character);
+    uint32_t vk = 0;
+    if (std::isalpha(c)) {
+        vk = static_cast<uint32_t>(std::toupper(c));
+    } else if (std::isdigit(c)) {
+        vk = c;
+    } else if (c == ' ') {
+        vk = VK_SPACE;
+    } else {
+        return false;
+    }
+    uint32_t scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
+    if (scan == 0) return false;
+    key = {vk, scan};
+    return true;
+}
+
+int PostTypedText(Window& window, std::string_view text) {
+    int typed = 0;
+    for (char c : text) {
+        KeyOfCharacter key;
+        if (!KeyForCharacter(c, key)) continue;
+        PostKeyStroke(window, key.virtualKey, key.scanCode, c);
+        ++typed;
+    }
+    return typed;
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#include "platform/window/PropertySheet.h"
+
+#include <algorithm>
+
+#include "platform/window/Desktop.h"
+
+namespace platform {
+
+std::string PropertyPage::caption() const {
+    const DialogTemplate* t = dialogTemplate();
+    return t ? t->caption : std::string();
+}
+
+bool PropertyPage::createPage(PropertySheet& sheet) {
+    sheet_ = &sheet;
+    return buildFromTemplate(&sheet, nullptr, true);
+}
+
+PropertySheet::~PropertySheet() {
+    destroyWindow();
+    for (PropertyPage* p : pages_) {
+        if (p->sheet_ == this) p->sheet_ = nullptr;
+    }
+}
+
+void PropertySheet::addPage(PropertyPage& page) {
+    page.sheet_ = this;
+    pages_.push_back(&page);
+}
+
+PropertyPage* PropertySheet::page(int index) const {
+    if (index < 0 || index >= pageCount()) return nullptr;
+    return pages_[static_cast<size_t>(index)];
+}
+
+bool PropertySheet::create(Window& parent, const Rect& rect, uint32_t style, uint32_t exStyle) {
+    if (exists()) return true;
+    CreateParams p;
+    p.parent = &parent;
+    p.rect = rect;
+    p.style = style | WS_CHILD;
+    p.exStyle = exStyle;
+    p.units = parent.baseUnits();
+    createWindow(p);
+    active_ = -1;
+    return onInitDialog();
+}
+
+bool PropertySheet::onInitDialog() { return pageCount() == 0 || setActivePage(0); }
+
+bool PropertySheet::setActivePage(PropertyPage& target) {
+    auto it = std::find(pages_.begin(), pages_.end(), &target);
+    return it != pages_.end() && setActivePage(static_cast<int>(it - pages_.begin()));
+}
+
+bool PropertySheet::setActivePage(int index) {
+    PropertyPage* target = page(index);
+    if (!target || !exists()) return false;
+    if (index == active_) return true;
+    PropertyPage* current = activePage();
+    if (current && current->exists() && !current->onKillActive()) return false;
+    if (!target->exists() && !target->createPage(*this)) return false;
+    if (!target->onSetActive()) return false;
+    if (current && current->exists()) current->showWindow(SW_HIDE);
+    active_ = index;
+    target->showWindow(SW_SHOW);
+    notify(WindowEvent::Changed);
+    return true;
+}
+
+LRESULT PropertySheet::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == PSM_SETCURSEL) return setActivePage(static_cast<int>(wParam)) ? 1 : 0;
+    return Window::windowProc(message, wParam, lParam);
+}
+
+}  // namespace platform
