@@ -64,6 +64,7 @@ inline constexpr uint32_t SS_WHITERECT = 0x6u;
 inline constexpr uint32_t SS_BLACKFRAME = 0x7u;
 inline constexpr uint32_t SS_GRAYFRAME = 0x8u;
 inline constexpr uint32_t SS_WHITEFRAME = 0x9u;
+inline constexpr uint32_t SS_NOPREFIX = 0x80u;
 inline constexpr uint32_t SS_BITMAP = 0xEu;
 inline constexpr uint32_t SS_ETCHEDFRAME = 0x12u;
 inline constexpr uint32_t SS_TYPEMASK = 0x1Fu;

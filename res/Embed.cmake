@@ -1,0 +1,38 @@
+# Writes a C++ source holding the resource script as text and each named file
+# as a byte array, with the table the window system reads.
+# Inputs: OUTPUT, SCRIPT, FILES (comma list of names in SOURCE_DIR), SOURCE_DIR.
+
+function(bytes_of path var)
+  file(READ ${path} _hex HEX)
+  string(LENGTH "${_hex}" _len)
+  if(_len EQUAL 0)
+    set(${var} "0" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  # Break the array into lines of 32 bytes.
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n    " _bytes "${_bytes}")
+  set(${var} "${_bytes}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE "," ";" FILES "${FILES}")
+bytes_of(${SCRIPT} _script_bytes)
+set(_out "// Generated from res/: the resource script and the files it names.\n")
+string(APPEND _out "#include <cstddef>\n#include <cstdint>\n\n#include \"platform/window/Resources.h\"\n\n")
+string(APPEND _out "namespace tarvik::res {\n\nnamespace {\n\n")
+string(APPEND _out "const char kScript[] = {\n    ${_script_bytes} 0};\n\n")
+set(_table "")
+set(_index 0)
+foreach(_name ${FILES})
+  bytes_of(${SOURCE_DIR}/${_name} _file_bytes)
+  file(SIZE ${SOURCE_DIR}/${_name} _size)
+  string(APPEND _out "const uint8_t kFile${_index}[] = {\n    ${_file_bytes}};\n\n")
+  string(APPEND _table "    {\"${_name}\", kFile${_index}, ${_size}},\n")
+  math(EXPR _index "${_index} + 1")
+endforeach()
+string(APPEND _out "const platform::EmbeddedFile kFiles[] = {\n${_table}};\n\n}  // namespace\n\n")
+string(APPEND _out "const platform::ResourceBundle kBundle{\n    std::string_view(kScript, sizeof(kScript) - 1), kFiles};\n\n")
+string(APPEND _out "}  // namespace tarvik::res\n")
+file(WRITE ${OUTPUT}.tmp "${_out}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)
