@@ -14,12 +14,13 @@
 #include "platform/Internet.h"
 #include "platform/window/ListBox.h"
 #include "platform/window/MessageBox.h"
-#include "res/Resources.h"
+// #include "res/Resources.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/watch/FakeWatchHost.h"
 #include "tools/imagebuilder/ImageBuilder.h"
 #include "watch/OnlineWatch.h"
+#include "watch/PollingPeriod.h"
 #include "watch/TrayIcon.h"
 
 namespace tarvik {
@@ -38,7 +39,7 @@ class OnlineWatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(machine_.ready());
-        RegisterTarvikResources();
+        // RegisterTarvikResources();
         platform::SetDesktop(&desktop_);
         rom_ = imagebuilder::BuildDemoRom();
         newer_ = imagebuilder::BuildDemoImage();

@@ -20,8 +20,8 @@
 #include <sstream>
 #include <thread>
 
-#ifndef TARVIK_SERVERS_DIR
-#error "TARVIK_SERVERS_DIR must name tests/support/servers"
+#if !defined(TARVIK_SERVERS_DIR) || !defined(TARVIK_TEST_PYTHON) || !defined(TARVIK_TEST_VSFTPD)
+#error "servers.cmake names the script directory, the Python interpreter and vsftpd"
 #endif
 
 namespace tarvik::testing {
@@ -193,9 +193,12 @@ void ChildProcess::stop() {
 }
 
 LocalHttpServer::LocalHttpServer(Options options) : logPath_(files_.path() + "/.requests.log") {
-    std::vector<std::string> argv = {"python3", std::string(TARVIK_SERVERS_DIR) + "/http_server.py",
-                                     "--root",  files_.path(),
-                                     "--log",   logPath_};
+    std::vector<std::string> argv = {TARVIK_TEST_PYTHON,
+                                     std::string(TARVIK_SERVERS_DIR) + "/http_server.py",
+                                     "--root",
+                                     files_.path(),
+                                     "--log",
+                                     logPath_};
     if (!options.etag) argv.push_back("--no-etag");
     if (!options.lastModified) argv.push_back("--no-last-modified");
     if (options.stall) argv.push_back("--stall");
@@ -263,7 +266,7 @@ LocalFtpServer::LocalFtpServer() {
     }
     // vsftpd reads only a configuration that is private to its owner.
     chmod(conf.c_str(), 0600);
-    if (!process_.start({"vsftpd", conf}, false)) return;
+    if (!process_.start({TARVIK_TEST_VSFTPD, conf}, false)) return;
     if (WaitUntilListening(port, 10000)) {
         port_ = port;
     } else {

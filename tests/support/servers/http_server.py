@@ -39,8 +39,8 @@ def make_handler(root, log_path, use_etag, use_last_modified):
             if not full.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(full):
                 self.send_response(404)
                 self.send_header("Content-Length", "0")
-                self.end_headers()
                 log_request("GET", self.path, 404, 0, self.headers.get("User-Agent"))
+                self.end_headers()
                 return
             with open(full, "rb") as f:
                 body = f.read()
@@ -50,8 +50,8 @@ def make_handler(root, log_path, use_etag, use_last_modified):
                 self.send_response(304)
                 if use_etag:
                     self.send_header("ETag", etag)
-                self.end_headers()
                 log_request("GET", self.path, 304, 0, self.headers.get("User-Agent"))
+                self.end_headers()
                 return
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
@@ -60,14 +60,14 @@ def make_handler(root, log_path, use_etag, use_last_modified):
                 self.send_header("ETag", etag)
             if use_last_modified:
                 self.send_header("Last-Modified", email.utils.formatdate(mtime, usegmt=True))
+            # Each request is logged before its answer goes out, so a client that
+            # has the answer always finds the request in the log.
+            log_request("GET", self.path, 200, len(body), self.headers.get("User-Agent"))
             self.end_headers()
-            sent = 0
             try:
                 self.wfile.write(body)
-                sent = len(body)
             except OSError:
                 pass
-            log_request("GET", self.path, 200, sent, self.headers.get("User-Agent"))
 
         def not_modified(self, etag, mtime):
             inm = self.headers.get("If-None-Match")
