@@ -8,7 +8,7 @@
 namespace platform {
 
 class FileLock {
-public:
+  public:
     enum class Mode { Shared, Exclusive };
 
     // Creates the lock file when needed and waits for the lock.
@@ -19,7 +19,7 @@ public:
 
     bool locked() const { return locked_; }
 
-private:
+  private:
     int fd_ = -1;
     bool locked_ = false;
 };

@@ -70,9 +70,7 @@ bool SetCurrentDirectory(const std::string& dir) {
     return !error;
 }
 
-std::string GetWindowsDirectory() {
-    return JoinPath(CurrentEnvironment().machineDir, "windows");
-}
+std::string GetWindowsDirectory() { return JoinPath(CurrentEnvironment().machineDir, "windows"); }
 
 std::string GetSystemDirectory() { return GetWindowsDirectory() + "/system32"; }
 

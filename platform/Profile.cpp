@@ -103,7 +103,8 @@ size_t GetPrivateProfileString(const std::string& section, const std::string& ke
     while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
 
     std::vector<uint8_t> bytes;
-    if (!ReadFilePrefix(file, kMaxProfileBytes, bytes)) return CopyOut(fallback, buffer, bufferSize);
+    if (!ReadFilePrefix(file, kMaxProfileBytes, bytes))
+        return CopyOut(fallback, buffer, bufferSize);
     ProfileText text = SplitLines(bytes);
     Place place = Find(text, section, key);
     if (!place.key) return CopyOut(fallback, buffer, bufferSize);

@@ -307,7 +307,8 @@ bool ParseRegFile(std::string_view text, RegFileTree& tree) {
         }
         if (line.front() == '[') {
             size_t close = line.rfind(']');
-            std::string path = NormalPath(line.substr(1, close == line.npos ? line.npos : close - 1));
+            std::string path =
+                NormalPath(line.substr(1, close == line.npos ? line.npos : close - 1));
             // "[-key]" deletes a key in an import; our own file never holds one.
             current = path.empty() || path.front() == '-' ? nullptr : &tree.ensure(path);
             continue;

@@ -35,8 +35,8 @@ struct OsEntry {
 };
 
 constexpr OsEntry kOsTable[] = {
-    {"win32s", {3, 10, 0, 0}},   {"win95", {4, 0, 950, 1}},     {"win98", {4, 10, 1998, 1}},
-    {"winme", {4, 90, 3000, 1}}, {"nt351", {3, 51, 1057, 2}},   {"nt4", {4, 0, 1381, 2}},
+    {"win32s", {3, 10, 0, 0}},    {"win95", {4, 0, 950, 1}},   {"win98", {4, 10, 1998, 1}},
+    {"winme", {4, 90, 3000, 1}},  {"nt351", {3, 51, 1057, 2}}, {"nt4", {4, 0, 1381, 2}},
     {"win2000", {5, 0, 2195, 2}}, {"winxp", {5, 1, 2600, 2}},
 };
 constexpr const char* kDefaultOs = "win2000";
@@ -178,8 +178,6 @@ uint64_t GlobalMemoryTotal() {
     return 0;
 }
 
-std::string ProgramBaseName() {
-    return std::filesystem::path(ProgramPath()).stem().string();
-}
+std::string ProgramBaseName() { return std::filesystem::path(ProgramPath()).stem().string(); }
 
 }  // namespace platform

@@ -1,9 +1,8 @@
-#include "platform/Clock.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "tests/support/TestMachine.h"
 

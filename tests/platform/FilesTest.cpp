@@ -1,11 +1,10 @@
-#include "platform/Files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
+#include "platform/Files.h"
 #include "tests/support/TestMachine.h"
 
 namespace platform {
@@ -25,16 +24,15 @@ TEST_P(JoinPathTest, AddsASeparatorOnlyWhereNoneIs) {
     EXPECT_EQ(JoinPath(GetParam().dir, GetParam().name), GetParam().joined);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JoinPathTest,
-                         ::testing::Values(JoinCase{"/home/tools", "Tarvik.exe",
-                                                    "/home/tools/Tarvik.exe"},
-                                           JoinCase{"/", "Tarvik.exe", "/Tarvik.exe"},
-                                           JoinCase{"C:\\", "Tarvik.exe", "C:\\Tarvik.exe"},
-                                           JoinCase{"/home/tools/", "a", "/home/tools/a"},
-                                           JoinCase{"", "a", "a"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoinPathTest,
+    ::testing::Values(JoinCase{"/home/tools", "Tarvik.exe", "/home/tools/Tarvik.exe"},
+                      JoinCase{"/", "Tarvik.exe", "/Tarvik.exe"},
+                      JoinCase{"C:\\", "Tarvik.exe", "C:\\Tarvik.exe"},
+                      JoinCase{"/home/tools/", "a", "/home/tools/a"}, JoinCase{"", "a", "a"}));
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<uint8_t> read(const std::string& path, size_t max = 1 << 20) {
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(ReadFilePrefix(path, max, bytes)) << path;

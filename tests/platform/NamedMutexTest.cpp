@@ -1,8 +1,7 @@
-#include "platform/NamedMutex.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "platform/NamedMutex.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/support/TestMachine.h"
 
@@ -12,7 +11,7 @@ namespace {
 using Wait = NamedMutex::Wait;
 
 class NamedMutexTest : public ::testing::Test {
-protected:
+  protected:
     tarvik::testing::TestMachine machine;
 };
 

@@ -1,21 +1,18 @@
-#include "platform/Profile.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/Profile.h"
 #include "tests/support/TestMachine.h"
 
 namespace platform {
 namespace {
 
 class ProfileTest : public ::testing::Test {
-protected:
-    std::string path(const char* name = "test.ini") const {
-        return machine.workDir() + "/" + name;
-    }
+  protected:
+    std::string path(const char* name = "test.ini") const { return machine.workDir() + "/" + name; }
     std::string contents(const char* name = "test.ini") const {
         std::ifstream file(path(name), std::ios::binary);
         std::stringstream text;
@@ -25,7 +22,8 @@ protected:
     std::string read(const std::string& section, const std::string& key, const char* def = "dflt",
                      size_t bufferSize = 64) {
         std::vector<char> buffer(bufferSize + 1, '#');
-        size_t count = GetPrivateProfileString(section, key, def, buffer.data(), bufferSize, path());
+        size_t count =
+            GetPrivateProfileString(section, key, def, buffer.data(), bufferSize, path());
         EXPECT_EQ(buffer[count], '\0');
         EXPECT_EQ(buffer[bufferSize], '#') << "wrote past the buffer";
         return std::string(buffer.data(), count);

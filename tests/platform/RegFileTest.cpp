@@ -1,8 +1,8 @@
-#include "platform/RegFile.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/RegFile.h"
 
 namespace platform {
 namespace {
@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"DwordHighBits", "Big", Bytes(REG_DWORD, {0x78, 0x56, 0x34, 0xf2}),
                   "\"Big\"=dword:f2345678"},
         ValueCase{"ShortDword", "Odd", Bytes(REG_DWORD, {1, 2}), "\"Odd\"=hex(4):01,02"},
-        ValueCase{"Binary", "Blob", Bytes(REG_BINARY, {0x00, 0xff, 0x10}),
-                  "\"Blob\"=hex:00,ff,10"},
+        ValueCase{"Binary", "Blob", Bytes(REG_BINARY, {0x00, 0xff, 0x10}), "\"Blob\"=hex:00,ff,10"},
         ValueCase{"EmptyBinary", "None", Bytes(REG_BINARY, {}), "\"None\"=hex:"},
         ValueCase{"ExpandString", "ImagePath", Bytes(REG_EXPAND_SZ, Text("sys").data),
                   "\"ImagePath\"=hex(2):73,79,73,00"}),

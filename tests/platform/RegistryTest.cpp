@@ -1,5 +1,3 @@
-#include "platform/Registry.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/Registry.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/support/TestMachine.h"
 
@@ -23,7 +22,7 @@ std::string ReadText(const std::string& path) {
 }
 
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     std::string registryFile() const { return machine.machineDir() + "/registry.reg"; }
 
     tarvik::testing::TestMachine machine;
@@ -106,8 +105,7 @@ TEST_F(RegistryTest, DeletingValuesAndTrees) {
     RegKey sub;
     ASSERT_EQ(sub.create(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\Deep\\Deeper"),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegDeleteTree(RegRoot::LocalMachine, "Software\\Microsoft\\Windows"),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTree(RegRoot::LocalMachine, "Software\\Microsoft\\Windows"), ERROR_SUCCESS);
     EXPECT_FALSE(RegKeyExists(RegRoot::LocalMachine, kRunKey));
     EXPECT_FALSE(RegKeyExists(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\Deep"));
     EXPECT_TRUE(RegKeyExists(RegRoot::LocalMachine, "Software\\Microsoft"));
@@ -151,9 +149,8 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNoValue) {
 
 TEST_F(RegistryTest, AFileThatIsNotARegistryIsNeitherReadNorOverwritten) {
     const std::string garbage = "this is not a registry\n";
-    ASSERT_TRUE(WriteFileAtomically(registryFile(),
-                                    reinterpret_cast<const uint8_t*>(garbage.data()),
-                                    garbage.size()));
+    ASSERT_TRUE(WriteFileAtomically(
+        registryFile(), reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size()));
     RegKey key;
     EXPECT_EQ(key.create(RegRoot::LocalMachine, "Software\\X"), ERROR_BADDB);
     EXPECT_EQ(key.open(RegRoot::LocalMachine, ""), ERROR_BADDB);

@@ -1,5 +1,3 @@
-#include "platform/System.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,13 +8,14 @@
 #include "platform/Device.h"
 #include "platform/Environment.h"
 #include "platform/MachineProfile.h"
+#include "platform/System.h"
 #include "tests/support/TestMachine.h"
 
 namespace platform {
 namespace {
 
 class SystemTest : public ::testing::Test {
-protected:
+  protected:
     std::string restartLog() const {
         std::ifstream file(machine.machineDir() + "/restart.log");
         std::stringstream text;
@@ -54,14 +53,13 @@ TEST_P(VersionTest, ReportsTheVersionOfTheProfilesSystem) {
     EXPECT_EQ(info.minorVersion, GetParam().minor);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryOs, VersionTest,
-    ::testing::Values(OsCase{"win32s", 0, 3, 10}, OsCase{"win95", 1, 4, 0},
-                      OsCase{"win98", 1, 4, 10}, OsCase{"winme", 1, 4, 90},
-                      OsCase{"nt351", 2, 3, 51}, OsCase{"nt4", 2, 4, 0},
-                      OsCase{"win2000", 2, 5, 0}, OsCase{"winxp", 2, 5, 1},
-                      OsCase{"WinXP", 2, 5, 1}, OsCase{"", 2, 5, 0},
-                      OsCase{"os2", 2, 5, 0}));
+INSTANTIATE_TEST_SUITE_P(EveryOs, VersionTest,
+                         ::testing::Values(OsCase{"win32s", 0, 3, 10}, OsCase{"win95", 1, 4, 0},
+                                           OsCase{"win98", 1, 4, 10}, OsCase{"winme", 1, 4, 90},
+                                           OsCase{"nt351", 2, 3, 51}, OsCase{"nt4", 2, 4, 0},
+                                           OsCase{"win2000", 2, 5, 0}, OsCase{"winxp", 2, 5, 1},
+                                           OsCase{"WinXP", 2, 5, 1}, OsCase{"", 2, 5, 0},
+                                           OsCase{"os2", 2, 5, 0}));
 
 TEST_F(SystemTest, PowerStatusComesFromTheProfile) {
     SystemPowerStatus status;

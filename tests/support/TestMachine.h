@@ -12,7 +12,7 @@
 namespace tarvik::testing {
 
 class TestMachine {
-public:
+  public:
     TestMachine();
     ~TestMachine();
     TestMachine(const TestMachine&) = delete;
@@ -35,7 +35,7 @@ public:
     // Writes a file (relative names go to the working directory).
     void writeFile(const std::string& path, const std::string& bytes);
 
-private:
+  private:
     std::string previousDir_;
     std::string machineDir_;
     std::string workDir_;
