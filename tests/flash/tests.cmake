@@ -1,0 +1,1 @@
+tarvik_test(flash tarvik_flash tarvik_image tarvik_imagebuilder)
