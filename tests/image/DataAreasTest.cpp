@@ -46,6 +46,7 @@ TEST_F(DataAreaScanTest, AreasComeFromTheTableOrTheTagsAsTheImageHasThem) {
         std::function<void(ImageSpec&)> shape;
         AreaAt dmi, buCode, password, sc;
         uint32_t found;
+        std::function<void(std::vector<uint8_t>&)> shapeBytes = nullptr;
     };
     const Case cases[] = {
         {"table gives DMI and BU code; _SM_ is ignored beside a table",
@@ -101,7 +102,13 @@ TEST_F(DataAreaScanTest, AreasComeFromTheTableOrTheTagsAsTheImageHasThem) {
          kAbsent,
          kAbsent,
          kAbsent,
-         0x01},
+         0x01,
+         [](std::vector<uint8_t>& bytes) {
+             // A second table further on names another DMI area.
+             const uint8_t later[] = {'A', '!', 'M', 'I',  0,    0, 0, 12, 0, 'D', 'M',
+                                      'A', '!', 0,   0x50, 0x06, 0, 0, 8,  0, 0};
+             std::memcpy(bytes.data() + 0x70300, later, sizeof later);
+         }},
         {"password and SC areas: last tag wins, size from the tag + 4",
          [](ImageSpec& s) {
              s.passwordAreas = {{0x30000, 16, {}}, {0x3FFE0, 32, {}}};
@@ -157,12 +164,7 @@ TEST_F(DataAreaScanTest, AreasComeFromTheTableOrTheTagsAsTheImageHasThem) {
         c.shape(spec);
         std::vector<uint8_t> bytes = BuildImage(spec);
         ASSERT_FALSE(bytes.empty());
-        if (std::string(c.name).find("first table") != std::string::npos) {
-            // A second table further on names another DMI area.
-            const uint8_t later[] = {'A', '!', 'M', 'I', 0,    0, 0, 12, 0, 'D', 'M',
-                                     'A', '!', 0,   0,   0x65, 0, 0, 8,  0, 0};
-            std::memcpy(bytes.data() + 0x70300, later, sizeof later);
-        }
+        if (c.shapeBytes) c.shapeBytes(bytes);
         ScannedImage image(std::move(bytes));
         ExpectArea(image, image.info.dmiArea, c.dmi);
         ExpectArea(image, image.info.buCodeArea, c.buCode);
