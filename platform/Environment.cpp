@@ -30,14 +30,17 @@ std::string DefaultMachineDir() {
 bool InitEnvironment(const Environment& environment) {
     ResetEnvironment();
     if (environment.machineDir.empty()) return false;
-    Installed() = environment;
     if (!machine::EnsureMachineDirectory(environment.machineDir)) return false;
     // The Windows directory tree the platform layer writes into.
     std::error_code error;
     std::filesystem::create_directories(environment.machineDir + "/windows/system32/drivers",
                                         error);
     std::filesystem::create_directories(environment.machineDir + "/locks", error);
-    return std::filesystem::is_directory(environment.machineDir + "/windows/system32", error);
+    if (!std::filesystem::is_directory(environment.machineDir + "/windows/system32", error)) {
+        return false;
+    }
+    Installed() = environment;
+    return true;
 }
 
 const Environment& CurrentEnvironment() { return Installed(); }

@@ -18,7 +18,8 @@ struct Environment {
 std::string DefaultMachineDir();
 
 // Installs the environment; creates the machine directory (with its demo ROM)
-// when it is missing. Returns false when the directory cannot be set up.
+// and whatever is missing of it. Returns false, with no environment installed,
+// when the directory cannot be set up.
 bool InitEnvironment(const Environment& environment);
 const Environment& CurrentEnvironment();
 
