@@ -13,7 +13,9 @@ std::string PropertyPage::caption() const {
 
 bool PropertyPage::createPage(PropertySheet& sheet) {
     sheet_ = &sheet;
-    return buildFromTemplate(&sheet, nullptr, true);
+    if (!buildFromTemplate(&sheet, nullptr, true)) return false;
+    enableWindow(true);  // page templates are disabled until their sheet takes them
+    return true;
 }
 
 PropertySheet::~PropertySheet() {

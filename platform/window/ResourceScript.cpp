@@ -230,11 +230,12 @@ private:
 
     // --- helpers -----------------------------------------------------------
 
-    void fail(const std::string& message) {
+    void fail(const std::string& message) { failAt(token_.line ? token_.line : line_, message); }
+    void failAt(int line, const std::string& message) {
         if (!ok_) return;
         ok_ = false;
         error_ = message;
-        errorLine_ = token_.line ? token_.line : line_;
+        errorLine_ = line;
         token_.kind = TokenKind::End;
     }
 
@@ -470,6 +471,7 @@ private:
         ControlTemplate c;
         const uint32_t childVisible = WS_CHILD | WS_VISIBLE;
         if (isName("CONTROL")) {
+            int statementLine = token_.line;
             next();
             c.text = text();
             expectComma();
@@ -485,7 +487,7 @@ private:
                 c.exStyle = static_cast<uint32_t>(expression(0));
             }
             if (!ok_) return;
-            if (!kindFromClass(c)) return fail("unknown control class " + c.className);
+            if (!kindFromClass(c)) return failAt(statementLine, "unknown control class " + c.className);
             d.controls.push_back(std::move(c));
             return;
         }
