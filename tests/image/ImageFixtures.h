@@ -60,17 +60,24 @@ class GeneralPageFixture {
     static constexpr int kStatusLines = 10;
     static constexpr int kTopVisible = 4;
 
-    GeneralPageFixture() : programStatus(false, 3), newBiosInfo(true, 5) {
+    GeneralPageFixture() : programStatus(false, 3), newBiosInfo(true, 5) { resetPage(); }
+    ~GeneralPageFixture() { generalPage = GeneralPageLinks{}; }
+
+    // Back to a fresh process with the page's lists as they start.
+    void resetPage() {
+        ResetProcessState();
+        machine.desktop().clearRecords();
+        programStatus.resetContent();
         for (int i = 0; i < kStatusLines; ++i) {
             programStatus.insertString(-1, "line " + std::to_string(i));
         }
         programStatus.setTopIndex(kTopVisible);
+        newBiosInfo.resetContent();
         generalPage.page = &page;
         generalPage.programStatus = &programStatus;
         generalPage.newBiosInfo = &newBiosInfo;
         generalPage.fileNameDialog = &dialog;
     }
-    ~GeneralPageFixture() { generalPage = GeneralPageLinks{}; }
 
     TestMachine machine;  // first: it resets the process state
     platform::Window page;
