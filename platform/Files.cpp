@@ -123,22 +123,30 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_
     return !file.bad();
 }
 
-bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
-    if (path.empty() || (size > 0 && !data)) return false;
+FileWriteResult WriteFileAtomicallyReporting(const std::string& path, const uint8_t* data,
+                                             size_t size) {
+    if (path.empty() || (size > 0 && !data)) return FileWriteResult::NotCreated;
     std::string temp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) return FileWriteResult::NotCreated;
     struct stat existing;
     mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
-        return false;
+        return FileWriteResult::NotWritten;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return FileWriteResult::NotCreated;
     }
     SyncDirectory(DirectoryOf(path));
-    return true;
+    return FileWriteResult::Written;
+}
+
+bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+    return WriteFileAtomicallyReporting(path, data, size) == FileWriteResult::Written;
 }
 
 std::string ProgramPath() {

@@ -33,6 +33,12 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_
 // when every byte is written: a failure leaves an existing file as it was.
 bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size);
 
+// How such a write ended: NotCreated when the file could not be made or put in
+// place of the target, NotWritten when its bytes could not all be written.
+enum class FileWriteResult { Written, NotCreated, NotWritten };
+FileWriteResult WriteFileAtomicallyReporting(const std::string& path, const uint8_t* data,
+                                             size_t size);
+
 // Full path of the running program, and its file name without directory or extension.
 std::string ProgramPath();
 
