@@ -1,14 +1,11 @@
 #include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
+#include "image/ImageScan.h"
 #include "platform/window/MessageBox.h"
 #include "update/RomReadout.h"
 
 namespace tarvik {
-
-// From the image scan.
-void ScanBiosImage(BiosImageInfo& image);
-void ComputeImageChecksum(BiosImageInfo& image);
 
 namespace {
 

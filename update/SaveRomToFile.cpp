@@ -6,6 +6,15 @@
 
 namespace tarvik {
 
+namespace {
+
+void Report(const char* boxText, const char* statusLine) {
+    platform::MessageBox(generalPage.page, boxText, nullptr, platform::MB_OK);
+    AppendStatusLine(statusLine);
+}
+
+}  // namespace
+
 // The file is written beside its place and renamed over it only when every
 // byte is written, so a failed save leaves an existing file as it was.
 void SaveRomToFile() {
@@ -16,12 +25,18 @@ void SaveRomToFile() {
     if (!process.romCopy.exists()) return;
     const uint32_t romSize = process.romImage.length;
     const size_t size = romSize <= process.romCopy.size ? romSize : process.romCopy.size;
-    if (!platform::WriteFileAtomically(dialog->fileName, process.romCopy.data(), size)) {
-        platform::MessageBox(generalPage.page, "Could not open file.", nullptr, platform::MB_OK);
-        AppendStatusLine("Could not open file");
-        return;
+    switch (
+        platform::WriteFileAtomicallyReporting(dialog->fileName, process.romCopy.data(), size)) {
+        case platform::FileWriteResult::NotCreated:
+            Report("Could not open file.", "Could not open file");
+            return;
+        case platform::FileWriteResult::NotWritten:
+            Report("Write File Error !", "Write File Error !!");
+            return;
+        case platform::FileWriteResult::Written:
+            AppendStatusLine("Save BIOS file OK !!!");
+            return;
     }
-    AppendStatusLine("Save BIOS file OK !!!");
 }
 
 }  // namespace tarvik
