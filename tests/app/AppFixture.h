@@ -1,77 +1,52 @@
 #pragma once
-// A simulated notebook in a temporary directory for the start-up tests: a
-// machine directory, a separate working directory made current, a virtual
-// clock, a scripted desktop and a fresh process state.
+// The test machine for the start-up tests, with the paths and helpers they share.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
+#include <memory>
 #include <string>
 
-#include "core/ProcessState.h"
-#include "platform/Clock.h"
 #include "platform/Environment.h"
-#include "platform/Files.h"
-#include "platform/window/Desktop.h"
-#include "platform/window/ScriptedDesktop.h"
+#include "tests/support/TestMachine.h"
 
 namespace tarvik::testing {
 
 class AppFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device random;
-        root_ = std::filesystem::temp_directory_path() /
-                ("tarvik-app-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(root_ / "work");
-        previousDirectory_ = std::filesystem::current_path();
-        ASSERT_TRUE(UseProgramPath((root_ / "bin" / "Tarvik").string()));
-        ASSERT_TRUE(platform::SetCurrentDirectory(WorkDir()));
-        platform::SetDesktop(&desktop_);
-        ResetProcessState();
+        machine_ = std::make_unique<TestMachine>();
+        ASSERT_TRUE(machine_->ready());
     }
 
-    void TearDown() override {
-        platform::SetDesktop(nullptr);
-        std::filesystem::current_path(previousDirectory_);
-        platform::ResetEnvironment();
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
-        ResetProcessState();
-    }
+    void TearDown() override { machine_.reset(); }
 
     // Reinstalls the environment with another program file path.
     bool UseProgramPath(const std::string& programPath) {
         platform::Environment environment;
-        environment.machineDir = (root_ / "machine").string();
+        environment.machineDir = machine_->machineDir();
         environment.programPath = programPath;
-        environment.clock = &clock_;
+        environment.clock = &machine_->clock();
         return platform::InitEnvironment(environment);
     }
 
-    std::string WorkDir() const { return (root_ / "work").string(); }
-    std::string Root() const { return root_.string(); }
+    const std::string& WorkDir() const { return machine_->workDir(); }
+    const std::string& MachineDir() const { return machine_->machineDir(); }
+    platform::ScriptedDesktop& Desktop() { return machine_->desktop(); }
 
-    // Creates a directory below the temporary root and returns its path.
+    // Creates a directory below the working directory and returns its path.
     std::string MakeDir(const std::string& relative) const {
-        std::filesystem::path dir = root_ / relative;
+        const std::filesystem::path dir = std::filesystem::path(WorkDir()) / relative;
         std::filesystem::create_directories(dir);
         return dir.string();
     }
 
-    static void WriteFile(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    void WriteFile(const std::string& path, const std::string& bytes) {
+        machine_->writeFile(path, bytes);
     }
 
-    platform::ScriptedDesktop desktop_;
-    platform::VirtualClock clock_;
-
   private:
-    std::filesystem::path root_;
-    std::filesystem::path previousDirectory_;
+    std::unique_ptr<TestMachine> machine_;
 };
 
 }  // namespace tarvik::testing

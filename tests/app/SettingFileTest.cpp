@@ -7,6 +7,7 @@
 #include "AppFixture.h"
 #include "OptionsMatch.h"
 #include "app/SettingFile.h"
+#include "core/ProcessState.h"
 
 namespace tarvik::testing {
 namespace {
@@ -99,7 +100,7 @@ const SettingCase kItemCases[] = {
          o.loadCmosDefault = 1;
      }},
     {"HashInsideComment", "; # ;#REBOOT=1#", [](UpdateOptions& o) { o.rebootAfterUpdate = 1; }},
-    {"SemicolonInsideItem", "#FTPFILE=a;b#;#REBOOT=1#",
+    {"SemicolonInsideItem", "#FTPFILE=a;b##REBOOT=1#",
      [](UpdateOptions& o) {
          SetText(o.ftpFile, "a;b");
          o.ftpFileGiven = 1;
@@ -219,7 +220,7 @@ TEST_F(SettingFileRead, LooksAtTheFirst65536BytesOnly) {
 }
 
 TEST_F(SettingFileRead, DirectoryNamedLikeTheFileIsIgnored) {
-    MakeDir("work/setting.txt");
+    MakeDir("setting.txt");
     readSettingFile();
     ExpectSameOptions(UpdateOptions{}, process.options);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/ProcessState.h"
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
+#include "platform/Profile.h"
 #include "platform/window/MessageBox.h"
 
 namespace tarvik::testing {
@@ -56,9 +58,9 @@ class StartRoutine : public AppFixture {
         return [this] { return std::make_unique<FakeMainWindow>(log_); };
     }
 
-    std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> BoxTexts() {
         std::vector<std::string> texts;
-        for (const auto& box : desktop_.boxes()) texts.push_back(box.text);
+        for (const auto& box : Desktop().boxes()) texts.push_back(box.text);
         return texts;
     }
 
@@ -67,7 +69,7 @@ class StartRoutine : public AppFixture {
 
 TEST_F(StartRoutine, InteractiveStartBuildsAndRunsTheWindow) {
     EXPECT_EQ(RunStartRoutine("", Factory()), 0);
-    EXPECT_TRUE(desktop_.boxes().empty());
+    EXPECT_TRUE(Desktop().boxes().empty());
     EXPECT_EQ(log_.built, 1);
     EXPECT_EQ(log_.ran, 1);
     EXPECT_EQ(log_.destroyed, 1);
@@ -95,11 +97,11 @@ TEST_F(StartRoutine, UnattendedStartSetsTheFlagsBeforeTheWindow) {
 
 TEST_F(StartRoutine, UsageShowsTheTextAndBuildsNoWindow) {
     for (const char* args : {"/?", "/? /sreb", "/sdmi /?"}) {
-        desktop_.clearRecords();
+        Desktop().clearRecords();
         ResetProcessState();
         RunStartRoutine(args, Factory());
-        ASSERT_EQ(desktop_.boxes().size(), 1u) << args;
-        const auto& box = desktop_.boxes()[0];
+        ASSERT_EQ(Desktop().boxes().size(), 1u) << args;
+        const auto& box = Desktop().boxes()[0];
         EXPECT_EQ(box.text, std::string(UsageText()));
         EXPECT_EQ(box.caption, "Tarvik");
         EXPECT_EQ(box.type, kInfoBox);
@@ -114,10 +116,10 @@ TEST_F(StartRoutine, SecondInstanceSaysSoAndNeverRunsTheWindow) {
     ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
 
     RunStartRoutine("", Factory());
-    ASSERT_EQ(desktop_.boxes().size(), 1u);
-    EXPECT_EQ(desktop_.boxes()[0].text, "Tarvik have been running !");
-    EXPECT_EQ(desktop_.boxes()[0].caption, "Tarvik");
-    EXPECT_EQ(desktop_.boxes()[0].type, kInfoBox);
+    ASSERT_EQ(Desktop().boxes().size(), 1u);
+    EXPECT_EQ(Desktop().boxes()[0].text, "Tarvik have been running !");
+    EXPECT_EQ(Desktop().boxes()[0].caption, "Tarvik");
+    EXPECT_EQ(Desktop().boxes()[0].type, kInfoBox);
     EXPECT_EQ(process.alreadyRunning, 1);
     EXPECT_EQ(log_.built, 1);  // the start-up hardware work still happens
     EXPECT_EQ(log_.ran, 0);
@@ -133,6 +135,16 @@ TEST_F(StartRoutine, SecondInstanceWithUsageShowsBothBoxesInOrder) {
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::string>{"Tarvik have been running !", std::string(UsageText())}));
     EXPECT_EQ(log_.built, 0);
+}
+
+TEST_F(StartRoutine, InstanceMutexThatCannotBeCreatedEndsTheStart) {
+    std::filesystem::create_directories(MachineDir() + "/locks/Tarvik.lock");
+    EXPECT_EQ(RunStartRoutine("/sreb", Factory()), 1);
+    ASSERT_EQ(Desktop().boxes().size(), 1u);
+    EXPECT_EQ(Desktop().boxes()[0].text, std::string(kMutexFailedText));
+    EXPECT_EQ(Desktop().boxes()[0].caption, "Tarvik");
+    EXPECT_EQ(log_.built, 0);
+    EXPECT_EQ(process.options.rebootAfterUpdate, 0);
 }
 
 TEST_F(StartRoutine, StartupFailureBitsKeepTheWindowHidden) {
@@ -156,7 +168,7 @@ TEST_F(StartRoutine, AreasFoundBitsDoNotKeepTheWindowHidden) {
 TEST_F(StartRoutine, NoWindowFromTheFactoryEndsQuietly) {
     EXPECT_EQ(RunStartRoutine("", [] { return std::unique_ptr<MainWindow>(); }), 0);
     EXPECT_EQ(RunStartRoutine("", MainWindowFactory()), 0);
-    EXPECT_TRUE(desktop_.boxes().empty());
+    EXPECT_TRUE(Desktop().boxes().empty());
 }
 
 TEST_F(StartRoutine, SettingFileOverridesTheCommandLine) {
@@ -195,7 +207,7 @@ TEST_F(StartRoutine, SystemStartWithoutUsableDirectoryStaysPut) {
     EXPECT_EQ(log_.seenOptions.showLogo, 0);
 
     log_ = WindowLog{};
-    ASSERT_TRUE(platform::WritePrivateProfileString("Tarvik", "TarvikPath", Root() + "/gone/",
+    ASSERT_TRUE(platform::WritePrivateProfileString("Tarvik", "TarvikPath", WorkDir() + "/gone/",
                                                     StartupIniPath()));
     RunStartRoutine("/sysb", Factory());
     EXPECT_EQ(log_.seenDirectory, WorkDir());
@@ -219,7 +231,7 @@ struct ImageNameCase {
 class OwnImageFileName : public AppFixture, public ::testing::WithParamInterface<ImageNameCase> {};
 
 TEST_P(OwnImageFileName, IsTheBaseNameWithExeBoundedTo19) {
-    ASSERT_TRUE(UseProgramPath(Root() + GetParam().programPath));
+    ASSERT_TRUE(UseProgramPath(WorkDir() + GetParam().programPath));
     SetOwnImageFileName();
     EXPECT_EQ(std::string(process.ownImageFileName), GetParam().imageName);
     EXPECT_EQ(process.ownImageFileName[kOwnImageFileNameChars], '\0');
