@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,50 +9,13 @@
 #include "app/MainWindowHost.h"
 #include "app/StartRoutine.h"
 #include "platform/Environment.h"
+#include "platform/console/ConsoleDesktop.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/MessageBox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A text desktop until the console renderer is linked in: prints a box's
-// caption, text and buttons and reads one line naming a button.
-class TextDesktop : public platform::Desktop {
-  public:
-    TextDesktop(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
-
-    int messageBox(const platform::MessageBoxRequest& box) override {
-        const bool yesNo = (box.type & platform::MB_BUTTONMASK) == platform::MB_YESNO;
-        const bool okCancel = (box.type & platform::MB_BUTTONMASK) == platform::MB_OKCANCEL;
-        out_ << box.caption << '\n' << box.text << '\n';
-        out_ << (yesNo ? "[Yes] [No]" : okCancel ? "[OK] [Cancel]" : "[OK]") << std::endl;
-        std::string line;
-        while (std::getline(in_, line)) {
-            const std::string answer = Lower(line);
-            if (answer.empty()) return yesNo ? platform::IDYES : platform::IDOK;
-            if (yesNo && answer == "yes") return platform::IDYES;
-            if (yesNo && answer == "no") return platform::IDNO;
-            if (!yesNo && answer == "ok") return platform::IDOK;
-            if (okCancel && answer == "cancel") return platform::IDCANCEL;
-        }
-        return yesNo ? platform::IDNO : okCancel ? platform::IDCANCEL : platform::IDOK;
-    }
-
-    // No window runs yet: nothing but message boxes asks for input.
-    bool waitForInput(const platform::WaitContext&) override { return false; }
-
-  private:
-    static std::string Lower(std::string text) {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return text;
-    }
-
-    std::istream& in_;
-    std::ostream& out_;
-};
 
 // The argument text without the program's path: argv[1..] joined by single blanks.
 std::string JoinArguments(int argc, char** argv) {
@@ -66,7 +28,7 @@ std::string JoinArguments(int argc, char** argv) {
 }
 
 // The running program's absolute path: argv[0] against the current directory
-// when it names a directory, else the first match on PATH.
+// when it holds a '/', else the first match on PATH.
 std::string AbsoluteProgramPath(const char* argv0) {
     std::error_code error;
     const std::string name = argv0 ? argv0 : "Tarvik";
@@ -88,8 +50,9 @@ std::string AbsoluteProgramPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TextDesktop desktop(std::cin, std::cout);
-    platform::SetDesktop(&desktop);
+    const std::unique_ptr<platform::ConsoleDesktop> desktop =
+        platform::ConsoleDesktop::ForStandardStreams();
+    platform::SetDesktop(desktop.get());
 
     platform::Environment environment;
     environment.machineDir = platform::DefaultMachineDir();

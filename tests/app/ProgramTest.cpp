@@ -1,0 +1,61 @@
+// Runs the built program on a terminal-like pipe, as a user would.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "AppFixture.h"
+#include "app/UsageText.h"
+#include "platform/NamedMutex.h"
+
+namespace tarvik::testing {
+namespace {
+
+class Program : public AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        const char* buildDir = std::getenv("TARVIK_BUILD_DIR");
+        ASSERT_NE(buildDir, nullptr) << "TARVIK_BUILD_DIR names the build directory";
+        program_ = std::string(buildDir) + "/Tarvik";
+    }
+
+    // Runs the program with args and no input; returns what it printed.
+    std::string Run(const std::string& args) {
+        const std::string output = WorkDir() + "/output.txt";
+        const std::string command = "TARVIK_MACHINE='" + MachineDir() + "' '" + program_ + "' " +
+                                    args + " </dev/null >'" + output + "' 2>&1";
+        status_ = std::system(command.c_str());
+        std::ifstream in(output, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string program_;
+    int status_ = -1;
+};
+
+TEST_F(Program, UsagePrintsTheUsageText) {
+    const std::string printed = Run("'/?'");
+    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(printed.rfind("Tarvik\n" + std::string(UsageText()), 0), 0u) << printed;
+}
+
+TEST_F(Program, SecondInstanceSaysSoBeforeTheUsage) {
+    platform::NamedMutex first;
+    ASSERT_TRUE(first.create("Tarvik"));
+    ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
+    const std::string printed = Run("'/?'");
+    const size_t running = printed.find("Tarvik have been running !");
+    const size_t usage = printed.find(std::string(UsageText()));
+    ASSERT_NE(running, std::string::npos) << printed;
+    ASSERT_NE(usage, std::string::npos) << printed;
+    EXPECT_LT(running, usage);
+}
+
+}  // namespace
+}  // namespace tarvik::testing
