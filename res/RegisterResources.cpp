@@ -1,6 +1,5 @@
-#include "res/Resources.h"
-
 #include "platform/window/Resources.h"
+#include "res/Resources.h"
 
 namespace tarvik {
 

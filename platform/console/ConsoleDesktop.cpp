@@ -83,7 +83,8 @@ int ConsoleDesktop::messageBox(const MessageBoxRequest& box) {
     int defaultIndex = MessageBoxDefaultIndex(box.type);
     out_ << box.caption << '\n' << box.text << '\n';
     std::string choices;
-    for (const MessageBoxButton& b : buttons) choices += std::string(choices.empty() ? "" : " ") + "[" + b.label + "]";
+    for (const MessageBoxButton& b : buttons)
+        choices += std::string(choices.empty() ? "" : " ") + "[" + b.label + "]";
     for (;;) {
         out_ << choices << std::endl;
         std::string line;
@@ -138,7 +139,8 @@ void ConsoleDesktop::drawProgress(Window& window) {
     auto& bar = static_cast<ProgressBar&>(window);
     if (!terminal_ || !bar.isWindowVisible()) return;
     int64_t span = static_cast<int64_t>(bar.high()) - bar.low();
-    int percent = span > 0 ? static_cast<int>((static_cast<int64_t>(bar.pos()) - bar.low()) * 100 / span) : 0;
+    int percent =
+        span > 0 ? static_cast<int>((static_cast<int64_t>(bar.pos()) - bar.low()) * 100 / span) : 0;
     if (percent == lastPercent_) return;
     lastPercent_ = percent;
     int filled = percent * kProgressWidth / 100;

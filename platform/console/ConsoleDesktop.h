@@ -19,15 +19,15 @@
 #include <string>
 
 #include "platform/console/LineReader.h"
-#include "platform/window/Window.h"
 #include "platform/window/Desktop.h"
+#include "platform/window/Window.h"
 
 namespace platform {
 
 class Dialog;
 
 class ConsoleDesktop : public Desktop {
-public:
+  public:
     // terminal: the output is a terminal (progress bars are drawn).
     ConsoleDesktop(std::istream& in, std::ostream& out, bool terminal = false);
     ~ConsoleDesktop() override;
@@ -45,7 +45,7 @@ public:
     bool trayIcon(TrayOperation operation, const TrayIconData& icon) override;
     void beep(uint32_t type) override;
 
-private:
+  private:
     bool waitInTray(const WaitContext& context);
     bool waitInDialog(Dialog& dialog, const WaitContext& context);
     bool answerDialog(Dialog& dialog, const std::string& line);

@@ -46,7 +46,7 @@ LineReader::Status LineReader::readLine(std::string& line) {
 }
 
 LineReader::Status LineReader::readLineUntil(std::string& line,
-                                              std::optional<uint64_t> deadlineMs) {
+                                             std::optional<uint64_t> deadlineMs) {
     std::shared_ptr<Pending> pending;
     {
         std::lock_guard<std::mutex> guard(wakeMutex_);

@@ -15,7 +15,7 @@
 namespace platform {
 
 class LineReader {
-public:
+  public:
     enum class Status { Line, End, Timeout, Woken };
 
     explicit LineReader(std::istream& in);
@@ -30,7 +30,7 @@ public:
     // Ends a waiting readLineUntil early; any thread.
     void wake();
 
-private:
+  private:
     struct Pending;
     Status readNow(std::string& line);
 

@@ -188,8 +188,8 @@ LRESULT Edit::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
             setSel(static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
             return 0;
         case EM_GETSEL:
-            return static_cast<LRESULT>(MakeWParam(static_cast<uint32_t>(selStart_),
-                                                   static_cast<uint32_t>(selEnd_)));
+            return static_cast<LRESULT>(
+                MakeWParam(static_cast<uint32_t>(selStart_), static_cast<uint32_t>(selEnd_)));
         case EM_SCROLLCARET:
             scrollCaret();
             return 1;

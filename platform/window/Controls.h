@@ -12,7 +12,7 @@
 namespace platform {
 
 class Control : public Window {
-public:
+  public:
     explicit Control(const ControlTemplate& tmpl);
     ~Control() override;
 
@@ -20,10 +20,10 @@ public:
     // Creates the control as a child of the dialog, placed as its template says.
     void create(Window& dialog, BaseUnits units);
 
-protected:
+  protected:
     const ControlTemplate& tmpl() const { return tmpl_; }
 
-private:
+  private:
     ControlTemplate tmpl_;
     ControlKind kind_;
 };
@@ -32,7 +32,7 @@ private:
 // over the enabled button is a click; a click posts WM_COMMAND(id, BN_CLICKED)
 // to the parent.
 class Button : public Control {
-public:
+  public:
     using Control::Control;
 
     // The click the user makes (posts the notification to the parent).
@@ -43,10 +43,10 @@ public:
 
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
-protected:
+  protected:
     virtual void onClicked() {}
 
-private:
+  private:
     bool pressed_ = false;
 };
 
@@ -54,7 +54,7 @@ enum CheckState : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 
 
 // Check box; an automatic one toggles itself on each click before notifying.
 class CheckBox : public Button {
-public:
+  public:
     using Button::Button;
 
     int getCheck() const { return state_; }
@@ -63,17 +63,17 @@ public:
     void setCheck(int state);
     bool isAutomatic() const { return (style() & BS_TYPEMASK) == BS_AUTOCHECKBOX; }
 
-protected:
+  protected:
     void onClicked() override;
 
-private:
+  private:
     int state_ = BST_UNCHECKED;
 };
 
 // Single-line edit field: text, selection, caret and horizontal scrolling;
 // masked when it has the password style.
 class Edit : public Control {
-public:
+  public:
     static constexpr char kPasswordMask = '*';
 
     using Control::Control;
@@ -103,7 +103,7 @@ public:
     // EM_SETSEL, EM_GETSEL and EM_SCROLLCARET.
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
-private:
+  private:
     void setTextKeepingEdit(std::string text);
     void moveCaret(int position);
 
@@ -116,20 +116,20 @@ private:
 // List box control holding the list box model; it reports every change of
 // the model to the desktop.
 class ListBoxControl : public Control {
-public:
+  public:
     explicit ListBoxControl(const ControlTemplate& tmpl);
 
     ListBox& model() { return model_; }
     const ListBox& model() const { return model_; }
 
-private:
+  private:
     ListBox model_;
 };
 
 // Progress bar: a 32-bit range, a position inside it and a step (10 at first).
 // Stepping past the top starts again from the bottom, as the common control does.
 class ProgressBar : public Control {
-public:
+  public:
     static constexpr int kDefaultStep = 10;
 
     using Control::Control;
@@ -147,7 +147,7 @@ public:
     // Returns the previous position.
     int32_t stepIt();
 
-private:
+  private:
     int32_t low_ = 0;
     int32_t high_ = 100;
     int32_t pos_ = 0;
@@ -157,7 +157,7 @@ private:
 // Static controls: text, group box, icon, picture and frame carry nothing more
 // than their template. An icon's or picture's resource id is its text.
 class StaticControl : public Control {
-public:
+  public:
     using Control::Control;
     // The icon or bitmap resource shown; 0 for other kinds.
     int imageResource() const;

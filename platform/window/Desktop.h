@@ -67,12 +67,12 @@ enum class WindowEvent {
 
 // What the pump knows while it waits.
 struct WaitContext {
-    Dialog* modal = nullptr;               // innermost modal dialog, if any
-    std::optional<uint64_t> deadlineMs;    // clock time of the next timer, if any
+    Dialog* modal = nullptr;             // innermost modal dialog, if any
+    std::optional<uint64_t> deadlineMs;  // clock time of the next timer, if any
 };
 
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // Shows a message box and returns the chosen button (IDOK, IDCANCEL, IDYES, IDNO).

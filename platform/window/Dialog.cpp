@@ -105,7 +105,8 @@ bool Dialog::create(Window* owner) {
     const DialogTemplate* t = dialogTemplate();
     if (!t) return false;
     bool child = (t->style & WS_CHILD) != 0;
-    return buildFromTemplate(child ? requestedOwner_ : nullptr, child ? nullptr : requestedOwner_, false);
+    return buildFromTemplate(child ? requestedOwner_ : nullptr, child ? nullptr : requestedOwner_,
+                             false);
 }
 
 int Dialog::doModal() {

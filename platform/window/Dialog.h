@@ -18,22 +18,21 @@ class Dialog;
 
 // Moves values between a dialog's controls and its members.
 class DataExchange {
-public:
-    DataExchange(Dialog& dialog, bool saveAndValidate)
-        : dialog_(dialog), save_(saveAndValidate) {}
+  public:
+    DataExchange(Dialog& dialog, bool saveAndValidate) : dialog_(dialog), save_(saveAndValidate) {}
     bool saving() const { return save_; }
     // A check box and a 0/1 flag.
     void check(int controlId, int32_t& value);
     // An edit field (or any control) and a text.
     void text(int controlId, std::string& value);
 
-private:
+  private:
     Dialog& dialog_;
     bool save_;
 };
 
 class Dialog : public Window {
-public:
+  public:
     explicit Dialog(int templateId, Window* owner = nullptr);
     ~Dialog() override;
 
@@ -78,7 +77,7 @@ public:
     bool paintsItself() const override { return true; }
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
-protected:
+  protected:
     virtual void doDataExchange(DataExchange& dx) { (void)dx; }
     // WM_INITDIALOG: loads the members into the controls. True gives the focus
     // to the first tab stop.
@@ -112,7 +111,7 @@ protected:
     // window (owner), then sends WM_INITDIALOG. Used by property pages.
     bool buildFromTemplate(Window* parent, Window* owner, bool forceHidden);
 
-private:
+  private:
     void focusFirstTabStop();
 
     int templateId_;

@@ -35,7 +35,8 @@ FontTable& table() {
 int scaleRounded(int value, int numerator, int denominator) {
     long long product = static_cast<long long>(value) * numerator;
     long long half = denominator / 2;
-    long long result = product >= 0 ? (product + half) / denominator : (product - half) / denominator;
+    long long result =
+        product >= 0 ? (product + half) / denominator : (product - half) / denominator;
     return static_cast<int>(result);
 }
 
@@ -67,8 +68,8 @@ int DialogXToPixels(int x, BaseUnits units) { return scaleRounded(x, units.charW
 int DialogYToPixels(int y, BaseUnits units) { return scaleRounded(y, units.charHeight, 8); }
 
 Rect DialogRectToPixels(const Rect& r, BaseUnits units) {
-    return {DialogXToPixels(r.x, units), DialogYToPixels(r.y, units),
-            DialogXToPixels(r.cx, units), DialogYToPixels(r.cy, units)};
+    return {DialogXToPixels(r.x, units), DialogYToPixels(r.y, units), DialogXToPixels(r.cx, units),
+            DialogYToPixels(r.cy, units)};
 }
 
 }  // namespace platform

@@ -17,15 +17,15 @@ bool lessIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ListBox::ListBox(bool sorted, int visibleLines) : sorted_(sorted), visible_(std::max(1, visibleLines)) {}
+ListBox::ListBox(bool sorted, int visibleLines)
+    : sorted_(sorted), visible_(std::max(1, visibleLines)) {}
 
 int ListBox::addString(std::string_view text) {
     int index = getCount();
     if (sorted_) {
-        auto it = std::upper_bound(lines_.begin(), lines_.end(), text,
-                                   [](std::string_view t, const std::string& line) {
-                                       return lessIgnoringCase(t, line);
-                                   });
+        auto it = std::upper_bound(
+            lines_.begin(), lines_.end(), text,
+            [](std::string_view t, const std::string& line) { return lessIgnoringCase(t, line); });
         index = static_cast<int>(it - lines_.begin());
     }
     lines_.insert(lines_.begin() + index, std::string(text));
@@ -46,8 +46,10 @@ int ListBox::insertString(int index, std::string_view text) {
 int ListBox::deleteString(int index) {
     if (index < 0 || index >= getCount()) return kError;
     lines_.erase(lines_.begin() + index);
-    if (sel_ == index) sel_ = -1;
-    else if (sel_ > index) --sel_;
+    if (sel_ == index)
+        sel_ = -1;
+    else if (sel_ > index)
+        --sel_;
     clampTop();
     notify(Change::Deleted, index);
     return getCount();
@@ -76,8 +78,10 @@ int ListBox::setCurSel(int index) {
     }
     sel_ = index;
     if (index >= 0) {
-        if (index < top_) top_ = index;
-        else if (index >= top_ + visible_) top_ = index - visible_ + 1;
+        if (index < top_)
+            top_ = index;
+        else if (index >= top_ + visible_)
+            top_ = index - visible_ + 1;
     }
     notify(Change::Selection, index);
     return index;

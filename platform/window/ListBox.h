@@ -10,7 +10,7 @@
 namespace platform {
 
 class ListBox {
-public:
+  public:
     static constexpr int kError = -1;
 
     explicit ListBox(bool sorted = true, int visibleLines = 7);
@@ -40,7 +40,7 @@ public:
     // Called after every change; renderers redraw, the console prints new lines.
     std::function<void(const ListBox&, Change, int index)> onChange;
 
-private:
+  private:
     void notify(Change c, int index);
     void clampTop();
 

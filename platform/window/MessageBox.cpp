@@ -15,7 +15,7 @@ Desktop* currentDesktop = nullptr;
 // Answers when nobody is there to ask: every question is cancelled and every
 // modal dialog ends with cancel, so nothing waits for ever.
 class NobodyDesktop : public Desktop {
-public:
+  public:
     int messageBox(const MessageBoxRequest& box) override {
         return MessageBoxEscapeResult(box.type);
     }

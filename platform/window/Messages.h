@@ -83,7 +83,9 @@ inline constexpr WPARAM MakeWParam(uint32_t low, uint32_t high) {
     return static_cast<WPARAM>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
 }
 inline constexpr uint32_t LowWord(uintptr_t v) { return static_cast<uint32_t>(v & 0xFFFFu); }
-inline constexpr uint32_t HighWord(uintptr_t v) { return static_cast<uint32_t>((v >> 16) & 0xFFFFu); }
+inline constexpr uint32_t HighWord(uintptr_t v) {
+    return static_cast<uint32_t>((v >> 16) & 0xFFFFu);
+}
 inline constexpr LPARAM MakeLParam(int low, int high) {
     return static_cast<LPARAM>((static_cast<uint32_t>(low) & 0xFFFFu) |
                                ((static_cast<uint32_t>(high) & 0xFFFFu) << 16));

@@ -13,7 +13,7 @@ namespace platform {
 class PropertySheet;
 
 class PropertyPage : public Dialog {
-public:
+  public:
     explicit PropertyPage(int templateId) : Dialog(templateId) {}
 
     // The tab caption: the template's caption.
@@ -23,19 +23,19 @@ public:
     // Creates the page's window as a hidden child of the sheet.
     bool createPage(PropertySheet& sheet);
 
-protected:
+  protected:
     // The page becomes the visible page; false keeps it from being shown.
     virtual bool onSetActive() { return true; }
     // The page stops being the visible page; false keeps it active.
     virtual bool onKillActive() { return true; }
 
-private:
+  private:
     friend class PropertySheet;
     PropertySheet* sheet_ = nullptr;
 };
 
 class PropertySheet : public Window {
-public:
+  public:
     PropertySheet() = default;
     ~PropertySheet() override;
 
@@ -58,11 +58,11 @@ public:
     // PSM_SETCURSEL (wParam: page index) from renderers selecting a tab.
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
-protected:
+  protected:
     // The sheet's own initialisation activates the first page.
     virtual bool onInitDialog();
 
-private:
+  private:
     std::vector<PropertyPage*> pages_;
     int active_ = -1;
 };

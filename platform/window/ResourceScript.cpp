@@ -82,7 +82,7 @@ struct Token {
 };
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, ResourceScript& out) : text_(text), out_(out) {}
 
     bool run(std::string& error) {
@@ -92,7 +92,7 @@ public:
         return ok_;
     }
 
-private:
+  private:
     // --- lexer -------------------------------------------------------------
 
     void skipBlanksAndComments() {
@@ -173,8 +173,8 @@ private:
             if (!parseNumberText(token_.text, token_.number)) fail("bad number " + token_.text);
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             size_t start = pos_;
-            while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) ||
-                                           text_[pos_] == '_'))
+            while (pos_ < text_.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
                 ++pos_;
             token_.kind = TokenKind::Name;
             token_.text = std::string(text_.substr(start, pos_ - start));
@@ -345,8 +345,8 @@ private:
     }
 
     void skipLoadOptions() {
-        while (isName("DISCARDABLE") || isName("MOVEABLE") || isName("PURE") ||
-               isName("PRELOAD") || isName("LOADONCALL") || isName("IMPURE") || isName("FIXED"))
+        while (isName("DISCARDABLE") || isName("MOVEABLE") || isName("PURE") || isName("PRELOAD") ||
+               isName("LOADONCALL") || isName("IMPURE") || isName("FIXED"))
             next();
     }
 
@@ -460,8 +460,8 @@ private:
             {"CTEXT", ControlKind::Text, "Static", SS_CENTER | WS_GROUP, true},
             {"RTEXT", ControlKind::Text, "Static", SS_RIGHT | WS_GROUP, true},
             {"PUSHBUTTON", ControlKind::PushButton, "Button", BS_PUSHBUTTON | WS_TABSTOP, true},
-            {"DEFPUSHBUTTON", ControlKind::DefPushButton, "Button",
-             BS_DEFPUSHBUTTON | WS_TABSTOP, true},
+            {"DEFPUSHBUTTON", ControlKind::DefPushButton, "Button", BS_DEFPUSHBUTTON | WS_TABSTOP,
+             true},
             {"AUTOCHECKBOX", ControlKind::CheckBox, "Button", BS_AUTOCHECKBOX | WS_TABSTOP, true},
             {"CHECKBOX", ControlKind::CheckBox, "Button", BS_CHECKBOX | WS_TABSTOP, true},
             {"GROUPBOX", ControlKind::GroupBox, "Button", BS_GROUPBOX, true},
@@ -487,7 +487,8 @@ private:
                 c.exStyle = static_cast<uint32_t>(expression(0));
             }
             if (!ok_) return;
-            if (!kindFromClass(c)) return failAt(statementLine, "unknown control class " + c.className);
+            if (!kindFromClass(c))
+                return failAt(statementLine, "unknown control class " + c.className);
             d.controls.push_back(std::move(c));
             return;
         }

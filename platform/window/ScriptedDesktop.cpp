@@ -30,8 +30,8 @@ void ScriptedDesktop::click(Target dialog, int controlId) {
 }
 
 void ScriptedDesktop::setText(Target dialog, int controlId, std::string text) {
-    add({"set text of " + std::to_string(controlId) + " in " + describe(dialog), dialog,
-         controlId, [text](Window& w) {
+    add({"set text of " + std::to_string(controlId) + " in " + describe(dialog), dialog, controlId,
+         [text](Window& w) {
              w.setText(text);
              if (auto* edit = dynamic_cast<Edit*>(&w)) edit->setSel(-1, -1);
          }});

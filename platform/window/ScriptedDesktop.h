@@ -22,7 +22,7 @@
 namespace platform {
 
 class ScriptedDesktop : public Desktop {
-public:
+  public:
     struct ShownBox {
         Window* owner = nullptr;
         std::string text;
@@ -106,7 +106,7 @@ public:
     int beeps() const { return beeps_; }
     void clearRecords();
 
-private:
+  private:
     struct Action {
         Action(std::string what, std::optional<Target> dialog, int control,
                std::function<void(Window&)> action)

@@ -31,6 +31,7 @@ Window::Window() = default;
 Window::~Window() {
     destroyWindow();
     detachFromParent();
+    for (Window* child : children_) child->parent_ = nullptr;
     WindowRegistry& r = registry();
     if (r.mainWindow == this) r.mainWindow = nullptr;
 }

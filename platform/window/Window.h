@@ -24,10 +24,9 @@ class Window;
 // every message sent or dispatched to the window and passes on what it does
 // not handle itself with window.windowProc(...).
 class WindowSubclass {
-public:
+  public:
     virtual ~WindowSubclass() = default;
-    virtual LRESULT windowProc(Window& window, uint32_t message, WPARAM wParam,
-                               LPARAM lParam) = 0;
+    virtual LRESULT windowProc(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 enum ShowCommand : int {
@@ -47,7 +46,7 @@ struct MenuItem {
 };
 
 class Window {
-public:
+  public:
     Window();
     virtual ~Window();
     Window(const Window&) = delete;
@@ -120,7 +119,7 @@ public:
     // Destroys the window and its children (the objects stay). Sends WM_DESTROY.
     void destroyWindow();
 
-protected:
+  protected:
     struct CreateParams {
         Window* parent = nullptr;
         Window* owner = nullptr;
@@ -136,7 +135,7 @@ protected:
     void notify(WindowEvent event);
     void setStyleBits(uint32_t bits, bool on);
 
-private:
+  private:
     void detachFromParent();
 
     std::atomic<WindowHandle> handle_{0};

@@ -107,10 +107,17 @@ TEST_F(Controls, EditDefaultHandling) {
         {"typing replaces the selection", "abcdef", 1, 4, {{WM_CHAR, 'X'}}, "aXef", 2},
         {"backspace deletes the selection", "abcdef", 0, -1, {{WM_CHAR, VK_BACK}}, "", 0},
         {"control characters are ignored", "ab", -1, -1, {{WM_CHAR, 13}, {WM_CHAR, 27}}, "ab", 2},
-        {"arrows and home move the caret", "abcd", -1, -1,
-         {{WM_KEYDOWN, VK_LEFT}, {WM_KEYDOWN, VK_LEFT}, {WM_CHAR, 'x'}, {WM_KEYDOWN, VK_HOME},
+        {"arrows and home move the caret",
+         "abcd",
+         -1,
+         -1,
+         {{WM_KEYDOWN, VK_LEFT},
+          {WM_KEYDOWN, VK_LEFT},
+          {WM_CHAR, 'x'},
+          {WM_KEYDOWN, VK_HOME},
           {WM_CHAR, 'y'}},
-         "yabxcd", 1},
+         "yabxcd",
+         1},
         {"delete removes after the caret", "abcd", 1, 1, {{WM_KEYDOWN, VK_DELETE}}, "acd", 1},
     };
     Dialog dialog(129);
@@ -145,7 +152,7 @@ TEST_F(Controls, PasswordEditMasksAndScrolls) {
 // A subclass as the program's password field would install it: it sees key
 // data of each message and passes on what it accepts.
 class RecordingSubclass : public WindowSubclass {
-public:
+  public:
     LRESULT windowProc(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam) override {
         seen.push_back({message, wParam, ScanCodeOf(lParam)});
         if (message == WM_CHAR && wParam == '1') return 0;  // swallowed
@@ -208,7 +215,8 @@ TEST_F(Controls, ListBoxControlReportsLinesAndSortsByStyle) {
     rom->addString("A line");
     status->insertString(-1, "first");
     EXPECT_EQ(rom->lines(), (std::vector<std::string>{"A line", "b line"}));
-    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"1002:b line", "1002:A line", "1003:first"}));
+    EXPECT_EQ(recorder.lines,
+              (std::vector<std::string>{"1002:b line", "1002:A line", "1003:first"}));
     EXPECT_GE(rom->visibleLines(), 1);
     dialog.destroy();
     SetDesktop(&desktop());

@@ -18,11 +18,11 @@ class Dialogs : public WindowTest {};
 
 // "Program Successfully": Yes and No end the dialog with their own results.
 class SuccessDialog : public Dialog {
-public:
+  public:
     SuccessDialog() : Dialog(140) {}
     std::vector<int> commands;
 
-protected:
+  protected:
     void onCommand(int id, int code) override {
         commands.push_back(id);
         if (id == 1012) endDialog(IDOK);
@@ -56,13 +56,13 @@ TEST_F(Dialogs, ScriptRunningDryCancelsTheWaitingDialog) {
 
 // A dialog whose check box is bound to a flag; OK takes it, cancel does not.
 class FlagDialog : public Dialog {
-public:
+  public:
     FlagDialog() : Dialog(102) {}
     int32_t launch = 1;
     int paints = 0;
     std::vector<std::string> log;
 
-protected:
+  protected:
     void doDataExchange(DataExchange& dx) override { dx.check(1004, launch); }
     bool onInitDialog() override {
         Dialog::onInitDialog();
@@ -82,8 +82,8 @@ protected:
 
 TEST_F(Dialogs, DataExchangeAndInputQueuedBeforeThePaint) {
     FlagDialog dialog;
-    desktop().click(102, 1004);        // uncheck
-    desktop().command(102, IDOK);      // Enter
+    desktop().click(102, 1004);    // uncheck
+    desktop().command(102, IDOK);  // Enter
     EXPECT_EQ(dialog.doModal(), IDOK);
     EXPECT_EQ(dialog.launch, 0);
     EXPECT_EQ(dialog.log, (std::vector<std::string>{"init checked", "command 1012", "paint",
@@ -100,10 +100,10 @@ TEST_F(Dialogs, CloseAndEscapeCancelWithoutTakingTheControls) {
 }
 
 class EndsAtOnce : public Dialog {
-public:
+  public:
     EndsAtOnce() : Dialog(152) {}
 
-protected:
+  protected:
     bool onInitDialog() override {
         endDialog(42);
         return true;
@@ -170,10 +170,10 @@ TEST_F(Dialogs, ModalRunDisablesItsOwner) {
 std::vector<std::string> pageLog;
 
 class LoggingPage : public PropertyPage {
-public:
+  public:
     explicit LoggingPage(int templateId) : PropertyPage(templateId) {}
 
-protected:
+  protected:
     bool onInitDialog() override {
         pageLog.push_back("init " + caption());
         return PropertyPage::onInitDialog();
@@ -185,7 +185,7 @@ protected:
 };
 
 class LoggingSheet : public PropertySheet {
-protected:
+  protected:
     bool onInitDialog() override {
         PropertySheet::onInitDialog();
         setActivePage(1);
@@ -205,9 +205,8 @@ TEST_F(Dialogs, PropertySheetCreatesEachPageOnFirstActivation) {
     sheet.addPage(advanced);
     ASSERT_TRUE(sheet.create(window, window.control(1000)->rect(), WS_VISIBLE | WS_TABSTOP,
                              WS_EX_CONTROLPARENT));
-    EXPECT_EQ(pageLog, (std::vector<std::string>{"init General", "active General",
-                                                 "init Advanced", "active Advanced",
-                                                 "active General"}));
+    EXPECT_EQ(pageLog, (std::vector<std::string>{"init General", "active General", "init Advanced",
+                                                 "active Advanced", "active General"}));
     EXPECT_EQ(sheet.activeIndex(), 0);
     EXPECT_TRUE(general.isVisible());
     EXPECT_TRUE(advanced.exists());

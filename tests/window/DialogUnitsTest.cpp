@@ -13,12 +13,8 @@ struct FontCase {
 
 TEST(DialogUnits, BaseUnitsOfTheTemplateFonts) {
     const FontCase cases[] = {
-        {"MS Sans Serif", 8, {6, 13}},
-        {"ms sans serif", 8, {6, 13}},
-        {"System", 10, {8, 16}},
-        {"Arial", 10, {7, 16}},
-        {"Unknown Font", 9, {6, 13}},
-        {"", 0, {6, 13}},
+        {"MS Sans Serif", 8, {6, 13}}, {"ms sans serif", 8, {6, 13}}, {"System", 10, {8, 16}},
+        {"Arial", 10, {7, 16}},        {"Unknown Font", 9, {6, 13}},  {"", 0, {6, 13}},
     };
     for (const FontCase& c : cases) {
         BaseUnits u = BaseUnitsForFont(c.font, c.size);

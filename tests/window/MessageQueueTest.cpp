@@ -17,14 +17,14 @@ constexpr uint32_t kOther = WM_USER + 1;
 
 // A dialog that records the messages it handles.
 class RecordingDialog : public Dialog {
-public:
+  public:
     using Dialog::Dialog;
     std::vector<std::string> log;
     int ticks = 0;
     int paints = 0;
     std::vector<std::pair<unsigned, uint64_t>> timers;
 
-protected:
+  protected:
     void onPaint() override {
         ++paints;
         log.push_back("paint");

@@ -11,7 +11,7 @@
 namespace tarvik::testing {
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(machine_.ready());
         RegisterTarvikResources();

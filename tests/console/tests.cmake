@@ -1,0 +1,1 @@
+tarvik_test(console tarvik_console tarvik_res)
