@@ -18,9 +18,11 @@ class Program : public AppFixture {
   protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const char* buildDir = std::getenv("TARVIK_BUILD_DIR");
-        ASSERT_NE(buildDir, nullptr) << "TARVIK_BUILD_DIR names the build directory";
-        program_ = std::string(buildDir) + "/Tarvik";
+#ifdef TARVIK_PROGRAM_FILE
+        program_ = TARVIK_PROGRAM_FILE;
+#else
+        GTEST_SKIP() << "the program is not part of this build";
+#endif
     }
 
     // Runs the program with args and no input; returns what it printed.
