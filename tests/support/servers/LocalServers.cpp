@@ -179,6 +179,14 @@ int ChildProcess::waitForExit(int timeoutMs) {
     return -1;
 }
 
+int ChildProcess::join() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 void ChildProcess::stop() {
     if (stdoutFd_ >= 0) {
         close(stdoutFd_);

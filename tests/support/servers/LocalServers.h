@@ -43,6 +43,8 @@ class ChildProcess {
     std::string readLine(int timeoutMs);
     // Waits for the child to end; its exit code, or -1 (then it is stopped).
     int waitForExit(int timeoutMs);
+    // Blocks until the child ends (for children bounded by their own time limit).
+    int join();
     void stop();
     bool running() const { return pid_ > 0; }
 
