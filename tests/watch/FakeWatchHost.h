@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/window/ScriptedDesktop.h"
+#include "platform/window/Window.h"
 #include "watch/OnlineWatch.h"
 #include "watch/WatchHost.h"
 
@@ -19,7 +19,7 @@ class FakeWatchHost : public WatchHost {
   public:
     explicit FakeWatchHost(platform::VirtualClock& clock) : clock_(clock) {}
 
-    platform::Window* window() override { return ownerWindow; }
+    platform::Window* window() override { return &mainWindow; }
     void showMainWindow() override { events.push_back("show window"); }
     void hideMainWindow() override { events.push_back("hide window"); }
     bool runFindNewBiosDialog() override;
@@ -38,8 +38,8 @@ class FakeWatchHost : public WatchHost {
     uint64_t nextTickAt() const { return timer_->dueMs; }
     uint32_t timerPeriodMs() const { return timer_->periodMs; }
 
-    platform::Window* ownerWindow = nullptr;
-    uint32_t answerDelayMs = 0;  // how long the user looks at "Find New BIOS"
+    platform::Window mainWindow;  // never created: only its address counts
+    uint32_t answerDelayMs = 0;   // how long the user looks at "Find New BIOS"
     std::vector<std::string> events;
     int32_t quietCheckDuringRun = -1;
 
@@ -52,20 +52,6 @@ class FakeWatchHost : public WatchHost {
     platform::VirtualClock& clock_;
     std::deque<bool> answers_;
     std::optional<Timer> timer_;
-};
-
-// The scripted desktop, recording the tray icon's additions and deletions too.
-class TrayRecordingDesktop : public platform::ScriptedDesktop {
-  public:
-    struct TrayCall {
-        platform::TrayOperation operation;
-        platform::TrayIconData icon;
-    };
-    bool trayIcon(platform::TrayOperation operation, const platform::TrayIconData& icon) override {
-        trayCalls.push_back({operation, icon});
-        return true;
-    }
-    std::vector<TrayCall> trayCalls;
 };
 
 }  // namespace tarvik::testing

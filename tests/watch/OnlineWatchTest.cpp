@@ -14,7 +14,7 @@
 #include "platform/Internet.h"
 #include "platform/window/ListBox.h"
 #include "platform/window/MessageBox.h"
-// #include "res/Resources.h"
+#include "res/Resources.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/watch/FakeWatchHost.h"
@@ -30,7 +30,6 @@ using ::testing::ElementsAre;
 using testing::FakeWatchHost;
 using testing::LocalFtpServer;
 using testing::LocalHttpServer;
-using testing::TrayRecordingDesktop;
 
 constexpr uint32_t kVerifyAll = kVerifySize | kVerifyModelId | kVerifyChecksum | kVerifyReleaseDate;
 constexpr uint32_t kFiveMinutes = 5 * 60000;
@@ -39,8 +38,7 @@ class OnlineWatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(machine_.ready());
-        // RegisterTarvikResources();
-        platform::SetDesktop(&desktop_);
+        RegisterTarvikResources();
         rom_ = imagebuilder::BuildDemoRom();
         newer_ = imagebuilder::BuildDemoImage();
         ASSERT_EQ(rom_.size(), newer_.size());
@@ -56,7 +54,6 @@ class OnlineWatchTest : public ::testing::Test {
     void TearDown() override {
         generalPage = GeneralPageLinks{};
         platform::SetInternetLimits(platform::InternetLimits{});
-        platform::SetDesktop(&machine_.desktop());
     }
 
     uint32_t romSize() const { return static_cast<uint32_t>(rom_.size()); }
@@ -107,7 +104,7 @@ class OnlineWatchTest : public ::testing::Test {
     }
 
     testing::TestMachine machine_;
-    TrayRecordingDesktop desktop_;
+    platform::ScriptedDesktop& desktop_ = machine_.desktop();
     FakeWatchHost host_{machine_.clock()};
     OnlineWatch watch_{host_};
     platform::ListBox status_{false};
@@ -122,8 +119,8 @@ TEST_F(OnlineWatchTest, OkActionStartsTheTimerAndGoesToTheTray) {
     EXPECT_THAT(host_.events, ElementsAre("set timer 1 60000", "hide window"));
     EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
     EXPECT_STREQ(process.trayTipText, "Tarvik");
-    ASSERT_EQ(desktop_.trayCalls.size(), 1u);
-    const auto& call = desktop_.trayCalls[0];
+    ASSERT_EQ(desktop_.trayRecords().size(), 1u);
+    const auto& call = desktop_.trayRecords()[0];
     EXPECT_EQ(call.operation, platform::TrayOperation::Add);
     EXPECT_EQ(call.icon.window, host_.window());
     EXPECT_EQ(call.icon.id, 128u);
@@ -135,8 +132,8 @@ TEST_F(OnlineWatchTest, OkActionStartsTheTimerAndGoesToTheTray) {
 TEST_F(OnlineWatchTest, TrayTipIsCutTo63Characters) {
     std::memset(process.trayTipText, 'x', sizeof process.trayTipText);  // no terminator
     setTrayIcon(host_.window(), platform::TrayOperation::Add);
-    ASSERT_EQ(desktop_.trayCalls.size(), 1u);
-    EXPECT_EQ(desktop_.trayCalls[0].icon.tip, std::string(63, 'x'));
+    ASSERT_EQ(desktop_.trayRecords().size(), 1u);
+    EXPECT_EQ(desktop_.trayRecords()[0].icon.tip, std::string(63, 'x'));
 }
 
 TEST_F(OnlineWatchTest, PollingPeriodIsBoundedToOneMinuteUpToOneDay) {
@@ -282,7 +279,7 @@ TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsQuietly) {
     pollFile(http.url("x.bin"));
     host_.answerFindNewBios(true);
     watch_.enterTray();
-    desktop_.trayCalls.clear();
+    desktop_.clearRecords();
     host_.events.clear();
     ASSERT_TRUE(host_.deliverNextTick(watch_));
 
@@ -292,9 +289,9 @@ TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsQuietly) {
     EXPECT_EQ(process.quietCheck, 0);
     EXPECT_FALSE(host_.timerRunning());
     EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);  // keeps its value
-    ASSERT_EQ(desktop_.trayCalls.size(), 1u);
-    EXPECT_EQ(desktop_.trayCalls[0].operation, platform::TrayOperation::Delete);
-    EXPECT_EQ(desktop_.trayCalls[0].icon.id, 128u);
+    ASSERT_EQ(desktop_.trayRecords().size(), 1u);
+    EXPECT_EQ(desktop_.trayRecords()[0].operation, platform::TrayOperation::Delete);
+    EXPECT_EQ(desktop_.trayRecords()[0].icon.id, 128u);
     EXPECT_THAT(status_.lines(), ElementsAre("Loading BIOS binary file OK !!!"));
     EXPECT_EQ(status_.getCurSel(), 0);
     ASSERT_EQ(newBiosInfo_.getCount(), 4);
@@ -320,7 +317,7 @@ TEST_F(OnlineWatchTest, CancelRestartsThePeriodFromThatMomentAndOffersTheImageAg
     ASSERT_TRUE(host_.deliverNextTick(watch_));
     EXPECT_EQ(findNewBiosCount(), 2);
     EXPECT_TRUE(desktop_.boxes().empty());
-    EXPECT_TRUE(desktop_.trayCalls.size() == 1u);  // the icon stays in the tray
+    EXPECT_EQ(desktop_.trayRecords().size(), 1u);  // the icon stays in the tray
 }
 
 TEST_F(OnlineWatchTest, DoubleClickShowsTheWindowAndStopsPollingForGood) {
@@ -330,14 +327,14 @@ TEST_F(OnlineWatchTest, DoubleClickShowsTheWindowAndStopsPollingForGood) {
     pollFile(http.url("x.bin"));
     watch_.enterTray();
     host_.events.clear();
-    desktop_.trayCalls.clear();
+    desktop_.clearRecords();
 
     watch_.onTrayNotify(kTrayIconId, platform::WM_LBUTTONDBLCLK);
     EXPECT_THAT(host_.events, ElementsAre("show window", "kill timer 1"));
     EXPECT_EQ(watch_.pollTimerId(), 0u);
     EXPECT_FALSE(host_.timerRunning());
-    ASSERT_EQ(desktop_.trayCalls.size(), 1u);
-    EXPECT_EQ(desktop_.trayCalls[0].operation, platform::TrayOperation::Delete);
+    ASSERT_EQ(desktop_.trayRecords().size(), 1u);
+    EXPECT_EQ(desktop_.trayRecords()[0].operation, platform::TrayOperation::Delete);
 
     // A tick that was already on its way polls no more.
     host_.events.clear();
@@ -349,7 +346,7 @@ TEST_F(OnlineWatchTest, DoubleClickShowsTheWindowAndStopsPollingForGood) {
 TEST_F(OnlineWatchTest, OnlyIconOneTwentyEightAndItsTwoMouseMessagesCount) {
     watch_.enterTray();
     host_.events.clear();
-    desktop_.trayCalls.clear();
+    desktop_.clearRecords();
     watch_.onTrayNotify(127, platform::WM_LBUTTONDBLCLK);
     watch_.onTrayNotify(129, platform::WM_RBUTTONDOWN);
     for (platform::LPARAM m : {platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP,
@@ -357,7 +354,7 @@ TEST_F(OnlineWatchTest, OnlyIconOneTwentyEightAndItsTwoMouseMessagesCount) {
         watch_.onTrayNotify(kTrayIconId, m);
     }
     EXPECT_TRUE(host_.events.empty());
-    EXPECT_TRUE(desktop_.trayCalls.empty());
+    EXPECT_TRUE(desktop_.trayRecords().empty());
     EXPECT_TRUE(desktop_.boxes().empty());
     EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
 }
@@ -375,7 +372,6 @@ TEST_F(OnlineWatchTest, RightButtonAsksWhetherToExit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         host_.events.clear();
-        desktop_.trayCalls.clear();
         desktop_.clearRecords();
         desktop_.answerBox(c.answer);
         watch_.onTrayNotify(kTrayIconId, platform::WM_RBUTTONDOWN);
@@ -386,7 +382,7 @@ TEST_F(OnlineWatchTest, RightButtonAsksWhetherToExit) {
         EXPECT_EQ(box.type, platform::MB_YESNO | platform::MB_ICONQUESTION);
         EXPECT_EQ(box.owner, host_.window());
         EXPECT_EQ(host_.events, c.events);
-        EXPECT_EQ(desktop_.trayCalls.size(), c.trayDeletes);
+        EXPECT_EQ(desktop_.trayRecords().size(), c.trayDeletes);
         EXPECT_TRUE(host_.timerRunning());
     }
 }
