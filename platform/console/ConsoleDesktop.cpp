@@ -66,13 +66,13 @@ std::string lowerExtension(const std::string& name) {
 
 }  // namespace
 
-ConsoleDesktop::ConsoleDesktop(std::istream& in, std::ostream& out, bool terminal)
-    : reader_(in), out_(out), terminal_(terminal) {}
+ConsoleDesktop::ConsoleDesktop(std::istream& in, std::ostream& out, bool terminal, bool interactive)
+    : reader_(in, interactive), out_(out), terminal_(terminal), interactive_(interactive) {}
 
 ConsoleDesktop::~ConsoleDesktop() = default;
 
 std::unique_ptr<ConsoleDesktop> ConsoleDesktop::ForStandardStreams() {
-    return std::make_unique<ConsoleDesktop>(std::cin, std::cout, isatty(STDOUT_FILENO) == 1);
+    return std::make_unique<ConsoleDesktop>(std::cin, std::cout, isatty(STDOUT_FILENO) == 1, true);
 }
 
 // --- message boxes -------------------------------------------------------------
@@ -199,6 +199,8 @@ bool ConsoleDesktop::waitInTray(const WaitContext& context) {
         PostMessage(trayWindow_, tray_->callbackMessage, tray_->id, WM_RBUTTONDOWN);
     } else if (!TrimBlanks(line).empty()) {
         out_ << "Type show or exit." << std::endl;
+    } else if (!interactive_ && context.deadlineMs) {
+        return false;  // a scripted empty line waits for the next timer
     }
     return true;
 }

@@ -11,7 +11,9 @@
 // in a dialog with an edit field any other line becomes the field's text (a
 // password field gets it typed as keys) and the default button is pressed.
 // The end of input cancels. In the notification area `show` double-clicks the
-// icon and `exit` presses its right button, while timers keep running.
+// icon and `exit` presses its right button, while timers keep running; from
+// input that is read at once (not interactive) an empty line there lets the
+// next timer run.
 
 #include <iosfwd>
 #include <memory>
@@ -29,7 +31,10 @@ class Dialog;
 class ConsoleDesktop : public Desktop {
   public:
     // terminal: the output is a terminal (progress bars are drawn).
-    ConsoleDesktop(std::istream& in, std::ostream& out, bool terminal = false);
+    // interactive: the input may block (lines are awaited while timers run);
+    // otherwise every line is read at once, as from a script.
+    ConsoleDesktop(std::istream& in, std::ostream& out, bool terminal = false,
+                   bool interactive = false);
     ~ConsoleDesktop() override;
 
     // Standard input and output; progress is drawn when standard output is a terminal.
@@ -56,6 +61,7 @@ class ConsoleDesktop : public Desktop {
     LineReader reader_;
     std::ostream& out_;
     bool terminal_;
+    bool interactive_;
     std::optional<TrayIconData> tray_;
     WindowHandle trayWindow_ = 0;
     bool trayPromptShown_ = false;

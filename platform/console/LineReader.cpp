@@ -15,7 +15,7 @@ struct LineReader::Pending {
     std::string line;
 };
 
-LineReader::LineReader(std::istream& in) : in_(in) {}
+LineReader::LineReader(std::istream& in, bool mayBlock) : in_(in), mayBlock_(mayBlock) {}
 
 LineReader::~LineReader() {
     if (!reader_.joinable()) return;
@@ -59,7 +59,9 @@ LineReader::Status LineReader::readLineUntil(std::string& line,
     if (!pending) {
         // Input already buffered (or known to be at its end) is read at once;
         // so is every read that may wait for ever.
-        if (ended_ || !deadlineMs || in_.rdbuf()->in_avail() != 0) return readNow(line);
+        if (ended_ || !deadlineMs || !mayBlock_ || in_.rdbuf()->in_avail() > 0) {
+            return readNow(line);
+        }
         pending = std::make_shared<Pending>();
         {
             std::lock_guard<std::mutex> guard(wakeMutex_);

@@ -1,7 +1,9 @@
 #pragma once
-// Reads answer lines from the console's input. A read may wait until a clock
-// deadline (so timers keep running while the user has not answered); a line
-// that arrives after the deadline is kept for the next read.
+// Reads answer lines from the console's input. On an input that may block (a
+// terminal or a pipe) a read may wait until a clock deadline, so that timers
+// keep running while the user has not answered; a line that arrives after the
+// deadline is kept for the next read. Other input (a script in a string or a
+// file) is read at once, so that a virtual clock never races the reader.
 
 #include <condition_variable>
 #include <cstdint>
@@ -18,7 +20,7 @@ class LineReader {
   public:
     enum class Status { Line, End, Timeout, Woken };
 
-    explicit LineReader(std::istream& in);
+    LineReader(std::istream& in, bool mayBlock);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -35,6 +37,7 @@ class LineReader {
     Status readNow(std::string& line);
 
     std::istream& in_;
+    bool mayBlock_;
     bool ended_ = false;
     std::mutex wakeMutex_;  // guards pending_ (the pointer) and wakeRequested_
     bool wakeRequested_ = false;

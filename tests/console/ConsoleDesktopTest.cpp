@@ -308,7 +308,7 @@ TEST_F(Console, NotificationAreaReadsShowAndExit) {
 }
 
 TEST_F(Console, NotificationAreaLetsTimersRunAndEndOfInputCancels) {
-    useInput("");
+    useInput("\n\n");
     struct Polling : TrayWindow {
         int ticks = 0;
         bool onInitDialog() override {
@@ -318,8 +318,10 @@ TEST_F(Console, NotificationAreaLetsTimersRunAndEndOfInputCancels) {
         }
         void onTimer(unsigned) override { ++ticks; }
     } window;
+    uint64_t start = clock().nowMs();
     EXPECT_EQ(window.doModal(), IDCANCEL);
-    EXPECT_EQ(window.ticks, 0) << "end of input ends the wait before any tick";
+    EXPECT_EQ(window.ticks, 2) << "each empty line lets one tick run, then input ends";
+    EXPECT_EQ(clock().nowMs() - start, 2u * 5 * 60 * 1000);
 }
 
 TEST_F(Console, ProgressBarIsDrawnOnlyOnATerminal) {
