@@ -14,7 +14,7 @@
 namespace machine {
 
 class AddressSpace {
-public:
+  public:
     // Program mappings are placed in [kProgramBase, kProgramLimit); windows of
     // the driver at fixed addresses at or above kProgramLimit.
     static constexpr uint32_t kProgramBase = 0x00010000;
@@ -44,7 +44,7 @@ public:
     // Number of mappings, for tests.
     size_t mappingCount() const;
 
-private:
+  private:
     struct Mapping {
         uint8_t* bytes = nullptr;
         size_t size = 0;

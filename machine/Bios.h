@@ -31,9 +31,9 @@ inline constexpr uint32_t kFlashRomTypeSize = 27;
 
 // Programming (0x9616 sub-function 1) with what the driver took from its block.
 struct ProgramRequest {
-    Registers regs;               // EAX 0x9616, BL 1, ECX flags, ESI AddressList
-    uint32_t moduleAddress = 0;   // the "A!FR" programming module
-    uint32_t workAreaAddress = 0; // the work area handed out by sub-function 0
+    Registers regs;                // EAX 0x9616, BL 1, ECX flags, ESI AddressList
+    uint32_t moduleAddress = 0;    // the "A!FR" programming module
+    uint32_t workAreaAddress = 0;  // the work area handed out by sub-function 0
     // The new image and its length (which must be the ROM size). Without
     // them (the 9x block carries neither) the image is the AddressList's
     // first entry and its length the ROM size.
@@ -42,7 +42,7 @@ struct ProgramRequest {
 };
 
 class Bios {
-public:
+  public:
     explicit Bios(std::string dir);
 
     // Any register call except programming.
@@ -50,7 +50,7 @@ public:
     // Programming the flash ROM; rom.bin changes only on success.
     BiosReply program(const ProgramRequest& request);
 
-private:
+  private:
     BiosReply flashInfo(const Registers& in);
     BiosReply serviceCall(const Registers& in);
 

@@ -22,8 +22,8 @@ namespace {
 constexpr uint16_t kFlashFunction = 0x9616;
 constexpr uint8_t kRomInfo = 0;
 constexpr uint8_t kProgram = 1;
-constexpr uint32_t kProgramAll = 0x01;       // flag bit 0: also the boot block
-constexpr uint32_t kLoadCmosDefaults = 0x02; // flag bit 1
+constexpr uint32_t kProgramAll = 0x01;        // flag bit 0: also the boot block
+constexpr uint32_t kLoadCmosDefaults = 0x02;  // flag bit 1
 constexpr char kWorkAreaMagic[] = "TKWA";
 
 BiosReply Refused(const Registers& in, uint8_t status) {

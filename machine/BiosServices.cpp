@@ -34,9 +34,9 @@ struct Switch {
     const char* key;
 };
 constexpr Switch kSwitches[] = {
-    {kSystemGroup, 0x06, "cdrom_boot"},       {kSystemGroup, 0x15, "memory_test"},
-    {kSystemGroup, 0x16, "silent_boot"},      {kSystemGroup, 0x21, "hotkey_beep"},
-    {kPowerGroup, 0x05, "modem_ring_wakeup"}, {kPowerGroup, 0x08, "batt_low_beep"},
+    {kSystemGroup, 0x06, "cdrom_boot"},         {kSystemGroup, 0x15, "memory_test"},
+    {kSystemGroup, 0x16, "silent_boot"},        {kSystemGroup, 0x21, "hotkey_beep"},
+    {kPowerGroup, 0x05, "modem_ring_wakeup"},   {kPowerGroup, 0x08, "batt_low_beep"},
     {kPowerGroup, 0x09, "sleep_when_batt_low"}, {kPowerGroup, 0x0D, "display_always_on"},
     {kDisplayGroup, 0x0F, "touchpad"},
 };
@@ -48,8 +48,11 @@ struct Timer {
     const char* key;
 };
 constexpr Timer kTimers[] = {
-    {0x01, "pmu"},           {0x02, "display_timer"},      {0x03, "hdd_timer"},
-    {0x04, "system_sleep_timer"}, {0x0A, "system_suspend_timer"},
+    {0x01, "pmu"},
+    {0x02, "display_timer"},
+    {0x03, "hdd_timer"},
+    {0x04, "system_sleep_timer"},
+    {0x0A, "system_suspend_timer"},
 };
 
 // Display values: read with BH = 0 into CL, written with BH = 1 from CL.
@@ -68,7 +71,7 @@ constexpr DisplayValue kDisplayValues[] = {
 };
 
 class ServiceCall {
-public:
+  public:
     ServiceCall(const std::string& dir, const MachineConfig& config, const Registers& in)
         : dir_(dir), config_(config), settings_(dir), in_(in), out_(in) {}
 
@@ -87,7 +90,7 @@ public:
         return refused(kBiosUnsupported);
     }
 
-private:
+  private:
     BiosReply done(uint8_t status = kBiosOk) {
         out_.setAh(status);
         return BiosReply{BiosStatus::Done, out_};
@@ -270,7 +273,8 @@ private:
     }
 
     BiosReply cmosChecksum(uint8_t mode) {
-        if (mode == 0) return done(settings_.number("cmos_checksum_valid") ? kBiosOk : kBiosRejected);
+        if (mode == 0)
+            return done(settings_.number("cmos_checksum_valid") ? kBiosOk : kBiosRejected);
         if (mode == 1) return stored(settings_.setNumber("cmos_checksum_valid", 1));
         return refused(kBiosUnsupported);
     }
@@ -283,7 +287,8 @@ private:
         const uint8_t* end = std::find(text, text + available, 0);
         if (end == text + available) return refused(kBiosRejected);  // no end within bounds
         std::string tag;
-        for (const uint8_t* p = text; p != end; ++p) tag.push_back(*p >= 0x20 && *p < 0x7F ? char(*p) : '?');
+        for (const uint8_t* p = text; p != end; ++p)
+            tag.push_back(*p >= 0x20 && *p < 0x7F ? char(*p) : '?');
         return stored(settings_.setText("asset_tag", tag));
     }
 

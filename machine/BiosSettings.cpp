@@ -20,8 +20,8 @@ struct Setting {
 
 // Every key of bios.ini, with its default.
 constexpr Setting kSettings[] = {
-    {"boot_options", "0x00", true},        // 0x9610/0x2A: bit 0 simple boot, bit 1 fast POST off
-    {"boot_sequence", "01020304", true},   // 0x9610/0x17: device codes, first boots first
+    {"boot_options", "0x00", true},       // 0x9610/0x2A: bit 0 simple boot, bit 1 fast POST off
+    {"boot_sequence", "01020304", true},  // 0x9610/0x17: device codes, first boots first
     {"cdrom_boot", "1", true},
     {"memory_test", "1", true},
     {"silent_boot", "0", true},

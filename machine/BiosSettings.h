@@ -10,7 +10,7 @@
 namespace machine {
 
 class BiosSettings {
-public:
+  public:
     explicit BiosSettings(std::string dir) : dir_(std::move(dir)) {}
 
     uint32_t number(const std::string& key) const;
@@ -22,7 +22,7 @@ public:
     // tag stay.
     bool loadDefaults();
 
-private:
+  private:
     std::string dir_;
 };
 

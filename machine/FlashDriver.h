@@ -16,12 +16,12 @@ namespace machine {
 enum class DriverRoute { Nt, Vxd };
 
 // I/O control codes (device type 0x22, buffered, any access).
-inline constexpr uint32_t kIoctlBiosCall = 0x222000;     // NT, 80-byte BiosCallBlock
-inline constexpr uint32_t kIoctlPhysicalCopy = 0x222010; // NT, 80-byte BiosCallBlock
-inline constexpr uint32_t kIoctlProgram = 0x222014;      // NT, 80-byte BiosCallBlock
-inline constexpr uint32_t kIoctlVxdCall = 0x222400;      // 9x, 32-byte VxdCallBlock
-inline constexpr uint32_t kIoctlVxdPhysMap = 0x222404;   // 9x, 12-byte PhysMapBlock
-inline constexpr uint32_t kIoctlVxdProgram = 0x222408;   // 9x, 40-byte VxdProgramBlock
+inline constexpr uint32_t kIoctlBiosCall = 0x222000;      // NT, 80-byte BiosCallBlock
+inline constexpr uint32_t kIoctlPhysicalCopy = 0x222010;  // NT, 80-byte BiosCallBlock
+inline constexpr uint32_t kIoctlProgram = 0x222014;       // NT, 80-byte BiosCallBlock
+inline constexpr uint32_t kIoctlVxdCall = 0x222400;       // 9x, 32-byte VxdCallBlock
+inline constexpr uint32_t kIoctlVxdPhysMap = 0x222404;    // 9x, 12-byte PhysMapBlock
+inline constexpr uint32_t kIoctlVxdProgram = 0x222408;    // 9x, 40-byte VxdProgramBlock
 
 inline constexpr uint32_t kBiosCallBlockSize = 80;
 inline constexpr uint32_t kVxdCallBlockSize = 32;
@@ -42,7 +42,7 @@ struct IoResult {
 };
 
 class FlashDriver {
-public:
+  public:
     // Loads the driver for the machine directory: nothing when the ROM
     // cannot be read (the driver does not start).
     static std::unique_ptr<FlashDriver> Load(const std::string& dir, DriverRoute route);
@@ -52,7 +52,7 @@ public:
     IoResult control(uint32_t code, const uint8_t* in, uint32_t inSize, uint8_t* out,
                      uint32_t outSize);
 
-private:
+  private:
     FlashDriver(std::string dir, DriverRoute route) : dir_(std::move(dir)), route_(route) {}
 
     void biosCall(uint8_t* block);

@@ -31,7 +31,8 @@ std::vector<std::string> SplitFaults(const std::string& list) {
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
         if (comma == std::string::npos) comma = list.size();
-        std::string_view item = platform::TrimBlanks(std::string_view(list).substr(start, comma - start));
+        std::string_view item =
+            platform::TrimBlanks(std::string_view(list).substr(start, comma - start));
         if (!item.empty()) faults.push_back(platform::LowerCase(item));
         start = comma + 1;
     }
@@ -96,7 +97,7 @@ bool MachineConfig::isWin9xRoute() const {
 MachineConfig ReadMachineConfig(const std::string& dir) {
     MachineConfig config;
     std::string os = platform::LowerCase(ReadKey(dir, "os"));
-    static const char* const kKnownOs[] = {"win32s", "win95", "win98", "winme",
+    static const char* const kKnownOs[] = {"win32s", "win95", "win98",   "winme",
                                            "nt351",  "nt4",   "win2000", "winxp"};
     for (const char* known : kKnownOs) {
         if (os == known) config.os = os;

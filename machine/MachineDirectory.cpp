@@ -77,7 +77,8 @@ bool EnsureMachineDirectory(const std::string& dir) {
     platform::FileLock lock(StateDir(dir) + "/create.lock", platform::FileLock::Mode::Exclusive);
     bool ok = lock.locked();
     if (ok && !Exists(RomPath(dir))) ok = WriteRomFile(dir, tarvik::imagebuilder::BuildDemoRom());
-    if (ok && !Exists(MachineIniPath(dir))) ok = WriteText(MachineIniPath(dir), DefaultMachineIniText());
+    if (ok && !Exists(MachineIniPath(dir)))
+        ok = WriteText(MachineIniPath(dir), DefaultMachineIniText());
     if (ok && !Exists(BiosSettingsPath(dir))) {
         ok = WriteText(BiosSettingsPath(dir), DefaultBiosSettingsText());
     }

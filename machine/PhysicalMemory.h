@@ -13,7 +13,7 @@
 namespace machine {
 
 class PhysicalMemory {
-public:
+  public:
     static constexpr uint32_t kFSegmentPhysical = 0xF0000;
     static constexpr uint32_t kFSegmentSize = 0x10000;
     // Window addresses of the F segment and of the ROM's first byte.
@@ -30,7 +30,7 @@ public:
     // inside the F segment or inside the ROM; nothing otherwise.
     std::optional<uint32_t> windowAddress(uint32_t physical, uint32_t length) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::shared_ptr<std::vector<uint8_t>> rom_;
 };

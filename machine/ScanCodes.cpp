@@ -9,10 +9,10 @@ namespace {
 
 // Keys in scan-code order from 0x02 ("1") on; blanks are keys that are
 // neither letters nor digits.
-constexpr std::string_view kDigitRow = "1234567890";                // 0x02..0x0B
-constexpr std::string_view kTopRow = "QWERTYUIOP";                  // 0x10..0x19
-constexpr std::string_view kHomeRow = "ASDFGHJKL";                  // 0x1E..0x26
-constexpr std::string_view kBottomRow = "ZXCVBNM";                  // 0x2C..0x32
+constexpr std::string_view kDigitRow = "1234567890";  // 0x02..0x0B
+constexpr std::string_view kTopRow = "QWERTYUIOP";    // 0x10..0x19
+constexpr std::string_view kHomeRow = "ASDFGHJKL";    // 0x1E..0x26
+constexpr std::string_view kBottomRow = "ZXCVBNM";    // 0x2C..0x32
 
 struct Row {
     std::string_view keys;

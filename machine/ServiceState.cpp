@@ -32,8 +32,8 @@ bool MarkServiceRunning(const std::string& dir, const std::string& name,
     std::error_code error;
     std::filesystem::create_directories(ServicesDir(dir), error);
     std::string text = driverPath + "\n";
-    return platform::WriteFileAtomically(RunningPath(dir, name),
-                                         reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return platform::WriteFileAtomically(
+        RunningPath(dir, name), reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 bool MarkServiceStopped(const std::string& dir, const std::string& name) {

@@ -9,7 +9,7 @@ namespace machine_test {
 namespace {
 
 class BiosServicesTest : public NotebookTest {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(machine.ready());
         startFlashService();
@@ -72,7 +72,11 @@ TEST_F(BiosServicesTest, SettingsRoundTripAndPersist) {
         {"brightness", {0x9612, 0x0107, 6}, {0x9612, 0x0007}, Cl, 6, "display_brightness"},
         {"contrast", {0x9612, 0x0106, 3}, {0x9612, 0x0006}, Cl, 3, "display_contrast"},
         {"touch pad off", {0x9612, 0x000F}, {0x9612, 0x020F}, Al, 0, "touchpad"},
-        {"power button", {0x9612, 0x0127, 0x0103}, {0x9612, 0x0027, 0x0100}, Cl, 3,
+        {"power button",
+         {0x9612, 0x0127, 0x0103},
+         {0x9612, 0x0027, 0x0100},
+         Cl,
+         3,
          "power_button_action_1"},
     };
     for (const RoundTrip& c : cases) {
@@ -87,10 +91,10 @@ TEST_F(BiosServicesTest, SettingsRoundTripAndPersist) {
 
 TEST_F(BiosServicesTest, ValuesOutsideTheirRangeAreRefused) {
     const Regs cases[] = {
-        {0x9610, 0x0515},        // switch value 5
-        {0x9612, 0x0107, 8},     // brightness above its range
-        {0x9612, 0x0127, 0x0501}, // no power button 5
-        {0x9610, 0x0302},        // no serial port 3
+        {0x9610, 0x0515},          // switch value 5
+        {0x9612, 0x0107, 8},       // brightness above its range
+        {0x9612, 0x0127, 0x0501},  // no power button 5
+        {0x9610, 0x0302},          // no serial port 3
     };
     for (const Regs& in : cases) {
         uint32_t status = 0;
@@ -171,7 +175,8 @@ TEST_F(BiosServicesTest, SetupPasswordIsAskedCheckedAsScanCodesAndRemoved) {
     for (const Check& c : checks) {
         Mapped typed(c.codes.size());
         typed.bytes = c.codes;
-        typed.map = std::make_unique<platform::MappedBuffer>(typed.bytes.data(), typed.bytes.size());
+        typed.map =
+            std::make_unique<platform::MappedBuffer>(typed.bytes.data(), typed.bytes.size());
         uint32_t status = 0;
         Regs out = call({0x9610, 0x0308, c.count, 0, typed.address()}, &status);
         EXPECT_EQ(Ah(out) == 0, c.accepted) << c.name;

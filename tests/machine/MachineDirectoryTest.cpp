@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class MachineDirectoryTest : public NotebookTest {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(machine.ready()); }
     std::string fresh() const { return machine.workDir() + "/notebook"; }
 };
@@ -40,10 +40,10 @@ TEST_F(MachineDirectoryTest, CreationWritesDemoRomProfileSettingsAndWindowsDirec
     EXPECT_TRUE(fs::is_directory(fresh() + "/windows/system32/drivers"));
     EXPECT_TRUE(fs::is_regular_file(fresh() + "/bios.ini"));
     std::string ini = ReadText(fresh() + "/machine.ini");
-    for (const char* key : {"os=win2000", "rom_flags=0x02", "flash_part=", "bios_interface=",
-                            "setup_password=", "battery_percent=100", "battery_flag=1",
-                            "shutdown_privilege=1", "program_seconds=2", "boot_block_size=0x4000",
-                            "fail="}) {
+    for (const char* key :
+         {"os=win2000", "rom_flags=0x02", "flash_part=", "bios_interface=", "setup_password=",
+          "battery_percent=100", "battery_flag=1", "shutdown_privilege=1", "program_seconds=2",
+          "boot_block_size=0x4000", "fail="}) {
         EXPECT_NE(ini.find(key), std::string::npos) << key;
     }
     EXPECT_NE(ini.find("; "), std::string::npos) << "keys are documented";
@@ -72,7 +72,7 @@ TEST_F(MachineDirectoryTest, RomSizesMustBeWholeSegments) {
     struct Case {
         size_t size;
         bool valid;
-    } cases[] = {{0, false},       {0x10000, true},  {0x80000, true},  {0x80001, false},
+    } cases[] = {{0, false},       {0x10000, true},  {0x80000, true},   {0x80001, false},
                  {0x7FFFF, false}, {0xFF0000, true}, {0x1000000, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(machine::IsValidRomSize(c.size), c.valid) << c.size;
@@ -89,7 +89,8 @@ TEST_F(MachineDirectoryTest, RomSizesMustBeWholeSegments) {
 TEST_F(MachineDirectoryTest, CorruptProfileReadsAsTheDefaultNotebook) {
     machine.writeFile(machine.machineDir() + "/machine.ini",
                       std::string("\x01\x02garbage\n[machine\nos==nonsense\nrom_flags=zz\n"
-                                  "program_seconds=-3\nsetup_password=has space\n", 70));
+                                  "program_seconds=-3\nsetup_password=has space\n",
+                                  70));
     machine::MachineConfig config = machine::ReadMachineConfig(machine.machineDir());
     machine::MachineConfig defaults;
     EXPECT_EQ(config.os, defaults.os);
@@ -134,7 +135,7 @@ TEST_F(MachineDirectoryTest, ToolShowsTheRomSettingsServicesAndRegistry) {
                              "release date:", "checksum:", "(valid)", "os:", "win2000",
                              "boot_sequence:", "flash:", "running",
                              "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\flash",
-                             "\"Type\" = dword 0x1"}) {
+                             "\"Type\" = dword 0x1", "Restart requests"}) {
         EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
     }
 }

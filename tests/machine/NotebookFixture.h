@@ -59,7 +59,7 @@ struct Mapped {
 };
 
 class NotebookTest : public ::testing::Test {
-protected:
+  protected:
     tarvik::testing::TestMachine machine;
 
     // Puts a genuine flash.sys into the drivers directory and starts the
@@ -85,7 +85,7 @@ protected:
 
     void TearDown() override;
 
-private:
+  private:
     std::vector<platform::Handle> handles_;
 };
 

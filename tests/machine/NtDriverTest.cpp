@@ -18,7 +18,7 @@ constexpr uint32_t kRomSize = 0x80000;
 constexpr uint32_t kRomPhysical = 0xFFF80000;
 
 class NtDriverTest : public NotebookTest {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(machine.ready());
         startFlashService();
@@ -183,7 +183,7 @@ TEST_F(NtDriverTest, RequestLogHoldsTheBytesThatReachedTheDriver) {
 }
 
 class NtProgramTest : public NtDriverTest {
-protected:
+  protected:
     void SetUp() override {
         NtDriverTest::SetUp();
         if (HasFatalFailure()) return;
@@ -202,9 +202,9 @@ protected:
     }
 
     bool program(uint32_t flags) {
-        Bytes block = programBlock(flags, newImage->address() + uint32_t(module),
-                                   newImage->address(), kRomSize, workArea.address(),
-                                   list.address());
+        Bytes block =
+            programBlock(flags, newImage->address() + uint32_t(module), newImage->address(),
+                         kRomSize, workArea.address(), list.address());
         EXPECT_TRUE(send(handle, machine::kIoctlProgram, block));
         return Get(block, 0) != 0xFFFFFFFF && Ah(GetRegs(block, 4)) == 0;
     }

@@ -17,7 +17,7 @@ namespace {
 constexpr char kFlashKey[] = "SYSTEM\\CurrentControlSet\\Services\\flash";
 
 class ServicesTest : public NotebookTest {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(machine.ready()); }
 
     std::string driversDir() const { return machine.windowsDir() + "/system32/drivers"; }
@@ -80,10 +80,9 @@ TEST_F(ServicesTest, StartLoadsOnlyAGenuineDriverFile) {
         {"default place, genuine", nullptr, "system32/drivers/flash.sys", true, true, 0},
         {"default place, missing", nullptr, nullptr, false, false, 2},
         {"default place, foreign", nullptr, "system32/drivers/flash.sys", false, false, 193},
-        {"relative image path", "system32\\drivers\\flash.sys", "system32/drivers/flash.sys",
-         true, true, 0},
-        {"relative image path, missing", "flash.sys", "system32/drivers/flash.sys", true, false,
-         2},
+        {"relative image path", "system32\\drivers\\flash.sys", "system32/drivers/flash.sys", true,
+         true, 0},
+        {"relative image path, missing", "flash.sys", "system32/drivers/flash.sys", true, false, 2},
         {"driver of another name", nullptr, "system32/drivers/flash.sys", true, false, 193},
     };
     for (const Case& c : cases) {

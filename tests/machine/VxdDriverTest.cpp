@@ -16,7 +16,7 @@ constexpr uint32_t kRomSize = 0x80000;
 constexpr uint32_t kRomPhysical = 0xFFF80000;
 
 class VxdDriverTest : public NotebookTest {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(machine.ready());
         prepareVxd();
@@ -51,12 +51,12 @@ TEST_F(VxdDriverTest, LoadsOnlyOnThe9xRouteFromAGenuineFile) {
         std::filesystem::remove(machine.workDir() + "/TKVXD.VXD");
         Bytes genuine = machine::DriverFileContent("TKVXD.VXD");
         if (c.fileText) {
-            machine.writeFile("TKVXD.VXD", *c.fileText ? std::string(c.fileText)
-                                                       : std::string(genuine.begin(), genuine.end()));
+            machine.writeFile("TKVXD.VXD", *c.fileText
+                                               ? std::string(c.fileText)
+                                               : std::string(genuine.begin(), genuine.end()));
         }
-        platform::Handle handle = platform::CreateFileA("\\\\.\\TKVXD.VXD", 0, 0,
-                                                        platform::CREATE_NEW,
-                                                        platform::FILE_FLAG_DELETE_ON_CLOSE);
+        platform::Handle handle = platform::CreateFileA(
+            "\\\\.\\TKVXD.VXD", 0, 0, platform::CREATE_NEW, platform::FILE_FLAG_DELETE_ON_CLOSE);
         EXPECT_EQ(handle != platform::INVALID_HANDLE_VALUE, c.opens) << c.name;
         if (handle != platform::INVALID_HANDLE_VALUE) {
             EXPECT_TRUE(platform::CloseHandle(handle));
@@ -160,7 +160,7 @@ TEST_F(VxdDriverTest, WrongSizesAndNtCodesAreNotDelivered) {
 }
 
 class VxdProgramTest : public VxdDriverTest {
-protected:
+  protected:
     void SetUp() override {
         VxdDriverTest::SetUp();
         if (HasFatalFailure()) return;
@@ -168,7 +168,8 @@ protected:
         ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
         vxdRomInfo(handle, workArea, type);
         image.bytes = tarvik::imagebuilder::BuildDemoImage();
-        image.map = std::make_unique<platform::MappedBuffer>(image.bytes.data(), image.bytes.size());
+        image.map =
+            std::make_unique<platform::MappedBuffer>(image.bytes.data(), image.bytes.size());
         module = FindModule(image.bytes);
         ASSERT_GE(module, 0);
         Put(list.bytes, 0, image.address());
@@ -209,7 +210,8 @@ TEST_F(VxdProgramTest, ModuleNotAtTheTagIsRefused) {
 TEST_F(VxdProgramTest, ModuleInTheRomCopyIsAccepted) {
     Mapped romCopy(0);
     romCopy.bytes = before;
-    romCopy.map = std::make_unique<platform::MappedBuffer>(romCopy.bytes.data(), romCopy.bytes.size());
+    romCopy.map =
+        std::make_unique<platform::MappedBuffer>(romCopy.bytes.data(), romCopy.bytes.size());
     long romModule = FindModule(before);
     ASSERT_GE(romModule, 0);
     Bytes block = programBlock(0, romCopy.address() + uint32_t(romModule));

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -51,15 +51,16 @@ std::string DescribeRom(const std::string& dir, const machine::MachineConfig& co
     text += Line("serial", std::string(info.serialNo));
     text += Line("model ID", info.modelId);
     text += Line("release date", std::string(info.releaseDate));
-    text += Line("checksum", Hex(info.checksum) + ((info.checksum & 0xFF) == 0 ? " (valid)"
-                                                                               : " (invalid)"));
+    text += Line("checksum",
+                 Hex(info.checksum) + ((info.checksum & 0xFF) == 0 ? " (valid)" : " (invalid)"));
     return text;
 }
 
 std::string DescribeProfile(const machine::MachineConfig& config) {
     std::string faults;
     for (const std::string& fault : config.faults) faults += (faults.empty() ? "" : ",") + fault;
-    return "Profile (machine.ini)\n" + Line("os", config.os) + Line("rom_flags", Hex(config.romFlags)) +
+    return "Profile (machine.ini)\n" + Line("os", config.os) +
+           Line("rom_flags", Hex(config.romFlags)) +
            Line("bios_interface", Hex(config.biosInterface)) +
            Line("setup_password", config.setupPassword.empty() ? "(none)" : config.setupPassword) +
            Line("battery", std::to_string(config.batteryPercent) + " %, flag " +
@@ -98,7 +99,8 @@ std::string ValueText(const platform::RegValue& value) {
 
 std::string DescribeServices(const std::string& dir) {
     std::string text = "Services\n";
-    std::vector<std::string> names = platform::RegSubKeys(platform::RegRoot::LocalMachine, kServicesKey);
+    std::vector<std::string> names =
+        platform::RegSubKeys(platform::RegRoot::LocalMachine, kServicesKey);
     if (names.empty()) text += "  (none installed)\n";
     for (const std::string& name : names) {
         text += Line(name, machine::IsServiceRunningIn(dir, name) ? "running" : "stopped");
@@ -132,6 +134,13 @@ std::string DescribeRegistry() {
     return text;
 }
 
+std::string DescribeRestarts(const std::string& dir) {
+    std::ifstream log(machine::RestartLogPath(dir));
+    size_t requests = 0;
+    for (std::string line; std::getline(log, line);) requests += line.empty() ? 0 : 1;
+    return "Restart requests (restart.log)\n" + Line("accepted", std::to_string(requests));
+}
+
 bool IsDirectory(const std::string& dir) {
     std::error_code error;
     return std::filesystem::is_directory(dir, error);
@@ -147,7 +156,8 @@ const char kUsage[] =
 std::string DescribeMachine(const std::string& dir) {
     machine::MachineConfig config = machine::ReadMachineConfig(dir);
     return "Machine directory " + dir + "\n" + DescribeRom(dir, config) + DescribeProfile(config) +
-           DescribeSettings(dir) + DescribeServices(dir) + DescribeRegistry();
+           DescribeSettings(dir) + DescribeServices(dir) + DescribeRegistry() +
+           DescribeRestarts(dir);
 }
 
 int RunMachineTool(int argc, const char* const* argv, std::string& out, std::string& err) {
