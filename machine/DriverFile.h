@@ -9,7 +9,6 @@
 
 namespace machine {
 
-inline constexpr char kFlashDriverName[] = "flash.sys";
 inline constexpr char kVxdDriverName[] = "TKVXD.VXD";
 
 // The bytes of the genuine driver file called name.

@@ -55,9 +55,7 @@ std::string RomPath(const std::string& dir) { return dir + "/rom.bin"; }
 std::string MachineIniPath(const std::string& dir) { return dir + "/machine.ini"; }
 std::string BiosSettingsPath(const std::string& dir) { return dir + "/bios.ini"; }
 std::string StateDir(const std::string& dir) { return dir + "/state"; }
-std::string WindowsDir(const std::string& dir) { return dir + "/windows"; }
 std::string DriversDir(const std::string& dir) { return dir + "/windows/system32/drivers"; }
-std::string RegistryPath(const std::string& dir) { return dir + "/registry.reg"; }
 std::string RestartLogPath(const std::string& dir) { return dir + "/restart.log"; }
 
 uint32_t MachineNonce(const std::string& dir) {

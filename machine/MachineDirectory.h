@@ -20,9 +20,7 @@ std::string RomPath(const std::string& dir);           // rom.bin
 std::string MachineIniPath(const std::string& dir);    // machine.ini
 std::string BiosSettingsPath(const std::string& dir);  // bios.ini
 std::string StateDir(const std::string& dir);          // state/
-std::string WindowsDir(const std::string& dir);        // windows/
 std::string DriversDir(const std::string& dir);        // windows/system32/drivers/
-std::string RegistryPath(const std::string& dir);      // registry.reg
 std::string RestartLogPath(const std::string& dir);    // restart.log
 
 // A number chosen once for the machine (kept in state/), never 0; it makes
