@@ -295,6 +295,7 @@ TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsQuietly) {
     EXPECT_THAT(status_.lines(), ElementsAre("Loading BIOS binary file OK !!!"));
     EXPECT_EQ(status_.getCurSel(), 0);
     ASSERT_EQ(newBiosInfo_.getCount(), 4);
+    EXPECT_EQ(newBiosInfo_.getText(0).rfind("BIOS Serial No : ", 0), 0u);
     EXPECT_EQ(newBiosInfo_.getText(1), "BIOS Version   : V3.3");
     EXPECT_EQ(newBiosInfo_.getText(2), "CheckSum       : 0x7400");
     EXPECT_EQ(newBiosInfo_.getText(3), "Release Date   : 07/09/01");
