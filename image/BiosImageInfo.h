@@ -27,16 +27,16 @@ struct BiosImageInfo {
     char modelId[3] = {0, 0, 0};
     uint16_t checksum = 0;
     uint32_t fSegment = 0;
-    uint32_t romMappedAddress = 0;    // ROM only
-    uint8_t* flashModule = nullptr;   // the "A!FR" module, or none
+    uint32_t romMappedAddress = 0;   // ROM only
+    uint8_t* flashModule = nullptr;  // the "A!FR" module, or none
     DataArea buCodeArea;
     DataArea dmiArea;
     DataArea passwordArea;
     DataArea scArea;
-    uint8_t flashWorkArea[68] = {};   // ROM only, opaque
+    uint8_t flashWorkArea[68] = {};  // ROM only, opaque
     std::string_view releaseDate;
-    char flashRomType[27] = {};       // ROM only, NUL-terminated part name
-    uint32_t fSegmentBase = 0;        // ROM only
+    char flashRomType[27] = {};  // ROM only, NUL-terminated part name
+    uint32_t fSegmentBase = 0;   // ROM only
     uint32_t releaseDateNumber = 0;
 };
 

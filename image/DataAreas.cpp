@@ -7,6 +7,7 @@
 #include "core/UpdateOptions.h"
 #include "image/ImageScan.h"
 #include "image/ImageView.h"
+#include "image/TagSteps.h"
 
 namespace tarvik {
 
@@ -20,7 +21,6 @@ constexpr uint32_t kSmbiosAnchorTag = TagWord("_SM_");
 constexpr uint32_t kPasswordTag = TagWord("A!PS");
 constexpr uint32_t kScTag = TagWord("A!SC");
 
-constexpr uint64_t kStep = 16;
 constexpr uint64_t kTableLengthOffset = 7;
 constexpr uint64_t kTableEntriesOffset = 9;
 constexpr uint64_t kEntrySize = 12;
@@ -42,13 +42,19 @@ void NoteArea(DataArea& field, DataArea found, uint32_t foundBit) {
 // Returns false when there is none, or when its entries would reach past the image.
 bool ReadAreaTable(BiosImageInfo& image, const ImageView& view) {
     const uint64_t f = uint64_t{image.fSegment} * kSegmentSize;
+    const uint64_t end = std::min(f + kSegmentSize, view.length());
+    constexpr uint32_t kTableTags[4] = {kAreaTableTag, kAreaTableTag, kAreaTableTag, kAreaTableTag};
     uint64_t table = 0;
     bool found = false;
-    for (uint64_t off = 0; off < kSegmentSize && view.contains(f + off, 4); off += kStep) {
-        if (view.wordAt(f + off) == kAreaTableTag) {
-            table = f + off;
-            found = true;
-            break;
+    for (uint64_t block = f; block < end && !found; block += kTagBlock) {
+        block = SkipUntaggedBlocks(image.data, block, end, kTableTags);
+        for (uint64_t at = block; at < block + kTagBlock && view.contains(at, 4) && at < end;
+             at += kTagStep) {
+            if (view.wordAt(at) == kAreaTableTag) {
+                table = at;
+                found = true;
+                break;
+            }
         }
     }
     uint16_t tableLength = 0;
@@ -80,17 +86,21 @@ DataArea SizedAreaAt(BiosImageInfo& image, const ImageView& view, uint64_t offse
 
 // One pass over the whole image at 16-byte steps; each field ends with the last match.
 void ScanTaggedAreas(BiosImageInfo& image, const ImageView& view, bool haveTable) {
+    constexpr uint32_t kPassTags[4] = {kFlashModuleTag, kSmbiosAnchorTag, kPasswordTag, kScTag};
     const uint64_t length = view.length();
-    for (uint64_t p = 0; p + 4 <= length; p += kStep) {
-        const uint32_t word = view.wordAt(p);
-        if (word == kFlashModuleTag) {
-            image.flashModule = image.data + p;
-        } else if (word == kSmbiosAnchorTag && !haveTable) {
-            NoteArea(image.dmiArea, AreaAt(image, view, p, kSmbiosAreaSize), kFoundDmi);
-        } else if (word == kPasswordTag) {
-            NoteArea(image.passwordArea, SizedAreaAt(image, view, p), kFoundPassword);
-        } else if (word == kScTag) {
-            NoteArea(image.scArea, SizedAreaAt(image, view, p), kFoundSc);
+    for (uint64_t block = 0; block < length; block += kTagBlock) {
+        block = SkipUntaggedBlocks(image.data, block, length, kPassTags);
+        for (uint64_t p = block; p < block + kTagBlock && view.contains(p, 4); p += kTagStep) {
+            const uint32_t word = view.wordAt(p);
+            if (word == kFlashModuleTag) {
+                image.flashModule = image.data + p;
+            } else if (word == kSmbiosAnchorTag && !haveTable) {
+                NoteArea(image.dmiArea, AreaAt(image, view, p, kSmbiosAreaSize), kFoundDmi);
+            } else if (word == kPasswordTag) {
+                NoteArea(image.passwordArea, SizedAreaAt(image, view, p), kFoundPassword);
+            } else if (word == kScTag) {
+                NoteArea(image.scArea, SizedAreaAt(image, view, p), kFoundSc);
+            }
         }
     }
 }

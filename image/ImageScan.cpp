@@ -1,5 +1,6 @@
 #include "image/ImageScan.h"
 
+#include "image/ByteSum.h"
 #include "image/DataAreas.h"
 #include "image/ImageView.h"
 
@@ -84,13 +85,7 @@ void ScanBiosImage(BiosImageInfo& image) {
 }
 
 void ComputeImageChecksum(BiosImageInfo& image) {
-    const uint8_t* bytes = image.data;
-    const uint64_t count = bytes ? image.length : 0;
-    // A 32-bit sum wraps modulo 2^32, which keeps its low 16 bits exact; the plain
-    // loop is left for the compiler to vectorise.
-    uint32_t total = 0;
-    for (uint64_t i = 0; i < count; ++i) total += bytes[i];
-    image.checksum = static_cast<uint16_t>(total);
+    image.checksum = static_cast<uint16_t>(image.data ? ByteSum(image.data, image.length) : 0);
 }
 
 }  // namespace tarvik
