@@ -10,6 +10,7 @@
 
 namespace platform {
 class ListBox;
+class ProgressBar;
 class Window;
 }  // namespace platform
 
@@ -26,12 +27,30 @@ public:
     int32_t cancelled = 0;
 };
 
+// The "Password Check" dialog as the setup password check sees it.
+class PasswordDialogLink {
+public:
+    virtual ~PasswordDialogLink() = default;
+    // Runs the dialog modally; leaving it with OK copies the typed scan codes
+    // into process.passwordEntry.
+    virtual void runModal() = 0;
+    // Overwrites every copy of the typed keys that the dialog still holds.
+    virtual void wipeTypedKeys() = 0;
+};
+
 struct GeneralPageLinks {
     platform::Window* page = nullptr;
     platform::ListBox* romBiosInfo = nullptr;    // control 1002
     platform::ListBox* programStatus = nullptr;  // control 1003
     platform::ListBox* newBiosInfo = nullptr;    // control 1006
     FileNameDialogLink* fileNameDialog = nullptr;
+    // Filled by the dialogs themselves: the password dialog while it exists,
+    // the progress window of the running system (with its bar on the NT route)
+    // and the success dialog's runner while that window exists.
+    PasswordDialogLink* passwordDialog = nullptr;
+    platform::Window* progressWindow = nullptr;
+    platform::ProgressBar* progressBar = nullptr;
+    void (*runSuccessDialog)() = nullptr;
 };
 
 extern GeneralPageLinks generalPage;

@@ -1,0 +1,34 @@
+#pragma once
+// "Password Check": asks for the BIOS setup password at start-up. OK copies the
+// scan codes of the typed keys into process.passwordEntry; Cancel leaves it.
+
+#include "core/PageLinks.h"
+#include "platform/window/Dialog.h"
+#include "ui/PasswordEdit.h"
+
+namespace tarvik {
+
+class CPasswordDlg : public platform::Dialog, public PasswordDialogLink {
+  public:
+    static constexpr int kTemplateId = 150;
+    static constexpr int kPasswordField = 1009;
+
+    // Offers itself to the setup password check through generalPage.
+    CPasswordDlg();
+    ~CPasswordDlg() override;
+
+    void runModal() override { doModal(); }
+    void wipeTypedKeys() override { passwordEdit_.wipe(); }
+
+    const CPasswordEdit& passwordEdit() const { return passwordEdit_; }
+
+  protected:
+    // Binds the password field to control 1009.
+    bool onInitDialog() override;
+    void onOK() override;
+
+  private:
+    CPasswordEdit passwordEdit_;
+};
+
+}  // namespace tarvik

@@ -1,0 +1,118 @@
+#include "ui/PasswordEdit.h"
+
+#include <string>
+
+#include "platform/System.h"
+
+namespace tarvik {
+
+namespace {
+
+constexpr uint32_t kBackspace = 0x08;
+
+bool IsLetterOrDigitKey(uint32_t virtualKey) {
+    return (virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z');
+}
+
+// The field holds at most eight characters, a text short enough to live inside
+// the window object: writing mask characters over it overwrites them in place.
+void WipeText(platform::Window& field) {
+    field.setText(std::string(field.text().size(), platform::Edit::kPasswordMask));
+    field.setText("");
+}
+
+}  // namespace
+
+bool IsWithheldPasswordKey(uint32_t virtualKey) {
+    switch (virtualKey) {
+        case platform::VK_SHIFT:
+        case platform::VK_CONTROL:
+        case platform::VK_PAUSE:
+        case platform::VK_CAPITAL:
+        case platform::VK_PRIOR:
+        case platform::VK_NEXT:
+        case platform::VK_END:
+        case platform::VK_HOME:
+        case platform::VK_LEFT:
+        case platform::VK_UP:
+        case platform::VK_RIGHT:
+        case platform::VK_DOWN:
+        case platform::VK_SNAPSHOT:
+        case platform::VK_INSERT:
+        case platform::VK_NUMLOCK:
+        case platform::VK_SCROLL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+CPasswordEdit::~CPasswordEdit() {
+    bind(nullptr);
+    wipe();
+}
+
+void CPasswordEdit::bind(platform::Edit* edit) {
+    if (edit_ && edit_->subclass() == this) edit_->setSubclass(nullptr);
+    edit_ = edit;
+    if (edit_) edit_->setSubclass(this);
+}
+
+void CPasswordEdit::wipe() {
+    keyCount = 0;
+    for (uint8_t& code : scanCodes) code = 0;
+    if (edit_) WipeText(*edit_);
+}
+
+platform::LRESULT CPasswordEdit::windowProc(platform::Window& window, uint32_t message,
+                                            platform::WPARAM wParam, platform::LPARAM lParam) {
+    switch (message) {
+        case platform::WM_CHAR:
+            return onChar(window, wParam, lParam);
+        case platform::WM_KEYDOWN:
+            if (!IsWithheldPasswordKey(static_cast<uint32_t>(wParam))) break;
+            platform::MessageBeep(platform::MB_BEEP_EXCLAMATION);
+            return 0;
+        case platform::WM_KEYUP:
+            if (IsWithheldPasswordKey(static_cast<uint32_t>(wParam))) return 0;
+            break;
+        case platform::WM_DESTROY: {
+            // The control object outlives its window: nothing typed stays in it.
+            platform::LRESULT result = window.windowProc(message, wParam, lParam);
+            WipeText(window);
+            bind(nullptr);
+            return result;
+        }
+        case platform::WM_SETFOCUS:
+        case platform::WM_LBUTTONDOWN: {
+            platform::LRESULT result = window.windowProc(message, wParam, lParam);
+            if (window.isWindowVisible()) restartEntry(window);
+            return result;
+        }
+        default:
+            break;
+    }
+    return window.windowProc(message, wParam, lParam);
+}
+
+platform::LRESULT CPasswordEdit::onChar(platform::Window& window, platform::WPARAM wParam,
+                                        platform::LPARAM lParam) {
+    if (keyCount > 0 && wParam == kBackspace) {
+        --keyCount;
+        return window.windowProc(platform::WM_CHAR, wParam, lParam);
+    }
+    if (keyCount >= kMaxKeys) return 0;
+    const uint32_t scanCode = platform::ScanCodeOf(lParam);
+    if (!IsLetterOrDigitKey(platform::MapVirtualKeyA(scanCode, platform::MAPVK_VSC_TO_VK))) return 0;
+    scanCodes[keyCount] = static_cast<uint8_t>(scanCode);
+    ++keyCount;
+    return window.windowProc(platform::WM_CHAR, wParam, lParam);
+}
+
+void CPasswordEdit::restartEntry(platform::Window& window) {
+    keyCount = 0;
+    window.windowProc(platform::EM_SETSEL, 0, -1);
+    window.windowProc(platform::EM_SCROLLCARET, 0, 0);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,29 @@
+#include "ui/SuccessDlg.h"
+
+#include "platform/window/MessageBox.h"
+#include "update/RestartSystem.h"
+
+namespace tarvik {
+
+void CSuccessDlg::onCommand(int id, int notifyCode) {
+    switch (id) {
+        case kYesButton:
+            RestartSystem();  // a refused restart has told the user itself
+            endDialog(platform::IDOK);
+            break;
+        case kNoButton:
+        case platform::IDC_CANCEL:
+            endDialog(platform::IDCANCEL);
+            break;
+        default:
+            Dialog::onCommand(id, notifyCode);
+            break;
+    }
+}
+
+void RunSuccessDialog() {
+    CSuccessDlg dialog;
+    dialog.doModal();
+}
+
+}  // namespace tarvik

@@ -1,0 +1,52 @@
+#include "update/PasswordCheck.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/PageLinks.h"
+#include "core/ProcessState.h"
+#include "flash/BiosServices.h"
+#include "flash/FlashChannel.h"
+#include "platform/window/MessageBox.h"
+
+namespace tarvik {
+
+namespace {
+
+// Mode of SetChkSetupPasswd that checks the keys against the setup password.
+constexpr int kCheckPasswordMode = 3;
+
+bool SetupPasswordIsSet() {
+    uint8_t status = 0;
+    return AskSetupPasswd(status);
+}
+
+bool BiosAcceptsTypedKeys() {
+    const PasswordEntry& entry = process.passwordEntry;
+    const int count = std::clamp<int32_t>(entry.keyCount, 0, kPasswordKeys);
+    uint8_t status = 0;
+    return SetChkSetupPasswd(kCheckPasswordMode, entry.scanCodes, count, status);
+}
+
+void WipeTypedKeys(PasswordDialogLink* dialog) {
+    process.passwordEntry = PasswordEntry{};
+    if (dialog) dialog->wipeTypedKeys();
+}
+
+}  // namespace
+
+bool CheckSetupPassword() {
+    if (process.options.checkPassword == 0) return true;
+    if (!SetupPasswordIsSet()) return true;
+    PasswordDialogLink* dialog = generalPage.passwordDialog;
+    if (dialog) dialog->runModal();
+    const bool accepted = !SetupPasswordIsSet() || BiosAcceptsTypedKeys();
+    WipeTypedKeys(dialog);
+    if (accepted) return true;
+    platform::MessageBox(nullptr, "Password Check Error !", "Check Password", platform::MB_OK);
+    process.statusWord |= kPasswordRefused;
+    CloseFlashDriver();
+    return false;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,338 @@
+#include "update/ProgramRun.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "core/PageLinks.h"
+#include "core/ProcessState.h"
+#include "flash/BiosServices.h"
+#include "flash/FlashChannel.h"
+#include "image/DataAreas.h"
+#include "image/VerifyImage.h"
+#include "platform/Clock.h"
+#include "platform/System.h"
+#include "platform/window/Controls.h"
+#include "platform/window/ListBox.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/MessageQueue.h"
+#include "update/RestartSystem.h"
+#include "update/RomReadout.h"
+
+namespace tarvik {
+
+namespace {
+
+constexpr char kConfirmationText[] =
+    "The current BIOS will be replace by another one.\n\n"
+    "Choosing the wrong BIOS file may damage the system \n"
+    "and render it inoperable \n\n"
+    "And, you had better close all other application \n"
+    "while updating system BIOS.\n\n"
+    "Are you sure to update BIOS ?\n\t\t\t\t";
+constexpr char kOpenDriverCaption[] = "Open Driver";
+
+constexpr uint32_t kPowerCheckRomFlag = 0x02;
+constexpr uint8_t kChargeUnknown = 255;
+constexpr uint8_t kLowestCharge = 20;
+constexpr uint8_t kNoSystemBattery = 128;
+constexpr uint8_t kCriticalBattery = 4;
+
+constexpr int32_t kBarAfterProgramming = progressRange / 10 * 8;
+constexpr uint32_t kClosingPauseMs = 1000;
+// One tick a millisecond: the bar runs through its 8000 steps in about 8 s.
+constexpr std::chrono::microseconds kTickPace{1000};
+
+// Window messages a user makes; they are dropped while the run waits.
+constexpr uint32_t kFirstKeyMessage = 0x0100;
+constexpr uint32_t kLastKeyMessage = 0x0109;
+constexpr uint32_t kFirstMouseMessage = 0x0200;
+constexpr uint32_t kLastMouseMessage = 0x020E;
+
+// An event that resets itself when the waiter sees it. It can also be nudged:
+// a nudge wakes the waiter without signalling the event, so the waiter sleeps
+// until the worker is done or the tick thread has posted a message.
+class AutoResetEvent {
+  public:
+    void signal() { set(signalled_); }
+    void nudge() { set(nudged_); }
+
+    // Tests the event without waiting; a signalled event is reset.
+    bool testAndReset() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        const bool was = signalled_;
+        signalled_ = false;
+        return was;
+    }
+
+    // Blocks until the event is signalled or nudged (since the last wait).
+    void waitSignalledOrNudged() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        platform::CurrentClock().waitFor(lock, changed_, platform::kInfiniteWait,
+                                         [this] { return signalled_ || nudged_; });
+        nudged_ = false;
+    }
+
+  private:
+    void set(bool& flag) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            flag = true;
+        }
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool signalled_ = false;
+    bool nudged_ = false;
+};
+
+AutoResetEvent programDoneEvent;
+std::atomic<int32_t> progressTicking{0};
+std::mutex progressFlagMutex;
+// Set by the tick thread when it posts, cleared by the handler.
+std::atomic<bool> tickPending{false};
+std::atomic<bool> runInProgress{false};
+std::atomic<int> threadStartsLeft{-1};
+
+class RunGuard {
+  public:
+    RunGuard() { runInProgress = true; }
+    ~RunGuard() { runInProgress = false; }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+};
+
+// Disables the main window while the run waits, so that no click or key
+// reaches it; restores it afterwards.
+class MainWindowInputHold {
+  public:
+    explicit MainWindowInputHold(platform::Window* window)
+        : window_(window && window->exists() && window->isEnabled() ? window : nullptr) {
+        if (window_) window_->enableWindow(false);
+    }
+    ~MainWindowInputHold() {
+        if (window_ && window_->exists()) window_->enableWindow(true);
+    }
+    MainWindowInputHold(const MainWindowInputHold&) = delete;
+    MainWindowInputHold& operator=(const MainWindowInputHold&) = delete;
+
+  private:
+    platform::Window* window_;
+};
+
+bool IsUserInput(uint32_t message) {
+    return (message >= kFirstKeyMessage && message <= kLastKeyMessage) ||
+           (message >= kFirstMouseMessage && message <= kLastMouseMessage) ||
+           message == platform::WM_COMMAND || message == platform::WM_SYSCOMMAND ||
+           message == platform::WM_CLOSE;
+}
+
+bool StartRunThread(std::thread& thread, std::function<void()> body) {
+    int left = threadStartsLeft.load();
+    if (left == 0) return false;
+    if (left > 0) threadStartsLeft.store(left - 1);
+    try {
+        thread = std::thread(std::move(body));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void ShowPageBox(const char* text, const char* caption) {
+    platform::MessageBox(generalPage.page, text, caption, platform::MB_OK);
+}
+
+void SetBar(platform::ProgressBar* bar, int32_t position) {
+    if (!bar) return;
+    bar->setPos(position);
+    platform::UpdateWindow(bar);
+}
+
+// Dispatches the main window's messages until the worker signals that it is
+// done; sleeps whenever nothing is there to dispatch.
+void WaitForWorker(platform::Window* mainWindow) {
+    for (;;) {
+        if (programDoneEvent.testAndReset()) return;
+        platform::Message message;
+        if (mainWindow && mainWindow->exists() &&
+            platform::PeekMessage(message, mainWindow, true)) {
+            if (!IsUserInput(message.message)) platform::DispatchMessage(message);
+            continue;
+        }
+        programDoneEvent.waitSignalledOrNudged();
+    }
+}
+
+void StopTicking() {
+    std::lock_guard<std::mutex> guard(progressFlagMutex);
+    progressTicking = 0;
+}
+
+void ProgramOnWorkerThread() {
+    platform::ProgressBar* bar = generalPage.progressBar;
+    SetBar(bar, 0);
+    tickPending = false;
+    progressTicking = 1;
+    platform::Window* mainWindow = platform::GetMainWindow();
+    const platform::WindowHandle handle = mainWindow ? mainWindow->handle() : 0;
+    {
+        MainWindowInputHold hold(mainWindow);
+        std::thread ticker;
+        std::thread worker;
+        const bool started =
+            StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
+            StartRunThread(worker, [handle] { ProgramThreadProc(handle); });
+        if (started) {
+            WaitForWorker(mainWindow);
+        } else {
+            process.programResult = 0;
+        }
+        StopTicking();
+        // Both end at once now: the worker has signalled, the ticker reads the flag.
+        if (ticker.joinable()) ticker.join();
+        if (worker.joinable()) worker.join();
+    }
+    platform::Clock& clock = platform::CurrentClock();
+    SetBar(bar, kBarAfterProgramming);
+    clock.sleepMs(kClosingPauseMs);
+    SetBar(bar, progressRange);
+    clock.sleepMs(kClosingPauseMs);
+}
+
+void ShowProgressWindow() {
+    platform::Window* window = generalPage.progressWindow;
+    if (!window || !window->exists()) return;
+    window->showWindow(platform::SW_SHOWNORMAL);
+    platform::UpdateWindow(window);
+}
+
+void HideProgressWindow() {
+    platform::Window* window = generalPage.progressWindow;
+    if (window && window->exists()) window->showWindow(platform::SW_HIDE);
+}
+
+bool UserConfirms() {
+    if (process.options.unattended == 1) return true;
+    return platform::MessageBox(generalPage.page, kConfirmationText, "Warning",
+                                platform::MB_OKCANCEL) == platform::IDOK;
+}
+
+bool PowerCheckWanted() {
+    return process.options.checkPower == 1 &&
+           (process.romImage.romFlags & kPowerCheckRomFlag) != 0;
+}
+
+// Re-reads the new ROM and drops the programmed image.
+void FinishSuccessfulRun() {
+    AppendStatusLine("Program BIOS OK !!!!!!");
+    CloseFlashDriver();
+    if (process.options.rebootAfterUpdate == 1) RestartSystem();
+    if (generalPage.runSuccessDialog) generalPage.runSuccessDialog();
+    ReadRom();
+    ShowRomInfo();
+    process.imageBuffer.release();
+    // Every pointer and text view of the record pointed into the released buffer.
+    process.newImage = BiosImageInfo{};
+    if (generalPage.newBiosInfo) generalPage.newBiosInfo->resetContent();
+}
+
+void RunSteps() {
+    KeepDataAreas(process.newImage, process.romImage);
+    if (PowerCheckWanted() && !BatteryCheckPasses()) {
+        ShowPageBox("Battery Check Error !", "Check Power");
+        return;
+    }
+    if (!UserConfirms()) return;
+    if (VerifyImage() != Passed) return;
+    if (!OpenFlashDriver()) {
+        ShowPageBox("Device Driver Open Fail !", kOpenDriverCaption);
+        return;
+    }
+    uint8_t status = 0;
+    uint16_t version = 0;
+    if (!WSBICheck(status, version)) {
+        ShowPageBox("Check BIOS Support Fail !", "Check BIOS Interface");
+        CloseFlashDriver();
+        return;
+    }
+    ShowProgressWindow();
+    AppendStatusLine("Programming.........");
+    if (generalPage.page) platform::UpdateWindow(generalPage.page);
+    ProgramWithProgress();
+    HideProgressWindow();
+    if (process.programResult == 0) {
+        ShowPageBox("Program ROM Fail !", kOpenDriverCaption);
+        AppendStatusLine("Program BIOS Error !!!!!!");
+        CloseFlashDriver();
+        return;
+    }
+    FinishSuccessfulRun();
+}
+
+}  // namespace
+
+void OnProgramBios() {
+    if (runInProgress) return;
+    RunGuard guard;
+    RunSteps();
+}
+
+bool ProgramRunInProgress() { return runInProgress; }
+
+void ProgramWithProgress() {
+    if (!OnNtRoute()) {
+        process.programResult = ProgramFlashROM() ? 1 : 0;
+        return;
+    }
+    ProgramOnWorkerThread();
+}
+
+uint32_t ProgramThreadProc(platform::WindowHandle) {
+    process.programResult = ProgramFlashROM() ? 1 : 0;
+    programDoneEvent.signal();
+    return 0;
+}
+
+uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow) {
+    while (progressTicking == 1) {
+        if (!tickPending.exchange(true)) {
+            if (platform::PostMessage(mainWindow, ProgressStepMessage, 0, 0)) {
+                programDoneEvent.nudge();
+            } else {
+                tickPending = false;
+            }
+        }
+        std::this_thread::sleep_for(kTickPace);
+    }
+    return 0;
+}
+
+void OnProgressStep() {
+    tickPending = false;
+    if (progressTicking != 1) return;
+    platform::ProgressBar* bar = generalPage.progressBar;
+    if (!bar) return;
+    bar->stepIt();
+    platform::UpdateWindow(bar);
+    platform::UpdateWindow(platform::GetMainWindow());
+}
+
+bool BatteryCheckPasses() {
+    platform::SystemPowerStatus power;
+    if (!platform::GetSystemPowerStatus(power)) return false;
+    if (power.batteryLifePercent == kChargeUnknown || power.batteryLifePercent < kLowestCharge) {
+        return false;
+    }
+    return power.batteryFlag != kNoSystemBattery && power.batteryFlag != kCriticalBattery;
+}
+
+void SetRunThreadStartsForTesting(int starts) { threadStartsLeft = starts; }
+
+}  // namespace tarvik

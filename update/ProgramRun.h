@@ -1,0 +1,56 @@
+#pragma once
+// The programming run: carries the kept data areas into the loaded image, checks
+// the battery, asks the user, verifies the image and has the BIOS program the
+// flash ROM, on the NT route on a worker thread while a tick thread keeps the
+// progress bar moving.
+
+#include <cstdint>
+
+#include "platform/window/Messages.h"
+#include "platform/window/Window.h"
+
+namespace tarvik {
+
+// Posted to the main window by the tick thread (both parameters 0); the main
+// window answers it with OnProgressStep().
+inline constexpr uint32_t ProgressStepMessage = platform::WM_USER + 107;
+// Upper end of the progress bar's range (its lower end is 0).
+inline constexpr int32_t progressRange = 80000;
+
+// The PROGRAM BIOS command (also started by the automatic run and the online
+// watch). Every outcome is shown to the user. Does nothing while a run is
+// already in progress.
+void OnProgramBios();
+
+// True from the start to the end of OnProgramBios. Commands that use the driver
+// channel or the loaded image, and anything else that must not start during a
+// run, check this first.
+bool ProgramRunInProgress();
+
+// Programs newImage and leaves the outcome in process.programResult: directly on
+// the 9x route; on the NT route on a worker thread while the calling (main)
+// thread dispatches the main window's messages and a tick thread posts
+// ProgressStepMessage. A thread that cannot be started gives a failure.
+void ProgramWithProgress();
+
+// Thread procedures of the NT route. The worker stores the result of
+// ProgramFlashROM in process.programResult and then signals that it is done;
+// the ticker posts ProgressStepMessage to the window, at most one pending at a
+// time, until the run stops it. Both return 0.
+uint32_t ProgramThreadProc(platform::WindowHandle mainWindow);
+uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow);
+
+// The main window's handling of ProgressStepMessage: advances the progress bar
+// by its step (past the top it starts again from 0) and repaints the bar and
+// the main window at once. A tick left over from a finished run does nothing.
+void OnProgressStep();
+
+// The battery check of the run: false when the system cannot report its power
+// status, cannot tell the charge, the charge is below 20 %, or the battery flag
+// byte is exactly 128 (no battery) or 4 (critical).
+bool BatteryCheckPasses();
+
+// Tests: lets only the next `starts` thread starts of runs succeed (-1: all).
+void SetRunThreadStartsForTesting(int starts);
+
+}  // namespace tarvik
