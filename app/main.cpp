@@ -1,4 +1,5 @@
-// The program's entry: sets up the platform layer and runs the start routine.
+// The program's entry: chooses the desktop, sets up the platform layer and runs
+// the start routine with the main window.
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,11 @@
 #include "platform/console/ConsoleDesktop.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/MessageBox.h"
+#include "res/Resources.h"
+#include "ui/MainWindow.h"
+#ifdef TARVIK_WITH_QT
+#include "platform/qt/QtDesktop.h"
+#endif
 
 namespace {
 
@@ -47,11 +53,31 @@ std::string AbsoluteProgramPath(const char* argv0) {
     return fs::absolute(name, error).lexically_normal().string();
 }
 
+#ifdef TARVIK_WITH_QT
+bool EnvironmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+#endif
+
+// Real windows when the Qt renderer is built and a display is there (or
+// TARVIK_UI=qt asks for it), unless TARVIK_UI=console; else the text console.
+std::unique_ptr<platform::Desktop> ChooseDesktop() {
+    const char* choice = std::getenv("TARVIK_UI");
+    const std::string_view ui = choice ? choice : "";
+#ifdef TARVIK_WITH_QT
+    const bool display = EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY");
+    if (ui != "console" && (display || ui == "qt")) return std::make_unique<platform::QtDesktop>();
+#endif
+    (void)ui;
+    return platform::ConsoleDesktop::ForStandardStreams();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<platform::ConsoleDesktop> desktop =
-        platform::ConsoleDesktop::ForStandardStreams();
+    tarvik::RegisterTarvikResources();
+    const std::unique_ptr<platform::Desktop> desktop = ChooseDesktop();
     platform::SetDesktop(desktop.get());
 
     platform::Environment environment;
@@ -65,9 +91,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The main window is not built yet: the start routine runs without one.
-    const tarvik::MainWindowFactory noWindow = [] { return std::unique_ptr<tarvik::MainWindow>(); };
-    const int status = tarvik::RunStartRoutine(JoinArguments(argc, argv), noWindow);
+    const tarvik::MainWindowFactory makeMainWindow = [] {
+        return std::unique_ptr<tarvik::MainWindow>(std::make_unique<tarvik::CTarvikDlg>());
+    };
+    const int status = tarvik::RunStartRoutine(JoinArguments(argc, argv), makeMainWindow);
     platform::SetDesktop(nullptr);
     return status;
 }

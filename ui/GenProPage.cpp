@@ -1,0 +1,95 @@
+#include "ui/GenProPage.h"
+
+#include "core/PageLinks.h"
+#include "core/ProcessState.h"
+#include "flash/FlashChannel.h"
+#include "flash/FlashService.h"
+#include "image/LoadBiosImage.h"
+#include "platform/window/Messages.h"
+#include "update/PasswordCheck.h"
+#include "update/ProgramRun.h"
+#include "update/RomReadout.h"
+
+namespace tarvik {
+
+CGenProPage::CGenProPage() : PropertyPage(kTemplateId) {
+    publishDialogLinks();
+    doStartupWork();
+}
+
+void CGenProPage::doStartupWork() {
+    process.statusWord = 0;
+    InstallFlashService();
+    ReadRom();
+    // A channel that cannot be opened makes the password query fail and the
+    // check pass over; the result is not looked at here.
+    OpenFlashDriver();
+    if (!CheckSetupPassword()) return;  // it closed the channel and set 0x40
+    CloseFlashDriver();
+    // No window of the program exists yet: the progress window has no owner.
+    if (OnNtRoute()) {
+        progress_.create(nullptr);
+    } else {
+        wait_.create(nullptr);
+    }
+}
+
+CGenProPage::~CGenProPage() {
+    if (process.imageBuffer.exists()) {
+        process.imageBuffer.release();
+        process.newImage.data = nullptr;
+        process.newImage.length = 0;
+    }
+    if (process.romCopy.exists()) {
+        process.romCopy.release();
+        process.romImage.data = nullptr;
+    }
+    if (process.alreadyRunning != 1) RemoveFlashService();
+    withdrawLinks();
+}
+
+bool CGenProPage::onInitDialog() {
+    PropertyPage::onInitDialog();
+    generalPage.page = this;
+    generalPage.romBiosInfo = listBox(kRomBiosInfo);
+    generalPage.programStatus = listBox(kProgramStatus);
+    generalPage.newBiosInfo = listBox(kNewBiosInfo);
+    return true;
+}
+
+void CGenProPage::onDestroy() {
+    if (generalPage.page == this) {
+        generalPage.page = nullptr;
+        generalPage.romBiosInfo = nullptr;
+        generalPage.programStatus = nullptr;
+        generalPage.newBiosInfo = nullptr;
+    }
+    PropertyPage::onDestroy();
+}
+
+void CGenProPage::onCommand(int id, int notifyCode) {
+    if (notifyCode != static_cast<int>(platform::BN_CLICKED)) return;
+    // No command may use the driver channel or the loaded image during a run.
+    if (ProgramRunInProgress()) return;
+    switch (id) {
+        case kLoadBiosFile:
+            LoadBiosImage();
+            break;
+        case kSaveRomToFile:
+            SaveRomToFile();
+            break;
+        case kProgramBios:
+            OnProgramBios();
+            break;
+        default:
+            break;  // Enter and Escape belong to the main window
+    }
+}
+
+void CGenProPage::publishDialogLinks() { generalPage.fileNameDialog = &fileName_; }
+
+void CGenProPage::withdrawLinks() {
+    if (generalPage.fileNameDialog == &fileName_) generalPage.fileNameDialog = nullptr;
+}
+
+}  // namespace tarvik
