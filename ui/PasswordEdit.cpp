@@ -103,7 +103,8 @@ platform::LRESULT CPasswordEdit::onChar(platform::Window& window, platform::WPAR
     }
     if (keyCount >= kMaxKeys) return 0;
     const uint32_t scanCode = platform::ScanCodeOf(lParam);
-    if (!IsLetterOrDigitKey(platform::MapVirtualKeyA(scanCode, platform::MAPVK_VSC_TO_VK))) return 0;
+    if (!IsLetterOrDigitKey(platform::MapVirtualKeyA(scanCode, platform::MAPVK_VSC_TO_VK)))
+        return 0;
     scanCodes[keyCount] = static_cast<uint8_t>(scanCode);
     ++keyCount;
     return window.windowProc(platform::WM_CHAR, wParam, lParam);

@@ -27,8 +27,8 @@ class CPasswordEdit : public platform::WindowSubclass {
     // Zeroes the codes and the count, and overwrites the field's text.
     void wipe();
 
-    platform::LRESULT windowProc(platform::Window& window, uint32_t message, platform::WPARAM wParam,
-                                 platform::LPARAM lParam) override;
+    platform::LRESULT windowProc(platform::Window& window, uint32_t message,
+                                 platform::WPARAM wParam, platform::LPARAM lParam) override;
 
     int32_t keyCount = 0;
     uint8_t scanCodes[kMaxKeys + 1] = {};

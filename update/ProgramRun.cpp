@@ -186,9 +186,8 @@ void ProgramOnWorkerThread() {
         MainWindowInputHold hold(mainWindow);
         std::thread ticker;
         std::thread worker;
-        const bool started =
-            StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
-            StartRunThread(worker, [handle] { ProgramThreadProc(handle); });
+        const bool started = StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
+                             StartRunThread(worker, [handle] { ProgramThreadProc(handle); });
         if (started) {
             WaitForWorker(mainWindow);
         } else {
@@ -225,8 +224,7 @@ bool UserConfirms() {
 }
 
 bool PowerCheckWanted() {
-    return process.options.checkPower == 1 &&
-           (process.romImage.romFlags & kPowerCheckRomFlag) != 0;
+    return process.options.checkPower == 1 && (process.romImage.romFlags & kPowerCheckRomFlag) != 0;
 }
 
 // Re-reads the new ROM and drops the programmed image.

@@ -1,0 +1,44 @@
+#pragma once
+// A test machine with the program's resources registered, an empty message
+// queue and no page links, for tests of the small dialogs.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/PageLinks.h"
+#include "platform/window/MessageQueue.h"
+#include "res/Resources.h"
+#include "tests/support/TestMachine.h"
+
+namespace tarvik::testing {
+
+class DialogTest : public ::testing::Test {
+  protected:
+    // Before the members of a derived fixture are built: dialogs publish links.
+    DialogTest() { generalPage = GeneralPageLinks{}; }
+    void SetUp() override {
+        ASSERT_TRUE(machine_.ready());
+        RegisterTarvikResources();
+        platform::ResetMessageQueue();
+    }
+    void TearDown() override {
+        platform::ResetMessageQueue();
+        generalPage = GeneralPageLinks{};
+    }
+
+    platform::ScriptedDesktop& desktop() { return machine_.desktop(); }
+
+    std::vector<std::string> restartLog() const {
+        std::vector<std::string> lines;
+        std::ifstream file(machine_.machineDir() + "/restart.log");
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        return lines;
+    }
+
+    TestMachine machine_;
+};
+
+}  // namespace tarvik::testing

@@ -1,0 +1,1 @@
+tarvik_test(dialogs tarvik_ui tarvik_res)
