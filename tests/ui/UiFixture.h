@@ -1,0 +1,31 @@
+#pragma once
+// Shared helpers of the window tests: a fresh test machine with the program's
+// resources, and a pump that delivers what is already queued.
+
+#include <gtest/gtest.h>
+
+#include "platform/window/MessageQueue.h"
+#include "res/Resources.h"
+#include "tests/support/TestMachine.h"
+
+namespace tarvik::testing {
+
+class UiFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterTarvikResources();
+        platform::ResetMessageQueue();
+        ASSERT_TRUE(machine_.ready());
+    }
+    void TearDown() override { platform::ResetMessageQueue(); }
+
+    // Delivers every posted message and pending paint, without waiting.
+    static void DeliverPending() {
+        platform::Message message;
+        while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
+    }
+
+    TestMachine machine_;
+};
+
+}  // namespace tarvik::testing
