@@ -1,0 +1,194 @@
+#include "platform/qt/QtDesktop.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/qt/QtDesktopState.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/MessageQueue.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kResultProperty[] = "tarvikResult";
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The one Qt application of the process, made on first use and kept.
+void EnsureApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "Tarvik";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
+}
+
+bool EnvironmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+QMessageBox::Icon BoxIcon(unsigned type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+// --- waking ----------------------------------------------------------------------------
+
+const QEvent::Type WakeReceiver::kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+void WakeReceiver::wake() {
+    if (!pending_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
+}
+
+bool WakeReceiver::event(QEvent* event) {
+    if (event->type() != kWakeEvent) return QObject::event(event);
+    pending_ = false;
+    if (loop) loop->quit();
+    return true;
+}
+
+QtDesktopState::QtDesktopState()
+    : renderer([this](std::function<void()> call) { defer(std::move(call)); }) {}
+
+bool QtDesktopState::runDeferred() {
+    bool ran = !deferred.empty();
+    while (!deferred.empty()) {
+        std::function<void()> call = std::move(deferred.front());
+        deferred.pop_front();
+        call();
+    }
+    return ran;
+}
+
+// --- desktop -----------------------------------------------------------------------------
+
+QtDesktop::QtDesktop() {
+    EnsureApplication();
+    state_ = std::make_unique<QtDesktopState>();
+}
+
+QtDesktop::~QtDesktop() = default;
+
+bool QtDesktop::DisplayAvailable() {
+    return EnvironmentSet("QT_QPA_PLATFORM") || EnvironmentSet("DISPLAY") ||
+           EnvironmentSet("WAYLAND_DISPLAY");
+}
+
+void QtDesktop::windowEvent(Window& window, WindowEvent event) {
+    state_->renderer.windowEvent(window, event);
+}
+
+void QtDesktop::listChanged(Window& control, const ListBox& list, ListBox::Change change,
+                            int index) {
+    state_->renderer.listChanged(control, list, change, index);
+}
+
+void QtDesktop::wake() { state_->waker.wake(); }
+
+bool QtDesktop::waitForInput(const WaitContext& context) {
+    if (state_->runDeferred() || PendingMessageCount() > 0) return true;
+    Dialog* modal = context.modal;
+    if (modal && !modal->isWindowVisible() && !context.deadlineMs && !state_->tray.shown()) {
+        // Nothing on screen could ever end this dialog.
+        modal->endDialog(IDCANCEL);
+        return true;
+    }
+    QEventLoop loop;
+    QTimer deadline;
+    bool timedOut = false;
+    if (context.deadlineMs) {
+        uint64_t now = CurrentClock().nowMs();
+        uint64_t remaining = *context.deadlineMs > now ? *context.deadlineMs - now : 0;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        deadline.start(static_cast<int>(std::min<uint64_t>(remaining, INT_MAX)));
+    }
+    state_->waker.loop = &loop;
+    loop.exec();
+    state_->waker.loop = nullptr;
+    bool ran = state_->runDeferred();
+    return ran || !timedOut || PendingMessageCount() > 0;
+}
+
+int QtDesktop::messageBox(const MessageBoxRequest& box) {
+    QWidget* owner = box.owner ? state_->renderer.widgetFor(*box.owner->topLevel()) : nullptr;
+    if (owner && !owner->isVisible()) owner = nullptr;
+    QMessageBox dialog(owner);
+    dialog.setWindowTitle(qs(box.caption));
+    dialog.setTextFormat(Qt::PlainText);
+    dialog.setText(qs(box.text));
+    dialog.setIcon(BoxIcon(box.type));
+    std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);
+    std::vector<QPushButton*> shown;
+    QPushButton* escape = nullptr;
+    for (const MessageBoxButton& b : buttons) {
+        // One role for all keeps the buttons in their order and lets no button
+        // become the escape button by its role.
+        QPushButton* button = dialog.addButton(QString::fromLatin1(b.label), QMessageBox::ActionRole);
+        button->setProperty(kResultProperty, b.result);
+        if (b.result == IDCANCEL) escape = button;
+        shown.push_back(button);
+    }
+    dialog.setDefaultButton(shown[static_cast<size_t>(MessageBoxDefaultIndex(box.type))]);
+    // Escape and the close box answer only where the box has Cancel or OK alone.
+    if (!escape && shown.size() == 1) escape = shown.front();
+    if (escape) dialog.setEscapeButton(escape);
+    dialog.exec();
+    QAbstractButton* clicked = dialog.clickedButton();
+    return clicked ? clicked->property(kResultProperty).toInt() : MessageBoxEscapeResult(box.type);
+}
+
+std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& request) {
+    QWidget* owner = request.owner ? state_->renderer.widgetFor(*request.owner->topLevel()) : nullptr;
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDirectory(qs(GetCurrentDirectory()));
+    dialog.setNameFilter(qs(request.filterName + " (" + request.filterPattern + ")"));
+    std::string suffix = request.defaultExtension;
+    if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
+    dialog.setDefaultSuffix(qs(suffix));
+    dialog.setFileMode((request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                          : QFileDialog::AnyFile);
+    if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return QDir::cleanPath(files.front()).toStdString();
+}
+
+bool QtDesktop::trayIcon(TrayOperation operation, const TrayIconData& icon) {
+    return operation == TrayOperation::Add ? state_->tray.add(icon) : state_->tray.remove(icon);
+}
+
+void QtDesktop::beep(uint32_t) { QApplication::beep(); }
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+#include "platform/qt/QtWidgets.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QVariant>
+
+#include "platform/qt/QtKeys.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/MessageQueue.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kHandleProperty[] = "tarvikWindow";
+// Margin of a page inside the sheet's pane, in pixels.
+constexpr int kPageMargin = 4;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+void SetModelHandle(QObject& object, WindowHandle handle) {
+    object.setProperty(kHandleProperty, QVariant::fromValue<quint32>(handle));
+}
+
+Window* ModelWindowOf(const QObject* object) {
+    if (!object) return nullptr;
+    QVariant value = object->property(kHandleProperty);
+    return value.isValid() ? FindWindow(value.value<quint32>()) : nullptr;
+}
+
+void PostDialogKey(Window& from, uint32_t virtualKey) {
+    Window* top = from.topLevel();
+    if (virtualKey == VK_RETURN) {
+        auto* dialog = dynamic_cast<Dialog*>(top);
+        int command = dialog ? dialog->defaultCommand() : IDOK;
+        PostMessage(top, WM_COMMAND, MakeWParam(static_cast<uint32_t>(command), BN_CLICKED), 0);
+    } else if (virtualKey == VK_ESCAPE) {
+        PostMessage(top, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+    }
+}
+
+// --- TopLevelWidget ------------------------------------------------------------------
+
+TopLevelWidget::TopLevelWidget(Window& window) { SetModelHandle(*this, window.handle()); }
+
+QMenu* TopLevelWidget::buildSystemMenu(QWidget* menuParent) {
+    Window* window = ModelWindowOf(this);
+    if (!window || window->systemMenu().empty()) return nullptr;
+    auto* menu = new QMenu(menuParent);
+    WindowHandle handle = window->handle();
+    for (const MenuItem& item : window->systemMenu()) {
+        if (item.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        uint32_t command = item.command;
+        menu->addAction(qs(item.text), menu,
+                        [handle, command] { PostMessage(handle, WM_SYSCOMMAND, command, 0); });
+    }
+    return menu;
+}
+
+void TopLevelWidget::closeEvent(QCloseEvent* event) {
+    // The model decides whether the window closes; its widget goes when it does.
+    event->ignore();
+    if (Window* window = ModelWindowOf(this)) PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void TopLevelWidget::keyPressEvent(QKeyEvent* event) {
+    Window* window = ModelWindowOf(this);
+    ModelKey key = TranslateKeyEvent(*event);
+    if (window && (key.virtualKey == VK_RETURN || key.virtualKey == VK_ESCAPE)) {
+        PostDialogKey(*window, key.virtualKey);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TopLevelWidget::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = buildSystemMenu(this);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// --- SheetWidget ---------------------------------------------------------------------
+
+SheetWidget::SheetWidget(PropertySheet& sheet, QWidget* parent)
+    : QWidget(parent), handle_(sheet.handle()), tabs_(new QTabBar(this)), pane_(new QFrame(this)) {
+    SetModelHandle(*this, sheet.handle());
+    tabs_->setDrawBase(false);
+    tabs_->setExpanding(false);
+    pane_->setFrameShape(QFrame::StyledPanel);
+    pane_->setFrameShadow(QFrame::Raised);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { onTabChosen(index); });
+    sync(sheet);
+}
+
+QPoint SheetWidget::pageOrigin() const { return {kPageMargin, kPageMargin}; }
+
+void SheetWidget::sync(const PropertySheet& sheet) {
+    QSignalBlocker quiet(tabs_);
+    while (tabs_->count() > sheet.pageCount()) tabs_->removeTab(tabs_->count() - 1);
+    for (int i = 0; i < sheet.pageCount(); ++i) {
+        QString caption = qs(sheet.page(i)->caption());
+        if (i < tabs_->count()) {
+            tabs_->setTabText(i, caption);
+        } else {
+            tabs_->addTab(caption);
+        }
+    }
+    tabs_->setCurrentIndex(sheet.activeIndex());
+    layoutParts();
+}
+
+void SheetWidget::onTabChosen(int index) {
+    // The tab shown stays the model's until the model has switched pages.
+    Window* window = FindWindow(handle_);
+    auto* sheet = dynamic_cast<PropertySheet*>(window);
+    if (!sheet) return;
+    {
+        QSignalBlocker quiet(tabs_);
+        tabs_->setCurrentIndex(sheet->activeIndex());
+    }
+    if (index >= 0 && index != sheet->activeIndex())
+        PostMessage(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void SheetWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void SheetWidget::layoutParts() {
+    int tabHeight = tabs_->sizeHint().height();
+    tabs_->setGeometry(0, 0, width(), tabHeight);
+    pane_->setGeometry(0, tabHeight - 1, width(), std::max(0, height() - tabHeight + 1));
+    pane_->lower();
+}
+
+}  // namespace platform

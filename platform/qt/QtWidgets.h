@@ -1,0 +1,68 @@
+#pragma once
+// The Qt widgets that show the window model's dialogs and property sheets, and
+// the link from a widget back to its model window.
+
+#include <QFrame>
+#include <QTabBar>
+#include <QWidget>
+
+#include "platform/window/PropertySheet.h"
+#include "platform/window/Window.h"
+
+class QMenu;
+
+namespace platform {
+
+// Every widget of a model window carries the window's handle (never a pointer,
+// so that a late Qt event for a destroyed window finds nothing).
+void SetModelHandle(QObject& object, WindowHandle handle);
+Window* ModelWindowOf(const QObject* object);
+
+// Enter and Escape as a dialog takes them: the default command and cancel,
+// posted to the top-level window of the window that had the key.
+void PostDialogKey(Window& from, uint32_t virtualKey);
+
+// A top-level window: the close box asks the model (WM_SYSCOMMAND SC_CLOSE),
+// Enter and Escape reach the dialog, and the context menu offers the items the
+// program added to the system menu (no desktop here has a system menu to extend).
+class TopLevelWidget : public QWidget {
+  public:
+    explicit TopLevelWidget(Window& window);
+
+    // The context menu with the window's system-menu items; null when it has none.
+    // Choosing an item posts WM_SYSCOMMAND with its command.
+    QMenu* buildSystemMenu(QWidget* menuParent);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// A property sheet: a tab bar over a framed pane that holds the pages. A tab
+// chosen by the user is asked for with PSM_SETCURSEL; the tab shown follows the
+// model's active page.
+class SheetWidget : public QWidget {
+  public:
+    SheetWidget(PropertySheet& sheet, QWidget* parent);
+
+    QTabBar* tabBar() const { return tabs_; }
+    QFrame* pane() const { return pane_; }
+    // Offset of a page inside the pane, in pixels.
+    QPoint pageOrigin() const;
+    // Tab captions from the pages, and the active page's tab.
+    void sync(const PropertySheet& sheet);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void layoutParts();
+    void onTabChosen(int index);
+
+    WindowHandle handle_;
+    QTabBar* tabs_;
+    QFrame* pane_;
+};
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+tarvik_test(qt tarvik_qt tarvik_res)
