@@ -1,0 +1,99 @@
+// Arbitrary bytes as a BIOS image: locate, scan, checksum, quiet verification
+// against the demo ROM, and keeping in both directions. Every field read must
+// stay inside the bytes given.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/ProcessState.h"
+#include "core/UpdateOptions.h"
+#include "image/DataAreas.h"
+#include "image/ImageFile.h"
+#include "image/ImageScan.h"
+#include "image/VerifyImage.h"
+#include "tools/imagebuilder/ImageBuilder.h"
+
+namespace {
+
+using tarvik::BiosImageInfo;
+
+struct Scanned {
+    std::vector<uint8_t> bytes;
+    BiosImageInfo info;
+    void scan() {
+        info = BiosImageInfo{};
+        info.data = bytes.data();
+        info.length = static_cast<uint32_t>(bytes.size());
+        tarvik::ScanBiosImage(info);
+        tarvik::ComputeImageChecksum(info);
+    }
+};
+
+void RequireInside(const BiosImageInfo& info, const uint8_t* begin, size_t size) {
+    const uint8_t* end = begin + size;
+    auto inside = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        return n == 0 || (b >= begin && b <= end && n <= static_cast<size_t>(end - b));
+    };
+    if (!inside(info.version.data(), info.version.size()) ||
+        !inside(info.serialNo.data(), info.serialNo.size()) ||
+        !inside(info.releaseDate.data(), info.releaseDate.size())) {
+        __builtin_trap();
+    }
+    for (const tarvik::DataArea* a :
+         {&info.dmiArea, &info.buCodeArea, &info.passwordArea, &info.scArea}) {
+        if (a->present() && !inside(a->location, a->size)) __builtin_trap();
+    }
+    if (info.flashModule && !inside(info.flashModule, 4)) __builtin_trap();
+}
+
+// A small image with every kind of area, kept into from the fuzzed bytes.
+const std::vector<uint8_t>& SmallImage() {
+    static const std::vector<uint8_t> bytes = [] {
+        tarvik::imagebuilder::ImageSpec spec;
+        spec.size = 0x10000;
+        spec.fSegment = 0;
+        spec.version = "V1.0";
+        spec.serial = tarvik::imagebuilder::SerialText("QN", "010101");
+        spec.releaseDate = "01/01/01";
+        spec.areaTableOffset = 0x100;
+        spec.tableEntries = {{"DMA!", 0x2000, 0x800}, {"BUA!", 0x3000, 0x100}};
+        spec.passwordAreas = {{0x4000, 32, {}}};
+        spec.scAreas = {{0x4100, 48, {}}};
+        spec.flashModules = {0x5000};
+        return tarvik::imagebuilder::BuildImage(spec);
+    }();
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Scanned rom = [] {
+        Scanned r{tarvik::imagebuilder::BuildDemoRom(), {}};
+        r.scan();
+        return r;
+    }();
+    tarvik::process.statusWord = 0x0F;
+    tarvik::process.areaMask = tarvik::kKeepDmi | tarvik::kKeepBuCode | tarvik::kKeepPassword |
+                               tarvik::kVerifySize | tarvik::kVerifyModelId |
+                               tarvik::kVerifyChecksum | tarvik::kVerifyReleaseDate;
+    tarvik::process.quietCheck = 1;
+
+    Scanned input{std::vector<uint8_t>(data, data + size), {}};
+    const tarvik::ImageSpan span = tarvik::LocateImage(input.bytes.data(), input.bytes.size());
+    if (span.offset > size || span.length != size - span.offset) __builtin_trap();
+    input.scan();
+    RequireInside(input.info, input.bytes.data(), input.bytes.size());
+
+    tarvik::process.newImage = input.info;
+    tarvik::process.romImage = rom.info;
+    tarvik::VerifyImage();
+    tarvik::KeepDataAreas(input.info, rom.info);
+
+    Scanned small{SmallImage(), {}};
+    small.scan();
+    tarvik::KeepDataAreas(small.info, input.info);
+    return 0;
+}
