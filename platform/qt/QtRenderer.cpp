@@ -483,7 +483,8 @@ void QtRenderer::showTopLevel(Window& window, QWidget& widget) {
         widget.showMinimized();
     } else {
         widget.show();
-        widget.raise();
+        // The offscreen platform stacks nothing (and says so).
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget.raise();
         widget.activateWindow();
     }
 }
