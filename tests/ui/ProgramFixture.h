@@ -1,0 +1,56 @@
+#pragma once
+// A test machine ready for the whole program: the driver file and the program's
+// package (a stand-in program followed by "QUILLMAR", CR LF and the demo image)
+// in the working directory, the own image name set, and no logo unless a test
+// asks for it.
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "UiFixture.h"
+#include "app/StartRoutine.h"
+#include "core/ProcessState.h"
+#include "machine/DriverFile.h"
+#include "tools/imagebuilder/ImageBuilder.h"
+#include "tools/package/Package.h"
+
+namespace tarvik::testing {
+
+class ProgramFixture : public UiFixture {
+  protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        const std::vector<uint8_t> driver = machine::DriverFileContent("flash.sys");
+        machine_.writeFile("flash.sys", std::string(driver.begin(), driver.end()));
+        newImage_ = imagebuilder::BuildDemoImage();
+        const std::string stub = "stand-in program bytes";
+        const std::vector<uint8_t> package =
+            package::PackageBytes(std::vector<uint8_t>(stub.begin(), stub.end()), newImage_);
+        machine_.writeFile("Tarvik.exe", std::string(package.begin(), package.end()));
+        SetOwnImageFileName();
+        process.options.showLogo = 0;
+        romBefore_ = Rom();
+    }
+
+    std::vector<uint8_t> Rom() const {
+        std::ifstream file(machine_.machineDir() + "/rom.bin", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+    }
+
+    platform::ScriptedDesktop& Desktop() { return machine_.desktop(); }
+
+    // Boxes shown so far with the text.
+    int BoxesWithText(const std::string& text) {
+        int count = 0;
+        for (const auto& box : Desktop().boxes()) count += box.text == text ? 1 : 0;
+        return count;
+    }
+
+    std::vector<uint8_t> newImage_;
+    std::vector<uint8_t> romBefore_;
+};
+
+}  // namespace tarvik::testing
