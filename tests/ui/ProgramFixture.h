@@ -1,5 +1,5 @@
 #pragma once
-// A test machine ready for the whole program: the driver file and the program's
+// A test machine ready for the whole program: the driver files and the program's
 // package (a stand-in program followed by "QUILLMAR", CR LF and the demo image)
 // in the working directory, the own image name set, and no logo unless a test
 // asks for it.
@@ -23,8 +23,10 @@ class ProgramFixture : public UiFixture {
   protected:
     void SetUp() override {
         UiFixture::SetUp();
-        const std::vector<uint8_t> driver = machine::DriverFileContent("flash.sys");
-        machine_.writeFile("flash.sys", std::string(driver.begin(), driver.end()));
+        for (const char* name : {"flash.sys", "TKVXD.VXD"}) {
+            const std::vector<uint8_t> driver = machine::DriverFileContent(name);
+            machine_.writeFile(name, std::string(driver.begin(), driver.end()));
+        }
         newImage_ = imagebuilder::BuildDemoImage();
         const std::string stub = "stand-in program bytes";
         const std::vector<uint8_t> package =
