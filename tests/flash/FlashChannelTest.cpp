@@ -147,9 +147,9 @@ TEST_P(FlashChannel, RefusedRomInfoAndDataReportOnlyOnTheNtRoute) {
     }
 }
 
-TEST_P(FlashChannel, RefusedRomInfoShowsTheBiosStatusByte) {
-    if (!GetParam().nt) GTEST_SKIP() << "the 9x route shows no box";
-    FlashTestMachine notebook(GetParam(), "rom_info");
+// The box shows the BIOS's status byte: AH of the refused reply.
+TEST(FlashChannelNt, RefusedRomInfoShowsTheBiosStatusByte) {
+    FlashTestMachine notebook(testing::kRoutes[0], "rom_info");
     ASSERT_TRUE(OpenFlashDriver());
     machine::ClearRequestLog();
     EXPECT_FALSE(GetROMInfo(process.romImage));
