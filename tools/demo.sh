@@ -1,6 +1,39 @@
 #!/usr/bin/env bash
-# Set-up, build, and the program's main job.
+# The program's main job: builds Tarvik, packages it with the demo BIOS as
+# Tarvik.exe in build/demo/ (with the driver files beside it), makes sure the
+# simulated notebook exists and runs the update there. In a Qt window when a
+# display is available, else on this terminal (type the button labels).
+# Arguments are handed to Tarvik.exe (e.g. /sdmi).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$PWD"
+
 tools/setup.sh build
-build/Tarvik "/?"
+
+demo="$root/build/demo"
+mkdir -p "$demo"
+"$root/build/tarvik-image" demo-image "$demo/demo.bin"
+"$root/build/tarvik-package" "$root/build/Tarvik" "$demo/demo.bin" "$demo/Tarvik.exe"
+cp "$root/build/flash.sys" "$root/build/TKVXD.VXD" "$demo/"
+
+machine="${TARVIK_MACHINE:-$HOME/.local/share/tarvik/machine}"
+if [ ! -f "$machine/rom.bin" ]; then
+  "$root/build/tarvik-machine" create "$machine"
+fi
+export TARVIK_MACHINE="$machine"
+
+# The ROM part of the notebook's description.
+show_rom() {
+  "$root/build/tarvik-machine" show "$machine" | awk '/^ROM/{p=1; next} p && /^  /{print; next} {p=0}'
+}
+
+echo "== BIOS of the simulated notebook before the update ($machine) =="
+show_rom
+
+cd "$demo"
+status=0
+./Tarvik.exe "$@" || status=$?
+
+echo "== BIOS of the simulated notebook now =="
+show_rom
+exit "$status"
