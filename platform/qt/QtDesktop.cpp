@@ -59,7 +59,8 @@ QMessageBox::Icon BoxIcon(unsigned type) {
 
 // --- waking ----------------------------------------------------------------------------
 
-const QEvent::Type WakeReceiver::kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type WakeReceiver::kWakeEvent =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
 
 void WakeReceiver::wake() {
     if (!pending_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
@@ -152,7 +153,8 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
     for (const MessageBoxButton& b : buttons) {
         // One role for all keeps the buttons in their order and lets no button
         // become the escape button by its role.
-        QPushButton* button = dialog.addButton(QString::fromLatin1(b.label), QMessageBox::ActionRole);
+        QPushButton* button =
+            dialog.addButton(QString::fromLatin1(b.label), QMessageBox::ActionRole);
         button->setProperty(kResultProperty, b.result);
         if (b.result == IDCANCEL) escape = button;
         shown.push_back(button);
@@ -167,7 +169,8 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
 }
 
 std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& request) {
-    QWidget* owner = request.owner ? state_->renderer.widgetFor(*request.owner->topLevel()) : nullptr;
+    QWidget* owner =
+        request.owner ? state_->renderer.widgetFor(*request.owner->topLevel()) : nullptr;
     QFileDialog dialog(owner);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -177,7 +180,7 @@ std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& requ
     if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
     dialog.setDefaultSuffix(qs(suffix));
     dialog.setFileMode((request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                          : QFileDialog::AnyFile);
+                                                           : QFileDialog::AnyFile);
     if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     QStringList files = dialog.selectedFiles();

@@ -118,7 +118,9 @@ std::optional<RenderedView> QtProbe::view(Window& window) {
     } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
         v.text = str(c->text());
         v.pressed = c->isDown();
-        v.checkState = c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::Unchecked ? 0 : 2;
+        v.checkState = c->checkState() == Qt::Checked     ? 1
+                       : c->checkState() == Qt::Unchecked ? 0
+                                                          : 2;
     } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
         v.text = str(e->text());
     } else if (auto* l = qobject_cast<QListWidget*>(widget)) {
@@ -216,6 +218,17 @@ bool QtProbe::chooseContextMenuItem(Window& window, std::string_view text) {
     }
     delete menu;
     return chosen;
+}
+
+void QtProbe::runWhenMessageBoxShown(std::function<void()> code) {
+    constexpr int kLookAgainMs = 10;
+    QTimer::singleShot(kLookAgainMs, QCoreApplication::instance(), [this, code = std::move(code)] {
+        if (ModalWidgetOf("QMessageBox")) {
+            code();
+        } else {
+            runWhenMessageBoxShown(code);
+        }
+    });
 }
 
 std::optional<MessageBoxView> QtProbe::messageBox() {

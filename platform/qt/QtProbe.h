@@ -85,6 +85,8 @@ class QtProbe {
     bool chooseContextMenuItem(Window& window, std::string_view text);
 
     // The message box shown now, if any; clicking its button; Escape.
+    // Runs the code once a message box is on screen (from the box's own loop).
+    void runWhenMessageBoxShown(std::function<void()> code);
     std::optional<MessageBoxView> messageBox();
     bool clickMessageBoxButton(std::string_view label);
     bool pressEscapeInMessageBox();

@@ -275,7 +275,7 @@ QWidget* QtRenderer::createControl(Control& control, QWidget* parent) {
             list->setUniformItemSizes(true);
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             list->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
-                                                                   : Qt::ScrollBarAlwaysOff);
+                                                                  : Qt::ScrollBarAlwaysOff);
             list->setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
             list->setFrameShadow(QFrame::Plain);
             list->setContextMenuPolicy(Qt::NoContextMenu);
@@ -358,7 +358,8 @@ void QtRenderer::apply(Window& window, QWidget& widget) {
 void QtRenderer::place(Window& window, QWidget& widget) {
     Rect r = DialogRectToPixels(window.rect(), window.baseUnits());
     auto* control = dynamic_cast<Control*>(&window);
-    if (control && (control->kind() == ControlKind::Icon || control->kind() == ControlKind::Picture)) {
+    if (control &&
+        (control->kind() == ControlKind::Icon || control->kind() == ControlKind::Picture)) {
         // Like the system's static control, an image keeps its own size.
         auto* label = static_cast<QLabel*>(&widget);
         QPixmap pixmap = label->pixmap();
@@ -367,9 +368,8 @@ void QtRenderer::place(Window& window, QWidget& widget) {
             r.cy = pixmap.height();
         }
     }
-    if (auto* sheet = dynamic_cast<SheetWidget*>(widget.parentWidget() ? widget.parentWidget()
-                                                                         ->parentWidget()
-                                                                   : nullptr)) {
+    if (auto* sheet = dynamic_cast<SheetWidget*>(
+            widget.parentWidget() ? widget.parentWidget()->parentWidget() : nullptr)) {
         QPoint origin = sheet->pageOrigin();
         r.x += origin.x();
         r.y += origin.y();
@@ -468,7 +468,8 @@ void QtRenderer::showTopLevel(Window& window, QWidget& widget) {
         } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
             area = screen->availableGeometry();
         }
-        if (!area.isNull()) widget.move(area.center() - QPoint(widget.width() / 2, widget.height() / 2));
+        if (!area.isNull())
+            widget.move(area.center() - QPoint(widget.width() / 2, widget.height() / 2));
         widget.setProperty(kPlacedProperty, true);
     }
     if (window.owner()) {
@@ -557,7 +558,8 @@ void QtRenderer::syncList(ListBoxControl& control, const ListBox& list, ListBox:
 void QtRenderer::syncFocus() {
     Window* focus = GetFocus();
     QWidget* widget = focus ? existingWidget(*focus) : nullptr;
-    if (widget && widget->isVisible() && !widget->hasFocus()) widget->setFocus(Qt::OtherFocusReason);
+    if (widget && widget->isVisible() && !widget->hasFocus())
+        widget->setFocus(Qt::OtherFocusReason);
 }
 
 void QtRenderer::forget(Window& window) {

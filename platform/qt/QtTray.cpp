@@ -101,7 +101,8 @@ bool QtTray::add(const TrayIconData& data) {
         systemIcon_->setToolTip(QString::fromStdString(icon.tip));
         QObject::connect(systemIcon_.get(), &QSystemTrayIcon::activated,
                          [this](QSystemTrayIcon::ActivationReason reason) {
-                             for (uint32_t message : TrayMessagesOfActivation(reason)) post(message);
+                             for (uint32_t message : TrayMessagesOfActivation(reason))
+                                 post(message);
                          });
         systemIcon_->show();
     } else {

@@ -64,10 +64,10 @@ struct KeyCase {
     const char* name;
     const char* text;
     uint32_t virtualKey;
-    uint32_t scanCode;        // as the platform delivers it; 0: none
-    uint32_t expectedScan;    // what the model receives
-    char expectedCharacter;   // 0: no WM_CHAR
-    const char* fieldText;    // what the model's field holds afterwards
+    uint32_t scanCode;       // as the platform delivers it; 0: none
+    uint32_t expectedScan;   // what the model receives
+    char expectedCharacter;  // 0: no WM_CHAR
+    const char* fieldText;   // what the model's field holds afterwards
 };
 
 TEST_F(QtInput, KeysReachAPasswordFieldWithTheirScanCodes) {

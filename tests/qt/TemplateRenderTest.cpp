@@ -65,9 +65,9 @@ void ExpectControlsMatchTemplate(QtProbe& probe, Dialog& dialog) {
             expected.cy = view->pixmapHeight;
         }
         EXPECT_EQ(view->geometry, expected);
-        bool hasText = ct.kind == ControlKind::PushButton || ct.kind == ControlKind::DefPushButton ||
-                       ct.kind == ControlKind::CheckBox || ct.kind == ControlKind::GroupBox ||
-                       ct.kind == ControlKind::Text;
+        bool hasText = ct.kind == ControlKind::PushButton ||
+                       ct.kind == ControlKind::DefPushButton || ct.kind == ControlKind::CheckBox ||
+                       ct.kind == ControlKind::GroupBox || ct.kind == ControlKind::Text;
         if (hasText) {
             EXPECT_EQ(view->text, ct.text);
         }
