@@ -11,7 +11,9 @@ namespace platform {
 
 namespace {
 
-constexpr char kFamily[] = "DejaVu Sans";
+constexpr char kFamily[] = "DejaVu Sans Condensed";
+// How much narrower than the base unit the stand-in's average character is.
+constexpr int kWidthAllowance = 1;
 constexpr int kSmallestPixelSize = 6;
 
 }  // namespace
@@ -38,7 +40,8 @@ QFont FittedFont(std::string_view fontName, int pointSize, BaseUnits units) {
     for (int pixels = units.charHeight; pixels >= kSmallestPixelSize; --pixels) {
         font.setPixelSize(pixels);
         QFontMetrics metrics(font);
-        if (AverageCharWidth(font) <= units.charWidth && metrics.height() <= units.charHeight)
+        if (AverageCharWidth(font) <= units.charWidth - kWidthAllowance &&
+            metrics.height() <= units.charHeight)
             break;
     }
     cache.emplace(std::move(key), font);

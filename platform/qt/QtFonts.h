@@ -2,8 +2,10 @@
 // The fonts that stand in for a dialog template's fonts. Layout always uses the
 // window model's base units (its font table), so that what the model computes
 // (characters that fit an edit field, lines of a list) matches the screen; the
-// substituted font is the largest size of DejaVu Sans whose measured average
-// character width and height fit within those base units.
+// substituted font is the largest size of DejaVu Sans Condensed whose measured
+// height fits the base units and whose average character width stays one pixel
+// below them (the stand-in runs wider in lower case than the faces it replaces,
+// so texts would otherwise not fit the controls their templates size for them).
 
 #include <QFont>
 #include <string_view>

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,12 +112,15 @@ std::optional<RenderedView> QtProbe::view(Window& window) {
         v.closeBox = (widget->windowFlags() & Qt::WindowCloseButtonHint) != 0;
         v.topmost = (widget->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
     }
+    QFontMetrics metrics(widget->font());
     if (auto* b = qobject_cast<QPushButton*>(widget)) {
         v.text = str(b->text());
+        v.textFits = metrics.horizontalAdvance(b->text()) < b->width();
         v.isDefault = b->isDefault();
         v.pressed = b->isDown();
     } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
         v.text = str(c->text());
+        v.textFits = c->sizeHint().width() <= c->width();
         v.pressed = c->isDown();
         v.checkState = c->checkState() == Qt::Checked     ? 1
                        : c->checkState() == Qt::Unchecked ? 0
@@ -132,11 +136,17 @@ std::optional<RenderedView> QtProbe::view(Window& window) {
         v.value = p->value();
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         v.text = str(label->text());
+        if (!label->text().isEmpty()) {
+            v.textFits = label->wordWrap()
+                             ? label->heightForWidth(label->width()) <= label->height()
+                             : label->sizeHint().width() <= label->width();
+        }
         QPixmap pixmap = label->pixmap();
         v.pixmapWidth = pixmap.width();
         v.pixmapHeight = pixmap.height();
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         v.text = str(group->title());
+        v.textFits = metrics.horizontalAdvance(group->title()) < group->width();
     } else if (auto* sheet = dynamic_cast<SheetWidget*>(widget)) {
         for (int i = 0; i < sheet->tabBar()->count(); ++i)
             v.tabs.push_back(str(sheet->tabBar()->tabText(i)));

@@ -34,6 +34,7 @@ struct RenderedView {
     int currentTab = -1;
     int pixmapWidth = 0, pixmapHeight = 0;
     bool hasFocus = false;
+    bool textFits = true;   // the text shows whole in the widget's size (one line, or wrapped)
     bool closeBox = false;  // a top-level window's title bar offers a close box
     bool topmost = false;
     std::string fontFamily;

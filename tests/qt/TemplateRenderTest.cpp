@@ -74,6 +74,8 @@ void ExpectControlsMatchTemplate(QtProbe& probe, Dialog& dialog) {
         if (ct.kind == ControlKind::DefPushButton || ct.kind == ControlKind::PushButton) {
             EXPECT_EQ(view->isDefault, ct.kind == ControlKind::DefPushButton);
         }
+        EXPECT_TRUE(view->textFits)
+            << "text cut off in " << view->geometry.cx << "x" << view->geometry.cy << " pixels";
         EXPECT_TRUE(view->visible);
         EXPECT_EQ(view->enabled, control.isEnabled());
     }
@@ -112,7 +114,7 @@ TEST_F(QtTemplates, DialogFontsFollowTheirTemplates) {
     std::optional<RenderedView> a = probe().view(small);
     std::optional<RenderedView> b = probe().view(large);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->fontFamily, "DejaVu Sans");
+    EXPECT_EQ(a->fontFamily, "DejaVu Sans Condensed");
     EXPECT_LE(a->fontPixelSize, 13);
     EXPECT_GT(b->fontPixelSize, a->fontPixelSize);
     EXPECT_LE(b->fontPixelSize, 16);
