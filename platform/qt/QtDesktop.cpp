@@ -126,6 +126,7 @@ bool QtDesktop::waitForInput(const WaitContext& context) {
         uint64_t now = CurrentClock().nowMs();
         uint64_t remaining = *context.deadlineMs > now ? *context.deadlineMs - now : 0;
         deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer);
         QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
             timedOut = true;
             loop.quit();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
@@ -503,12 +505,29 @@ void QtRenderer::windowEvent(Window& window, WindowEvent event) {
             if (event != WindowEvent::Hidden) syncFocus();
             break;
         case WindowEvent::Painted:
-            // Painted at once: also while the program holds the thread.
+            // Painted at once: also while the program then holds the thread
+            // (the logo's pause), so a window just shown is first put on screen.
+            if (widget->isVisible()) waitUntilExposed(*widget->window());
             widget->repaint();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             break;
         default:
             break;
+    }
+}
+
+void QtRenderer::waitUntilExposed(QWidget& top) {
+    constexpr int kLongestWaitMs = 500;
+    QWindow* window = top.windowHandle();
+    if (!window || window->isExposed()) return;
+    QElapsedTimer waited;
+    waited.start();
+    // A timer makes sure the blocking step below returns even if no event comes.
+    QTimer tick;
+    tick.start(kLongestWaitMs / 10);
+    while (!window->isExposed() && waited.elapsed() < kLongestWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     }
 }
 

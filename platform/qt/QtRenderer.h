@@ -59,6 +59,8 @@ class QtRenderer {
     void showTopLevel(Window& window, QWidget& widget);
     void syncList(ListBoxControl& control, const ListBox& list, ListBox::Change change, int index);
     void syncFocus();
+    // Lets the window system put a newly shown window on screen (bounded wait).
+    void waitUntilExposed(QWidget& top);
     void forget(Window& window);
 
     std::unordered_map<const Window*, QPointer<QWidget>> widgets_;
