@@ -19,28 +19,37 @@
 
 namespace tarvik::testing {
 
+// Writes the driver files and the package into the machine's working
+// directory and prepares the options; returns the image the package carries.
+inline std::vector<uint8_t> PrepareProgramFiles(TestMachine& machine) {
+    for (const char* name : {"flash.sys", "TKVXD.VXD"}) {
+        const std::vector<uint8_t> driver = machine::DriverFileContent(name);
+        machine.writeFile(name, std::string(driver.begin(), driver.end()));
+    }
+    std::vector<uint8_t> image = imagebuilder::BuildDemoImage();
+    const std::string stub = "stand-in program bytes";
+    const std::vector<uint8_t> package =
+        package::PackageBytes(std::vector<uint8_t>(stub.begin(), stub.end()), image);
+    machine.writeFile("Tarvik.exe", std::string(package.begin(), package.end()));
+    SetOwnImageFileName();
+    process.options.showLogo = 0;
+    return image;
+}
+
+inline std::vector<uint8_t> RomBytes(const TestMachine& machine) {
+    std::ifstream file(machine.machineDir() + "/rom.bin", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
 class ProgramFixture : public UiFixture {
   protected:
     void SetUp() override {
         UiFixture::SetUp();
-        for (const char* name : {"flash.sys", "TKVXD.VXD"}) {
-            const std::vector<uint8_t> driver = machine::DriverFileContent(name);
-            machine_.writeFile(name, std::string(driver.begin(), driver.end()));
-        }
-        newImage_ = imagebuilder::BuildDemoImage();
-        const std::string stub = "stand-in program bytes";
-        const std::vector<uint8_t> package =
-            package::PackageBytes(std::vector<uint8_t>(stub.begin(), stub.end()), newImage_);
-        machine_.writeFile("Tarvik.exe", std::string(package.begin(), package.end()));
-        SetOwnImageFileName();
-        process.options.showLogo = 0;
+        newImage_ = PrepareProgramFiles(machine_);
         romBefore_ = Rom();
     }
 
-    std::vector<uint8_t> Rom() const {
-        std::ifstream file(machine_.machineDir() + "/rom.bin", std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-    }
+    std::vector<uint8_t> Rom() const { return RomBytes(machine_); }
 
     platform::ScriptedDesktop& Desktop() { return machine_.desktop(); }
 
