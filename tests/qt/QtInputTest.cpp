@@ -78,6 +78,8 @@ TEST_F(QtInput, KeysReachAPasswordFieldWithTheirScanCodes) {
         {"keypad digit", "1", kKeypad1, 0x4F, 0x4F, '1', "1"},
         {"no native scan code: US layout", "q", 'Q', 0, 0x10, 'q', "q"},
         {"arrow key", "", VK_LEFT, 0x4B, 0x4B, 0, ""},
+        // X11 codes of extended keys are no set-1 codes: the US layout gives it.
+        {"extended key, X11 code 103", "", VK_UP, 103, 0x48, 0, ""},
         {"space bar", " ", VK_SPACE, 0x39, 0x39, ' ', " "},
     };
     for (const KeyCase& c : cases) {
