@@ -128,10 +128,10 @@ struct StartupFailureCase {
     const char* box;
 };
 
-class StartupFailure : public PackagedProgram,
-                       public ::testing::WithParamInterface<StartupFailureCase> {};
+class PackagedStartupFailure : public PackagedProgram,
+                               public ::testing::WithParamInterface<StartupFailureCase> {};
 
-TEST_P(StartupFailure, ShowsItsBoxAndNoWindowAndNoRun) {
+TEST_P(PackagedStartupFailure, ShowsItsBoxAndNoWindowAndNoRun) {
     const StartupFailureCase& c = GetParam();
     if (c.withoutDriver) std::remove(Work("flash.sys").c_str());
     if (c.machineKey) machine_.setMachineKey(c.machineKey, c.machineValue);
@@ -145,7 +145,7 @@ TEST_P(StartupFailure, ShowsItsBoxAndNoWindowAndNoRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StartupFailure,
+    Cases, PackagedStartupFailure,
     ::testing::Values(StartupFailureCase{"DriverMissing", nullptr, nullptr, true, nullptr, "",
                                          "Open Driver\nDevice Driver Open Fail !"},
                       StartupFailureCase{"RomInfo", "fail", "rom_info", false, nullptr, "",
