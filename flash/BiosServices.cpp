@@ -68,12 +68,20 @@ bool PasswordCall(const char* name, uint32_t subFunction, int mode, const uint8_
     const size_t n = (password && count > 0) ? static_cast<size_t>(count & 0xFFFF) : 0;
     std::vector<uint8_t> bytes(password, password + n);
     bytes.push_back(0);  // a mapping never has zero bytes
-    platform::MappedBuffer mapped(bytes.data(), bytes.size());
-    if (!mapped.ok()) return false;
-    BiosCallBlock request = ServiceRequest(kSystemGroup, HighLow(mode, subFunction));
-    request.setReg(Reg::Esi, mapped.address());
-    request.setReg(Reg::Ecx, static_cast<uint32_t>(n));
-    return CallRuleP(name, request, status);
+    bool accepted = false;
+    {
+        platform::MappedBuffer mapped(bytes.data(), bytes.size());
+        if (mapped.ok()) {
+            BiosCallBlock request = ServiceRequest(kSystemGroup, HighLow(mode, subFunction));
+            request.setReg(Reg::Esi, mapped.address());
+            request.setReg(Reg::Ecx, static_cast<uint32_t>(n));
+            accepted = CallRuleP(name, request, status);
+        }
+    }
+    // The copy holds the typed scan codes: wipe it before it is freed.
+    volatile uint8_t* wipe = bytes.data();
+    for (size_t i = 0; i < bytes.size(); ++i) wipe[i] = 0;
+    return accepted;
 }
 
 // The interface version counts as older when its high byte is at most 1 and its

@@ -28,6 +28,7 @@ class QtDesktop : public Desktop {
     static bool DisplayAvailable();
 
     int messageBox(const MessageBoxRequest& box) override;
+    bool needsUiThread() const override { return true; }
     void windowEvent(Window& window, WindowEvent event) override;
     void listChanged(Window& control, const ListBox& list, ListBox::Change change,
                      int index) override;

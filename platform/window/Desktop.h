@@ -116,11 +116,19 @@ class Desktop {
     }
 
     virtual void beep(uint32_t type) { (void)type; }
+    // True when the desktop may be asked only from the thread that set it;
+    // message boxes asked from another thread are then handed to that thread.
+    virtual bool needsUiThread() const { return false; }
 };
 
 // The desktop the program talks to; never null: without SetDesktop a desktop
 // that cancels every question and every modal dialog answers.
 Desktop& CurrentDesktop();
+// The calling thread becomes the thread the desktop belongs to.
 void SetDesktop(Desktop* desktop);
+
+// Runs, on the desktop's thread, the message boxes that other threads have
+// handed over; the message pump calls it whenever it looks for a message.
+void RunHandedOverMessageBoxes();
 
 }  // namespace platform

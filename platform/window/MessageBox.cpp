@@ -1,16 +1,32 @@
 #include "platform/window/MessageBox.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/System.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/MessageQueue.h"
 
 namespace platform {
 
 namespace {
 
 Desktop* currentDesktop = nullptr;
+std::thread::id uiThread = std::this_thread::get_id();
+
+// A message box asked from another thread, waiting for the desktop's thread.
+struct HandedOverBox {
+    MessageBoxRequest request;
+    int result = 0;
+    bool done = false;
+};
+std::mutex handOverMutex;
+std::condition_variable handOverDone;
+std::deque<HandedOverBox*> handedOver;
 
 // Answers when nobody is there to ask: every question is cancelled and every
 // modal dialog ends with cancel, so nothing waits for ever.
@@ -33,7 +49,28 @@ Desktop& CurrentDesktop() {
     return currentDesktop ? *currentDesktop : nobody;
 }
 
-void SetDesktop(Desktop* desktop) { currentDesktop = desktop; }
+void SetDesktop(Desktop* desktop) {
+    currentDesktop = desktop;
+    uiThread = std::this_thread::get_id();
+}
+
+void RunHandedOverMessageBoxes() {
+    if (std::this_thread::get_id() != uiThread) return;
+    for (;;) {
+        HandedOverBox* call;
+        {
+            std::lock_guard<std::mutex> lock(handOverMutex);
+            if (handedOver.empty()) return;
+            call = handedOver.front();
+            handedOver.pop_front();
+        }
+        int result = CurrentDesktop().messageBox(call->request);
+        std::lock_guard<std::mutex> lock(handOverMutex);
+        call->result = result;
+        call->done = true;
+        handOverDone.notify_all();
+    }
+}
 
 std::vector<MessageBoxButton> MessageBoxButtons(unsigned type) {
     switch (type & MB_BUTTONMASK) {
@@ -90,7 +127,21 @@ int MessageBox(Window* owner, std::string_view text, const char* caption, unsign
     box.text = std::string(text);
     box.caption = caption ? std::string(caption) : ProgramBaseName();
     box.type = type;
-    return CurrentDesktop().messageBox(box);
+    Desktop& desktop = CurrentDesktop();
+    if (!desktop.needsUiThread() || std::this_thread::get_id() == uiThread) {
+        return desktop.messageBox(box);
+    }
+    // Another thread asks: the desktop's thread shows the box the next time
+    // its pump looks for a message, and this thread waits for the answer.
+    HandedOverBox call{std::move(box)};
+    std::unique_lock<std::mutex> lock(handOverMutex);
+    handedOver.push_back(&call);
+    lock.unlock();
+    WakeMessageQueue();
+    desktop.wake();
+    lock.lock();
+    handOverDone.wait(lock, [&call] { return call.done; });
+    return call.result;
 }
 
 }  // namespace platform

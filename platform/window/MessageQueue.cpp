@@ -107,6 +107,7 @@ bool PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam)
 }
 
 bool PeekMessage(Message& out, Window* filter, bool remove) {
+    RunHandedOverMessageBoxes();
     if (takePosted(out, filter, remove)) return true;
     if (takePaint(out, filter)) return true;
     return takeTimer(out, filter, remove);
