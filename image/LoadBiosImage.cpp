@@ -44,10 +44,18 @@ bool ChooseFile(std::string& fileName) {
 bool ReadIntoImageBuffer(const std::string& fileName, size_t& count) {
     const size_t limit = std::min<size_t>(process.imageBuffer.size, UINT32_MAX);
     std::vector<uint8_t> bytes;
-    if (!platform::ReadFilePrefix(fileName, limit, bytes)) {
-        platform::MessageBox(generalPage.page, "Could not open file.", nullptr, platform::MB_OK);
-        AppendStatusLine("Could not open file");
-        return false;
+    switch (platform::ReadFilePrefixReporting(fileName, limit, bytes)) {
+        case platform::FileReadResult::NotOpened:
+            platform::MessageBox(generalPage.page, "Could not open file.", nullptr,
+                                 platform::MB_OK);
+            AppendStatusLine("Could not open file");
+            return false;
+        case platform::FileReadResult::NotRead:
+            platform::MessageBox(generalPage.page, "Read File Error !", nullptr, platform::MB_OK);
+            AppendStatusLine("Read File Error !!");
+            return false;
+        case platform::FileReadResult::Read:
+            break;
     }
     count = std::min(bytes.size(), limit);
     std::copy_n(bytes.begin(), count, process.imageBuffer.data());

@@ -105,11 +105,16 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 }
 
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out) {
+    return ReadFilePrefixReporting(path, maxBytes, out) == FileReadResult::Read;
+}
+
+FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,
+                                       std::vector<uint8_t>& out) {
     out.clear();
     std::error_code error;
-    if (fs::is_directory(path, error)) return false;
+    if (fs::is_directory(path, error)) return FileReadResult::NotOpened;
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file) return FileReadResult::NotOpened;
     constexpr size_t kChunk = 64 * 1024;
     while (out.size() < maxBytes) {
         size_t want = std::min(kChunk, maxBytes - out.size());
@@ -120,7 +125,7 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_
         out.resize(have + got);
         if (got < want) break;
     }
-    return !file.bad();
+    return file.bad() ? FileReadResult::NotRead : FileReadResult::Read;
 }
 
 FileWriteResult WriteFileAtomicallyReporting(const std::string& path, const uint8_t* data,

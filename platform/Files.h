@@ -28,6 +28,10 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 
 // Reads at most maxBytes from the start of a file. False when it cannot be opened.
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out);
+// The same, telling a file that could not be opened from one whose read failed.
+enum class FileReadResult { Read, NotOpened, NotRead };
+FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,
+                                       std::vector<uint8_t>& out);
 
 // Writes a file through a temporary file beside it, renamed over the target only
 // when every byte is written: a failure leaves an existing file as it was.

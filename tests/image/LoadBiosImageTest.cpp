@@ -142,29 +142,43 @@ TEST_F(LoadBiosImageTest, CancelledOrMissingDialogChangesNothing) {
     EXPECT_TRUE(page_.machine.desktop().boxes().empty());
 }
 
-TEST_F(LoadBiosImageTest, AFileThatCannotBeOpenedIsReported) {
+TEST_F(LoadBiosImageTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheLoadedImageStays) {
+    struct Case {
+        const char* fileName;
+        const char* boxText;
+        const char* statusLine;
+    };
+    // /proc/self/mem opens, but reading its first bytes fails.
+    const Case cases[] = {{"missing.bin", "Could not open file.", "Could not open file"},
+                          {"/proc/self/mem", "Read File Error !", "Read File Error !!"}};
     page_.machine.writeFile("a.bin", AsText(demo_));
     page_.dialog.answer("a.bin");
     LoadBiosImage();
     const BiosImageInfo loaded = process.newImage;
     const auto infoLines = page_.newBiosInfo.lines();
 
-    page_.dialog.answer("missing.bin");
-    LoadBiosImage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        page_.machine.desktop().clearRecords();
+        page_.dialog.answer(c.fileName);
+        LoadBiosImage();
 
-    const auto& boxes = page_.machine.desktop().boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not open file.");
-    EXPECT_EQ(boxes[0].caption, "Tarvik");  // no caption: the program's name
-    EXPECT_EQ(boxes[0].owner, &page_.page);
-    EXPECT_EQ(boxes[0].type & platform::MB_BUTTONMASK, platform::MB_OK);
+        const auto& boxes = page_.machine.desktop().boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.boxText);
+        EXPECT_EQ(boxes[0].caption, "Tarvik");  // no caption: the program's name
+        EXPECT_EQ(boxes[0].owner, &page_.page);
+        EXPECT_EQ(boxes[0].type & platform::MB_BUTTONMASK, platform::MB_OK);
+        EXPECT_EQ(page_.programStatus.lines().back(), c.statusLine);
+        EXPECT_EQ(page_.programStatus.getCurSel(), page_.programStatus.getCount() - 1);
+        EXPECT_EQ(process.newImage.data, loaded.data);
+        EXPECT_EQ(process.newImage.length, loaded.length);
+        EXPECT_EQ(process.newImage.version, "V3.3");
+        EXPECT_EQ(page_.newBiosInfo.lines(), infoLines);
+    }
     EXPECT_EQ(statusLinesAfterPrefill(),
-              (std::vector<std::string>{"Loading BIOS binary file OK !!!", "Could not open file"}));
-    EXPECT_EQ(page_.programStatus.getCurSel(), page_.programStatus.getCount() - 1);
-    EXPECT_EQ(process.newImage.data, loaded.data);
-    EXPECT_EQ(process.newImage.length, loaded.length);
-    EXPECT_EQ(process.newImage.version, "V3.3");
-    EXPECT_EQ(page_.newBiosInfo.lines(), infoLines);
+              (std::vector<std::string>{"Loading BIOS binary file OK !!!", "Could not open file",
+                                        "Read File Error !!"}));
 }
 
 TEST_F(LoadBiosImageTest, WithADownloadFileTheDownloadedImageIsListed) {
