@@ -13,11 +13,9 @@ tools/setup.sh build
 demo="$root/build/demo"
 mkdir -p "$demo"
 "$root/build/tarvik-image" demo-image "$demo/demo.bin"
-# The shipped program carries no debugging information: the load reads a package
-# only as far as the ROM size and 2 MiB, and the image must lie within that.
-strip -o "$demo/program" "$root/build/Tarvik"
-"$root/build/tarvik-package" "$demo/program" "$demo/demo.bin" "$demo/Tarvik.exe"
-rm -f "$demo/program"
+# build/shipped/Tarvik is the program without debugging information: the load
+# reads a package only as far as the ROM size and 2 MiB.
+"$root/build/tarvik-package" "$root/build/shipped/Tarvik" "$demo/demo.bin" "$demo/Tarvik.exe"
 cp "$root/build/flash.sys" "$root/build/TKVXD.VXD" "$demo/"
 
 machine="${TARVIK_MACHINE:-$HOME/.local/share/tarvik/machine}"

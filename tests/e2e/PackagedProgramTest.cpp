@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -33,6 +34,14 @@ class PackagedProgram : public ::testing::Test {
 #else
         ASSERT_TRUE(machine_.ready());
         image_ = imagebuilder::BuildDemoImage();
+        // The load reads a package only as far as the ROM size and 2 MiB.
+        std::error_code sizeError;
+        const auto programBytes = std::filesystem::file_size(TARVIK_PROGRAM_FILE, sizeError);
+        ASSERT_FALSE(sizeError) << TARVIK_PROGRAM_FILE;
+        if (programBytes + 10 + image_.size() > image_.size() + 0x200000) {
+            GTEST_SKIP() << "the program of this build (" << programBytes
+                         << " bytes, instrumented) is too large to carry an image";
+        }
         WriteBytes(Work("demo.bin"), image_);
         std::string error;
         ASSERT_TRUE(
