@@ -4,6 +4,7 @@
 #include "flash/AddressList.h"
 #include "flash/ChannelMessages.h"
 #include "flash/FlashChannel.h"
+#include "flash/NtRequest.h"
 #include "platform/AddressSpace.h"
 #include "platform/Device.h"
 
@@ -55,18 +56,7 @@ bool ProgramNt(const MappedImage& image, uint32_t moduleAddress, uint32_t flags,
     request.set32(bios_call::kWorkAreaAddress, workAreaAddress);
     request.set32(bios_call::kRomFlags, rom.romFlags);
     BiosCallBlock reply;
-    uint32_t returned = 0;
-    if (!platform::DeviceIoControl(process.flashDeviceHandle, kIoctlNtProgram, request.data(),
-                                   BiosCallBlock::kSize, reply.data(), BiosCallBlock::kSize,
-                                   &returned)) {
-        ShowDeviceIoControlFailed(kProgramCaption);
-        return false;
-    }
-    if (reply.refused()) {
-        ShowFunctionNotSupported(reply.reg(Reg::Eax));
-        return false;
-    }
-    return true;
+    return SendNtFlashRequest(kIoctlNtProgram, request, reply, kProgramCaption);
 }
 
 bool ProgramVxd(uint32_t moduleAddress, uint32_t flags, uint32_t listAddress,

@@ -5,6 +5,7 @@
 #include "flash/AddressList.h"
 #include "flash/ChannelMessages.h"
 #include "flash/FlashChannel.h"
+#include "flash/NtRequest.h"
 #include "platform/AddressSpace.h"
 #include "platform/Device.h"
 
@@ -118,17 +119,7 @@ bool GetRomDataNt(uint32_t physAddr, uint32_t length, uint8_t* dest) {
     request.set32(bios_call::kDestAddress, destination.address());
     request.set32(bios_call::kLength, length);
     BiosCallBlock reply;
-    uint32_t returned = 0;
-    if (!platform::DeviceIoControl(process.flashDeviceHandle, kIoctlNtReadRom, request.data(),
-                                   BiosCallBlock::kSize, reply.data(), BiosCallBlock::kSize,
-                                   &returned)) {
-        ShowDeviceIoControlFailed(kRomDataCaption);
-        return false;
-    }
-    if (reply.refused()) {
-        ShowFunctionNotSupported(reply.reg(Reg::Eax));
-        return false;
-    }
+    if (!SendNtFlashRequest(kIoctlNtReadRom, request, reply, kRomDataCaption)) return false;
     process.romImage.romMappedAddress = reply.reg(Reg::Ebx);
     return true;
 }
