@@ -11,6 +11,10 @@ std::string PropertyPage::caption() const {
     return t ? t->caption : std::string();
 }
 
+PropertyPage::~PropertyPage() {
+    if (sheet_) sheet_->forgetPage(this);
+}
+
 bool PropertyPage::createPage(PropertySheet& sheet) {
     sheet_ = &sheet;
     if (!buildFromTemplate(&sheet, nullptr, true)) return false;
@@ -23,6 +27,14 @@ PropertySheet::~PropertySheet() {
     for (PropertyPage* p : pages_) {
         if (p->sheet_ == this) p->sheet_ = nullptr;
     }
+}
+
+void PropertySheet::forgetPage(PropertyPage* page) {
+    const int index = static_cast<int>(std::find(pages_.begin(), pages_.end(), page) - pages_.begin());
+    if (index == pageCount()) return;
+    pages_.erase(pages_.begin() + index);
+    if (active_ == index) active_ = -1;
+    else if (active_ > index) --active_;
 }
 
 void PropertySheet::addPage(PropertyPage& page) {

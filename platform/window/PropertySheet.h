@@ -15,6 +15,8 @@ class PropertySheet;
 class PropertyPage : public Dialog {
   public:
     explicit PropertyPage(int templateId) : Dialog(templateId) {}
+    // A page that goes first leaves its sheet, so the sheet never sees it again.
+    ~PropertyPage() override;
 
     // The tab caption: the template's caption.
     std::string caption() const;
@@ -63,6 +65,9 @@ class PropertySheet : public Window {
     virtual bool onInitDialog();
 
   private:
+    friend class PropertyPage;
+    void forgetPage(PropertyPage* page);
+
     std::vector<PropertyPage*> pages_;
     int active_ = -1;
 };

@@ -224,5 +224,24 @@ TEST_F(Dialogs, PropertySheetCreatesEachPageOnFirstActivation) {
     EXPECT_FALSE(sheet.setActivePage(5));
 }
 
+TEST_F(Dialogs, APageDestroyedBeforeItsSheetLeavesIt) {
+    Dialog window(102);
+    ASSERT_TRUE(window.create());
+    LoggingSheet sheet;
+    LoggingPage general(107);
+    {
+        LoggingPage advanced(108);
+        sheet.addPage(general);
+        sheet.addPage(advanced);
+        ASSERT_TRUE(sheet.create(window, window.control(1000)->rect(), WS_VISIBLE, 0));
+        ASSERT_TRUE(sheet.setActivePage(1));
+    }
+    EXPECT_EQ(sheet.pageCount(), 1);
+    EXPECT_EQ(sheet.page(0), &general);
+    EXPECT_EQ(sheet.activePage(), nullptr);
+    EXPECT_TRUE(sheet.setActivePage(0));
+    EXPECT_TRUE(general.isVisible());
+}
+
 }  // namespace
 }  // namespace platform
