@@ -42,6 +42,7 @@ struct ProcessState {
     BiosImageInfo romImage;
     ByteBuffer imageBuffer;  // romSize + 2 MiB, receives loaded files
     ByteBuffer romCopy;      // romSize bytes of the ROM as last read
+    int32_t romDataRead = 0;  // 1 when romCopy holds bytes read from the ROM
     PasswordEntry passwordEntry;
     int32_t quietCheck = 0;
     int32_t alreadyRunning = 0;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <optional>
 
 #include "core/ProcessState.h"
@@ -80,6 +81,19 @@ bool ProgramVxd(uint32_t moduleAddress, uint32_t flags, uint32_t listAddress,
 
 void ShowModuleNotFound() { ShowChannelBox("BIOS Program Module Not Found !", "Program ROM"); }
 
+// The BIOS writes romSize bytes from the image: an image of another length
+// would leave the ROM holding part of it, whatever the verification options say.
+bool ImageFitsRom(const BiosImageInfo& newImage, const BiosImageInfo& rom) {
+    if (newImage.length == rom.length) return true;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "BIOS image size is not the flash ROM size !\n"
+                  "Image: %u bytes, flash ROM: %u bytes.\nNothing was programmed.",
+                  static_cast<unsigned>(newImage.length), static_cast<unsigned>(rom.length));
+    ShowChannelBox(text, "Program ROM");
+    return false;
+}
+
 }  // namespace
 
 uint32_t ProgramFlagWord(uint32_t areaMask) {
@@ -96,6 +110,7 @@ bool ProgramFlashROM() {
         ShowModuleNotFound();
         return false;
     }
+    if (!ImageFitsRom(newImage, rom)) return false;
     MappedImage image(newImage);
     if (!image.ok()) return false;
     const bool moduleFromNewImage = (process.areaMask & kModuleFromNewBios) != 0;

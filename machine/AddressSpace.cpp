@@ -93,6 +93,14 @@ uint8_t* AddressSpace::resolveUpTo(uint32_t address, size_t maxSize, size_t& ava
     return it->second.bytes + offset;
 }
 
+std::optional<AddressSpace::Extent> AddressSpace::mappingAt(uint32_t address) const {
+    if (address == 0) return std::nullopt;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = find(address);
+    if (it == mappings_.end()) return std::nullopt;
+    return Extent{it->first, it->second.size};
+}
+
 size_t AddressSpace::mappingCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return mappings_.size();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace machine {
@@ -40,6 +41,13 @@ class AddressSpace {
     // The bytes from address to the end of its mapping, at most maxSize of them;
     // available receives their number. Null when address is not mapped.
     uint8_t* resolveUpTo(uint32_t address, size_t maxSize, size_t& available) const;
+
+    // Start and size of the mapping that holds address, when one does.
+    struct Extent {
+        uint32_t start = 0;
+        size_t size = 0;
+    };
+    std::optional<Extent> mappingAt(uint32_t address) const;
 
     // Number of mappings, for tests.
     size_t mappingCount() const;

@@ -8,11 +8,13 @@
 #include "machine/Bios.h"
 #include "machine/BiosMemory.h"
 #include "machine/BiosSettings.h"
+#include "machine/BootModel.h"
+#include "machine/FlashBlockWriter.h"
+#include "machine/FlashRequestChecks.h"
 #include "machine/LittleEndian.h"
 #include "machine/MachineDirectory.h"
 #include "machine/PhysicalMemory.h"
 #include "machine/RomFile.h"
-#include "platform/Clock.h"
 #include "platform/FileLock.h"
 
 namespace machine {
@@ -20,6 +22,8 @@ namespace machine {
 namespace {
 
 constexpr uint16_t kFlashFunction = 0x9616;
+constexpr uint16_t kSystemGroup = 0x9610;
+constexpr uint8_t kInterfaceCheck = 0x00;
 constexpr uint8_t kRomInfo = 0;
 constexpr uint8_t kProgram = 1;
 constexpr uint32_t kProgramAll = 0x01;        // flag bit 0: also the boot block
@@ -59,11 +63,18 @@ BiosReply Bios::call(const Registers& in) {
         if (in.bl() == kRomInfo) return flashInfo(in);
         return Refused(in, kBiosUnsupported);
     }
+    // From the boot block alone the BIOS offers the flash interface and the
+    // interface check that programming asks first; nothing else.
+    const bool interfaceCheck = in.ax() == kSystemGroup && in.bl() == kInterfaceCheck;
+    if (!interfaceCheck && AssessBoot(dir_).boots != Boots::Yes) {
+        return Refused(in, kBiosUnsupported);
+    }
     return serviceCall(in);
 }
 
 BiosReply Bios::flashInfo(const Registers& in) {
     if (config_.hasFault("rom_info")) return Refused(in, kBiosRejected);
+    if (!RomInfoRegistersDefined(in)) return Refused(in, kBiosRejected);
     std::optional<std::vector<uint8_t>> rom = ReadRomFile(dir_);
     if (!rom) return Refused(in, kBiosRejected);
     AddressSpace& space = AddressSpace::instance();
@@ -94,6 +105,7 @@ BiosReply Bios::program(const ProgramRequest& request) {
     const Registers& in = request.regs;
     if (in.ax() != kFlashFunction || in.bl() != kProgram) return Refused(in, kBiosUnsupported);
     if (config_.hasFault("program")) return Refused(in, kBiosRejected);
+    if (!ProgramRegistersDefined(in)) return Refused(in, kBiosRejected);
 
     platform::FileLock romLock(StateDir(dir_) + "/rom.lock", platform::FileLock::Mode::Exclusive);
     std::optional<std::vector<uint8_t>> rom = ReadRomFile(dir_);
@@ -113,17 +125,27 @@ BiosReply Bios::program(const ProgramRequest& request) {
     uint32_t length = request.length.value_or(romSize);
     const uint8_t* image = space.resolve(imageAddress, length);
     if (length != romSize || !image) return Refused(in, kBiosRejected);
+    if (!ProgramAddressListHandedOut(*list, imageAddress, request.workAreaAddress)) {
+        return Refused(in, kBiosRejected);
+    }
     const uint8_t* module = space.resolve(request.moduleAddress, 4);
-    if (!module || std::memcmp(module, "A!FR", 4) != 0) return Refused(in, kBiosRejected);
+    if (!module || std::memcmp(module, "A!FR", 4) != 0 ||
+        !ModuleInsideImageOrRomCopy(request.moduleAddress, imageAddress, romSize)) {
+        return Refused(in, kBiosRejected);
+    }
 
+    const bool bootBlockToo = (in.ecx & kProgramAll) != 0;
     std::vector<uint8_t> programmed(image, image + length);
-    if (!(in.ecx & kProgramAll)) {
+    if (!bootBlockToo) {
         uint32_t bootBlock = std::min(config_.bootBlockSize, romSize);
         std::copy(rom->end() - bootBlock, rom->end(), programmed.end() - bootBlock);
     }
-    platform::CurrentClock().sleepMs(std::min<uint32_t>(config_.programSeconds, 3600) * 1000);
-    if (!WriteRomFile(dir_, programmed)) return Refused(in, kBiosRejected);
-    PhysicalMemory::instance().show(programmed);
+    const bool written = WriteFlashInBlocks(dir_, config_, programmed, *rom, bootBlockToo);
+    // The driver's windows show what the flash holds now, also after a failed write.
+    if (std::optional<std::vector<uint8_t>> now = ReadRomFile(dir_)) {
+        PhysicalMemory::instance().show(*now);
+    }
+    if (!written) return Refused(in, kBiosRejected);
     if (in.ecx & kLoadCmosDefaults) BiosSettings(dir_).setNumber("load_cmos_defaults", 1);
     return Done(in);
 }

@@ -5,6 +5,8 @@
 
 #include "machine/AddressSpace.h"
 #include "machine/Bios.h"
+#include "machine/BootModel.h"
+#include "machine/FlashRequestChecks.h"
 #include "machine/LittleEndian.h"
 #include "machine/MachineConfig.h"
 #include "machine/PhysicalMemory.h"
@@ -36,6 +38,8 @@ constexpr size_t kMapPhysical = 0;
 constexpr size_t kMapLength = 4;
 constexpr size_t kMapLinear = 8;
 constexpr uint32_t kVxdFailed = 1;
+constexpr uint16_t kFlashFunctionCode = 0x9616;
+constexpr uint8_t kRomInfoSubFunction = 0;
 
 Registers ReadRegisters(const uint8_t* block, size_t at) {
     Registers r;
@@ -89,7 +93,8 @@ bool IsNtCode(uint32_t code) { return (code & 0xF00) == 0x000; }
 
 std::unique_ptr<FlashDriver> FlashDriver::Load(const std::string& dir, DriverRoute route) {
     std::optional<std::vector<uint8_t>> rom = ReadRomFile(dir);
-    if (!rom) return nullptr;
+    // A notebook that does not boot runs no driver.
+    if (!rom || AssessBoot(dir).boots == Boots::No) return nullptr;
     PhysicalMemory::instance().show(*rom);
     return std::unique_ptr<FlashDriver>(new FlashDriver(dir, route));
 }
@@ -146,7 +151,15 @@ void FlashDriver::biosCall(uint8_t* block) {
         Put32(block, kFSegmentBase, PhysicalMemory::kFSegmentWindow);
         return;
     }
-    WriteNtReply(block, Bios(dir_).call(ReadRegisters(block, kRegisters)));
+    const Registers in = ReadRegisters(block, kRegisters);
+    if (in.ax() == kFlashFunctionCode && in.bl() == kRomInfoSubFunction &&
+        !FSegmentBaseHandedOut(Get32(block, kFSegmentBase))) {
+        BiosReply refused{BiosStatus::Refused, in};
+        refused.regs.setAh(kBiosRejected);
+        WriteNtReply(block, refused);
+        return;
+    }
+    WriteNtReply(block, Bios(dir_).call(in));
 }
 
 void FlashDriver::physicalCopy(uint8_t* block) {
@@ -156,7 +169,8 @@ void FlashDriver::physicalCopy(uint8_t* block) {
     AddressSpace& space = AddressSpace::instance();
     uint8_t* destination = space.resolve(Get32(block, kDestination), length);
     const uint8_t* source = window ? space.resolve(*window, length) : nullptr;
-    if (ReadMachineConfig(dir_).hasFault("rom_data") || !destination || !source) {
+    if (ReadMachineConfig(dir_).hasFault("rom_data") || !destination || !source ||
+        TargetsDriverWindow(Get32(block, kDestination), length)) {
         Put32(block, kStatus, kStatusFailed);
         return;
     }

@@ -117,6 +117,8 @@ MachineConfig ReadMachineConfig(const std::string& dir) {
     config.shutdownPrivilege = privilege != 0;
     ReadNumber(dir, "program_seconds", config.programSeconds);
     ReadNumber(dir, "boot_block_size", config.bootBlockSize);
+    std::string model = ReadKey(dir, "model_id");
+    if (!model.empty()) config.modelId = model.substr(0, 2);
     config.faults = SplitFaults(ReadKey(dir, "fail"));
     return config;
 }
@@ -147,13 +149,26 @@ std::string DefaultMachineIniText() {
            "battery_flag=1\n"
            "; Whether the user holds the shutdown privilege (1 or 0).\n"
            "shutdown_privilege=1\n"
-           "; Seconds that programming the flash ROM takes.\n"
+           "; Seconds that programming the flash ROM takes. The BIOS erases and writes\n"
+           "; rom.bin in place, one 64 KiB block after the other and the boot block\n"
+           "; last, keeping state/flash-write while a block is being written: a\n"
+           "; killed process leaves a torn ROM.\n"
            "program_seconds=2\n"
-           "; Bytes at the top of the ROM that form the boot block.\n"
+           "; Bytes at the top of the ROM that form the boot block. A write interrupted\n"
+           "; there leaves a notebook that does not boot (the driver no longer opens\n"
+           "; until \"tarvik-machine reset\"); one interrupted elsewhere boots to\n"
+           "; recovery from the boot block.\n"
            "boot_block_size=0x4000\n"
+           "; The notebook's model ID (two characters). A ROM of another model, or one\n"
+           "; without an F segment, boots to recovery: flash calls work, every other\n"
+           "; service call answers \"not supported\".\n"
+           "model_id=QN\n"
            "; Injected faults, a comma list of: driver_open, rom_info, rom_data,\n"
            "; bios_interface, program, restart, service_manager (service_manager:N\n"
-           "; refuses only the first N opens).\n"
+           "; refuses only the first N opens), power_loss (the power fails half way\n"
+           "; through programming: the process ends at once, restart.log records it,\n"
+           "; the ROM is left torn), program_stale (programming reports success but\n"
+           "; one 64 KiB segment keeps its old bytes).\n"
            "fail=\n";
 }
 

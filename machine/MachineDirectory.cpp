@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/BiosSettings.h"
+#include "machine/FlashWriteMarker.h"
 #include "machine/MachineConfig.h"
 #include "machine/RomFile.h"
 #include "platform/FileLock.h"
@@ -92,6 +93,8 @@ bool ResetMachineDirectory(const std::string& dir) {
     std::error_code error;
     fs::remove_all(StateDir(dir) + "/services", error);
     fs::remove(StateDir(dir) + "/service_manager.refused", error);
+    // The demo ROM is whole again: no write is left in progress.
+    ok = ClearFlashWriteMarker(dir) && ok;
     return ok && MakeDirectories(dir);
 }
 

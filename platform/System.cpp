@@ -11,6 +11,7 @@
 
 #include "platform/Device.h"
 #include "platform/Environment.h"
+#include "platform/FileRecords.h"
 #include "platform/Files.h"
 #include "platform/MachineProfile.h"
 #include "platform/SystemState.h"
@@ -51,23 +52,6 @@ std::string RestartKind(uint32_t flags) {
     if (flags & EWX_REBOOT) return "reboot";
     if (flags & EWX_SHUTDOWN) return "shutdown";
     return "logoff";
-}
-
-std::string UtcTimeNow() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
-
-bool AppendLine(const std::string& path, const std::string& line) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    ssize_t written = ::write(fd, line.data(), line.size());
-    bool ok = written == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
 }
 
 }  // namespace
@@ -152,8 +136,8 @@ bool ExitWindowsEx(uint32_t flags) {
     }
     const std::string& machineDir = CurrentEnvironment().machineDir;
     std::string line = RestartKind(flags) + " force=" + ((flags & EWX_FORCE) ? "1" : "0") +
-                       " time=" + UtcTimeNow() + "\n";
-    if (machineDir.empty() || !AppendLine(JoinPath(machineDir, "restart.log"), line)) {
+                       " time=" + UtcTimeText() + "\n";
+    if (machineDir.empty() || !AppendLineToFile(JoinPath(machineDir, "restart.log"), line)) {
         SetLastError(ERROR_GEN_FAILURE);
         return false;
     }

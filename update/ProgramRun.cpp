@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -20,8 +21,12 @@
 #include "platform/window/ListBox.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "update/BackupHistory.h"
+#include "update/BackupStep.h"
+#include "update/ReadBack.h"
 #include "update/RestartSystem.h"
 #include "update/RomReadout.h"
+#include "update/UnreadRomGuard.h"
 
 namespace tarvik {
 
@@ -242,6 +247,7 @@ void FinishSuccessfulRun() {
 }
 
 void RunSteps() {
+    if (RefuseRunOnUnreadRom()) return;
     KeepDataAreas(process.newImage, process.romImage);
     if (PowerCheckWanted() && !BatteryCheckPasses()) {
         ShowPageBox("Battery Check Error !", "Check Power");
@@ -249,8 +255,16 @@ void RunSteps() {
     }
     if (!UserConfirms()) return;
     if (VerifyImage() != Passed) return;
+    BackupHistoryEntry history(process.romImage, process.newImage, process.areaMask);
+    std::string backupPath;
+    if (!BackUpRomBeforeProgramming(backupPath)) {
+        history.setResult("not programmed: no backup");
+        return;
+    }
+    if (!backupPath.empty()) history.setBackup(backupPath.substr(backupPath.rfind('/') + 1));
     if (!OpenFlashDriver()) {
         ShowPageBox("Device Driver Open Fail !", kOpenDriverCaption);
+        history.setResult("not programmed: driver not opened");
         return;
     }
     uint8_t status = 0;
@@ -258,6 +272,7 @@ void RunSteps() {
     if (!WSBICheck(status, version)) {
         ShowPageBox("Check BIOS Support Fail !", "Check BIOS Interface");
         CloseFlashDriver();
+        history.setResult("not programmed: no BIOS support");
         return;
     }
     ShowProgressWindow();
@@ -269,8 +284,18 @@ void RunSteps() {
         ShowPageBox("Program ROM Fail !", kOpenDriverCaption);
         AppendStatusLine("Program BIOS Error !!!!!!");
         CloseFlashDriver();
+        history.setResult("Program BIOS Error !!!!!!");
         return;
     }
+    // The BIOS said yes: the ROM itself must say so too before anything is reported.
+    std::string finding;
+    if (!VerifyProgrammedRom(backupPath, finding)) {
+        AppendStatusLine("Program BIOS Error !!!!!!");
+        CloseFlashDriver();
+        history.setResult("Program BIOS Error !!!!!! (" + finding + ")");
+        return;
+    }
+    history.setResult("Program BIOS OK !!!!!!");
     FinishSuccessfulRun();
 }
 

@@ -31,6 +31,7 @@ bool ReadRom() {
         return false;
     }
     process.romCopy.release();
+    process.romDataRead = 0;
     rom.data = nullptr;
     if (!process.romCopy.allocate(rom.length)) {
         ShowPageBox("Allocate Buffer Fail !", "Prepare ROM buffer");
@@ -38,8 +39,9 @@ bool ReadRom() {
         return false;
     }
     rom.data = process.romCopy.data();
-    // A failed read shows its own box; the copy then keeps its zero bytes.
-    GetROMData(rom.romPhysAddress, rom.length, rom.data);
+    // A failed read shows its own box; the copy keeps its zero bytes and is
+    // marked unread, so that nothing is saved, kept or compared from it.
+    process.romDataRead = GetROMData(rom.romPhysAddress, rom.length, rom.data) ? 1 : 0;
     CloseFlashDriver();
     ScanBiosImage(rom);
     ComputeImageChecksum(rom);

@@ -20,6 +20,13 @@ void Report(const char* boxText, const char* statusLine) {
 void SaveRomToFile() {
     FileNameDialogLink* dialog = generalPage.fileNameDialog;
     if (!dialog) return;
+    if (process.romCopy.exists() && process.romDataRead == 0) {
+        // The copy holds zeros, not the BIOS: saving it would make a file no notebook boots.
+        platform::MessageBox(generalPage.page,
+                             "The ROM BIOS could not be read !\nThere is nothing to save.",
+                             "Save ROM", platform::MB_OK);
+        return;
+    }
     dialog->runModal();
     if (dialog->cancelled) return;
     if (!process.romCopy.exists()) return;

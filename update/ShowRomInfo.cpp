@@ -17,6 +17,15 @@ std::string Hex(uint32_t value) {
     return text;
 }
 
+constexpr char kRomNotReadLine[] = "ROM BIOS could not be read !";
+
+void AddIdentification(platform::ListBox& list, const BiosImageInfo& rom) {
+    list.addString(BoundedLine("BIOS Version   :  ", rom.version));
+    list.addString(BoundedLine("BIOS Serial No :  ", rom.serialNo));
+    list.addString(BoundedLine("Release Date   :  ", rom.releaseDate));
+    list.addString(BoundedLine("CheckSum       :  0x", Hex(rom.checksum)));
+}
+
 }  // namespace
 
 void ShowRomInfo() {
@@ -25,10 +34,12 @@ void ShowRomInfo() {
     const BiosImageInfo& rom = process.romImage;
     if (list->getCount() > 0) list->resetContent();
     list->addString(BoundedLine("ROM Physical Address : 0x", Hex(rom.romPhysAddress)));
-    list->addString(BoundedLine("BIOS Version   :  ", rom.version));
-    list->addString(BoundedLine("BIOS Serial No :  ", rom.serialNo));
-    list->addString(BoundedLine("Release Date   :  ", rom.releaseDate));
-    list->addString(BoundedLine("CheckSum       :  0x", Hex(rom.checksum)));
+    if (process.romDataRead == 0) {
+        // A copy that was never read holds zeros: its fields would describe no BIOS.
+        list->addString(kRomNotReadLine);
+    } else {
+        AddIdentification(*list, rom);
+    }
     // The part name is whatever the BIOS wrote, read only inside its field.
     std::string_view romType(rom.flashRomType, strnlen(rom.flashRomType, sizeof rom.flashRomType));
     if (!romType.empty()) list->insertString(-1, BoundedLine("Flash ROM Type :  ", romType));

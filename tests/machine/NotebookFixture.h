@@ -58,6 +58,16 @@ struct Mapped {
     std::unique_ptr<platform::MappedBuffer> map;
 };
 
+// The programming AddressList a BIOS accepts: the new image, the ROM as the
+// driver maps it, the work area and a variable holding the F-segment base the
+// driver handed out, then 0. Entries can be changed through list.bytes.
+struct ProgramList {
+    ProgramList(uint32_t image, uint32_t workArea);
+    uint32_t address() const { return list.address(); }
+    Mapped fSegmentBase{4};
+    Mapped list{20};
+};
+
 class NotebookTest : public ::testing::Test {
   protected:
     tarvik::testing::TestMachine machine;

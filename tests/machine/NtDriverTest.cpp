@@ -194,24 +194,21 @@ class NtProgramTest : public NtDriverTest {
         newImage->map = std::make_unique<platform::MappedBuffer>(newImage->bytes.data(), kRomSize);
         module = FindModule(newImage->bytes);
         ASSERT_GE(module, 0);
-        Put(list.bytes, 0, newImage->address());
-        Put(list.bytes, 4, 0x12345678);
-        Put(list.bytes, 8, workArea.address());
-        Put(list.bytes, 12, 0x1000);
+        list = std::make_unique<ProgramList>(newImage->address(), workArea.address());
         before = rom();
     }
 
     bool program(uint32_t flags) {
         Bytes block =
             programBlock(flags, newImage->address() + uint32_t(module), newImage->address(),
-                         kRomSize, workArea.address(), list.address());
+                         kRomSize, workArea.address(), list->address());
         EXPECT_TRUE(send(handle, machine::kIoctlProgram, block));
         return Get(block, 0) != 0xFFFFFFFF && Ah(GetRegs(block, 4)) == 0;
     }
 
     Mapped workArea{68};
     Mapped type{27};
-    Mapped list{20};
+    std::unique_ptr<ProgramList> list;
     std::unique_ptr<Mapped> newImage;
     long module = -1;
     Bytes before;
@@ -262,15 +259,15 @@ TEST_F(NtProgramTest, RequestsABiosWouldRefuseLeaveTheRomAlone) {
         uint32_t list;
     } cases[] = {
         {"module not at A!FR", newImage->address() + uint32_t(module) + 16, newImage->address(),
-         kRomSize, workArea.address(), list.address()},
+         kRomSize, workArea.address(), list->address()},
         {"module unmapped", 0x7FFF0000, newImage->address(), kRomSize, workArea.address(),
-         list.address()},
+         list->address()},
         {"work area not handed out", newImage->address() + uint32_t(module), newImage->address(),
-         kRomSize, foreignWorkArea.address(), list.address()},
+         kRomSize, foreignWorkArea.address(), list->address()},
         {"length not the ROM size", newImage->address() + uint32_t(module), shortImage.address(),
-         kRomSize - 0x10000, workArea.address(), list.address()},
+         kRomSize - 0x10000, workArea.address(), list->address()},
         {"image reaches past its mapping", newImage->address() + uint32_t(module),
-         shortImage.address(), kRomSize, workArea.address(), list.address()},
+         shortImage.address(), kRomSize, workArea.address(), list->address()},
         {"address list unmapped", newImage->address() + uint32_t(module), newImage->address(),
          kRomSize, workArea.address(), 0x7FFF0000},
     };
@@ -297,7 +294,7 @@ TEST_F(NtProgramTest, WorkAreaOfAnotherMachineIsRefused) {
     machine::FillWorkArea(otherWorkArea.bytes.data(),
                           machine::MachineNonce(machine.workDir() + "/other"), kRomSize);
     Bytes block = programBlock(1, newImage->address() + uint32_t(module), newImage->address(),
-                               kRomSize, otherWorkArea.address(), list.address());
+                               kRomSize, otherWorkArea.address(), list->address());
     ASSERT_TRUE(send(handle, machine::kIoctlProgram, block));
     EXPECT_EQ(Get(block, 0), 0xFFFFFFFFu);
     EXPECT_EQ(rom(), before);

@@ -172,21 +172,21 @@ class VxdProgramTest : public VxdDriverTest {
             std::make_unique<platform::MappedBuffer>(image.bytes.data(), image.bytes.size());
         module = FindModule(image.bytes);
         ASSERT_GE(module, 0);
-        Put(list.bytes, 0, image.address());
-        Put(list.bytes, 8, workArea.address());
+        list = std::make_unique<ProgramList>(image.address(), workArea.address());
         before = rom();
     }
 
     Bytes programBlock(uint32_t flags, uint32_t moduleAddress) {
         Bytes block(40, 0);
-        PutRegs(block, 0, Regs{0x9616, 1, flags, 0, list.address(), 0});
+        PutRegs(block, 0, Regs{0x9616, 1, flags, 0, list->address(), 0});
         Put(block, 32, moduleAddress);
         Put(block, 36, workArea.address());
         return block;
     }
 
     platform::Handle handle = platform::INVALID_HANDLE_VALUE;
-    Mapped workArea{68}, type{27}, list{20}, image{0};
+    Mapped workArea{68}, type{27}, image{0};
+    std::unique_ptr<ProgramList> list;
     long module = -1;
     Bytes before;
 };

@@ -8,6 +8,7 @@
 
 #include "image/ImageScan.h"
 #include "machine/BiosSettings.h"
+#include "machine/BootModel.h"
 #include "machine/MachineConfig.h"
 #include "machine/MachineDirectory.h"
 #include "machine/RomFile.h"
@@ -67,7 +68,7 @@ std::string DescribeProfile(const machine::MachineConfig& config) {
                                std::to_string(config.batteryFlag)) +
            Line("shutdown_privilege", config.shutdownPrivilege ? "1" : "0") +
            Line("program_seconds", std::to_string(config.programSeconds)) +
-           Line("boot_block_size", Hex(config.bootBlockSize)) +
+           Line("boot_block_size", Hex(config.bootBlockSize)) + Line("model_id", config.modelId) +
            Line("fail", faults.empty() ? "(none)" : faults);
 }
 
@@ -137,8 +138,16 @@ std::string DescribeRegistry() {
 std::string DescribeRestarts(const std::string& dir) {
     std::ifstream log(machine::RestartLogPath(dir));
     size_t requests = 0;
-    for (std::string line; std::getline(log, line);) requests += line.empty() ? 0 : 1;
-    return "Restart requests (restart.log)\n" + Line("accepted", std::to_string(requests));
+    size_t powerLosses = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("power_loss", 0) == 0) {
+            ++powerLosses;
+        } else if (!line.empty()) {
+            ++requests;
+        }
+    }
+    return "Restart requests (restart.log)\n" + Line("accepted", std::to_string(requests)) +
+           Line("power losses", std::to_string(powerLosses));
 }
 
 bool IsDirectory(const std::string& dir) {
@@ -155,7 +164,8 @@ const char kUsage[] =
 
 std::string DescribeMachine(const std::string& dir) {
     machine::MachineConfig config = machine::ReadMachineConfig(dir);
-    return "Machine directory " + dir + "\n" + DescribeRom(dir, config) + DescribeProfile(config) +
+    return "Machine directory " + dir + "\n" + machine::BootLine(machine::AssessBoot(dir)) + "\n" +
+           DescribeRom(dir, config) + DescribeProfile(config) +
            DescribeSettings(dir) + DescribeServices(dir) + DescribeRegistry() +
            DescribeRestarts(dir);
 }

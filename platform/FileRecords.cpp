@@ -1,0 +1,55 @@
+#include "platform/FileRecords.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Files.h"
+
+namespace platform {
+
+bool CreateDirectory(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
+}
+
+bool AppendLineToFile(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ssize_t written = ::write(fd, text.data(), text.size());
+    bool ok = written == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+NewFileResult WriteNewFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+    static std::atomic<unsigned> counter{0};
+    if (::access(path.c_str(), F_OK) == 0) return NewFileResult::Exists;
+    // The complete file is put in place by a hard link, which fails rather
+    // than replace a file that appeared meanwhile.
+    const std::string temp = path + ".new-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter.fetch_add(1));
+    if (!WriteFileAtomically(temp, data, size)) return NewFileResult::Failed;
+    const int linked = ::link(temp.c_str(), path.c_str());
+    const int linkError = errno;
+    ::unlink(temp.c_str());
+    if (linked == 0) return NewFileResult::Written;
+    return linkError == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
+}
+
+std::string UtcTimeText() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+// A ROM whose data could not be read is known only by its size and place: a
+// run must neither keep areas from it nor compare the new image with it.
+
+#include <cstdint>
+
+namespace tarvik {
+
+// The reason a run refuses while the ROM data is unread, for the given
+// areaMask and release-date option; null when the run may go on (the ROM was
+// read, or the run neither keeps nor compares anything of it).
+const char* UnreadRomRefusal(int32_t romDataRead, uint32_t areaMask, int32_t verifyReleaseDate);
+
+// Shows the refusal box owned by the General page; true when the run must end.
+bool RefuseRunOnUnreadRom();
+
+}  // namespace tarvik
