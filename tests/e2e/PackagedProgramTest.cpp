@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machine/DriverFile.h"
@@ -203,6 +210,112 @@ TEST_F(PackagedProgram, LogoOnlyWithoutShowLogoZero) {
     const std::string out = Run("Cancel\n");
     EXPECT_TRUE(Has(out, logoTitle)) << out;
     EXPECT_LT(out.find(logoTitle), out.find(kRomListLine));
+}
+
+// The notebook as strict as hardware: a power loss while the program writes
+// the ROM, the notebook afterwards, and the program on it.
+class PackagedPowerLoss : public PackagedProgram {
+  protected:
+    // What "tarvik-machine show" prints about the notebook.
+    std::string Show() {
+        const std::string command = "'" TARVIK_BUILD_DIR "/tarvik-machine' show '" +
+                                    machine_.machineDir() + "' >'" + Work("show.txt") + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(Work("show.txt"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool Bytes(const std::vector<uint8_t>& rom, size_t from, size_t to,
+               const std::vector<uint8_t>& like) const {
+        return rom.size() == like.size() &&
+               std::equal(rom.begin() + from, rom.begin() + to, like.begin() + from);
+    }
+    static bool Erased(const std::vector<uint8_t>& rom, size_t from, size_t to) {
+        return std::all_of(rom.begin() + from, rom.begin() + to, [](uint8_t b) { return b == 0xFF; });
+    }
+};
+
+TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
+    machine_.setMachineKey("fail", "power_loss");
+    const std::string lost = Run("OK\n");
+    EXPECT_NE(status_, 0) << "the process ended with the power";
+    EXPECT_TRUE(Has(lost, "[Program Status] Programming.........")) << lost;
+    EXPECT_FALSE(Has(lost, "Program BIOS OK")) << lost;
+    const std::vector<uint8_t> torn = Rom();
+    EXPECT_TRUE(Bytes(torn, 0, 0x40000, image_)) << "new";
+    EXPECT_TRUE(Erased(torn, 0x40000, 0x50000)) << "erased";
+    EXPECT_TRUE(Bytes(torn, 0x50000, torn.size(), romBefore_)) << "old, with the boot block";
+    EXPECT_TRUE(Has(Show(), "\nboots: recovery (flash write interrupted at 0x40000)\n")) << Show();
+
+    machine_.setMachineKey("fail", "");
+    const std::string again = Run("OK\nNo\n");
+    EXPECT_EQ(status_, 0) << again;
+    EXPECT_TRUE(Has(again, "[Program Status] Program BIOS OK !!!!!!")) << again;
+    EXPECT_EQ(Rom(), image_);
+    const std::string shown = Show();
+    EXPECT_TRUE(Has(shown, "\nboots: yes\n")) << shown;
+    EXPECT_TRUE(Has(shown, "version:") && Has(shown, "V3.3")) << shown;
+    // The second run kept the torn ROM it replaced.
+    bool tornKept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(Work("backup"))) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        tornKept |= std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}) == torn;
+    }
+    EXPECT_TRUE(tornKept);
+}
+
+TEST_F(PackagedPowerLoss, TornBootBlockStopsTheProgramAtTheDriver) {
+    // A boot block of seven segments: the power fails while it is written.
+    machine_.setMachineKey("boot_block_size", "0x70000");
+    machine_.setMachineKey("fail", "power_loss");
+    Run("OK\n");
+    EXPECT_NE(status_, 0);
+    EXPECT_TRUE(Has(Show(), "\nboots: no (boot block write interrupted at 0x10000)\n")) << Show();
+
+    machine_.setMachineKey("fail", "");
+    const std::string out = Run("OK\n");
+    EXPECT_TRUE(Has(out, "Open Driver\nDevice Driver Open Fail !")) << out;
+    EXPECT_FALSE(Has(out, kConfirmationEnd)) << out;
+    EXPECT_FALSE(Has(out, "Programming")) << out;
+
+    const std::string reset = "'" TARVIK_BUILD_DIR "/tarvik-machine' reset '" +
+                              machine_.machineDir() + "' >/dev/null";
+    ASSERT_EQ(std::system(reset.c_str()), 0);
+    EXPECT_TRUE(Has(Show(), "\nboots: yes\n"));
+}
+
+TEST_F(PackagedPowerLoss, KilledWhileProgrammingLeavesTheWriteMarkedAndTheRomTorn) {
+    machine_.setMachineKey("program_seconds", "30");
+    WriteText("answers.txt", "OK\nNo\n");
+    const std::string command = "cd '" + machine_.workDir() + "' && TARVIK_UI=console TARVIK_MACHINE='" +
+                                machine_.machineDir() +
+                                "' exec ./Tarvik.exe <answers.txt >output.txt 2>&1";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Wait (bounded) until the BIOS is inside the write, then end the program.
+    const std::string marker = machine_.machineDir() + "/state/flash-write";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool writing = std::filesystem::exists(marker);
+    // Well inside the first block's time of some 1.7 s: it has been erased.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(writing) << "the program never started writing";
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the write stays marked as unfinished";
+    EXPECT_NE(Rom(), romBefore_);
+    EXPECT_NE(Rom(), image_);
+    EXPECT_TRUE(Has(Show(), "\nboots: recovery (flash write interrupted at 0x")) << Show();
 }
 
 }  // namespace

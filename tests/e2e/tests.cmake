@@ -4,3 +4,7 @@ if(TARGET tarvik_shipped AND TARGET e2e_tests)
   add_dependencies(e2e_tests tarvik_shipped)
   target_compile_definitions(e2e_tests PRIVATE TARVIK_PROGRAM_FILE="${TARVIK_SHIPPED_PROGRAM}")
 endif()
+# "tarvik-machine show" tells whether the notebook still boots.
+if(TARGET e2e_tests)
+  add_dependencies(e2e_tests tarvik-machine)
+endif()

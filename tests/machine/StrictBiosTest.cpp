@@ -232,5 +232,45 @@ TEST_F(StrictBiosTest, PhysicalCopyNeverWritesIntoTheDriversWindows) {
     EXPECT_EQ(destination.bytes, before);
 }
 
+// The 9x route hands the same list and registers to the same BIOS.
+TEST_F(NotebookTest, VxdProgrammingRequestsFirmwareWouldRefuse) {
+    ASSERT_TRUE(machine.ready());
+    prepareVxd();
+    platform::Handle handle = openVxd();
+    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    Mapped workArea(68), type(27);
+    ASSERT_EQ(Get(vxdRomInfo(handle, workArea, type), 28), 0u);
+    Mapped image(0);
+    image.bytes = tarvik::imagebuilder::BuildDemoImage();
+    image.map = std::make_unique<platform::MappedBuffer>(image.bytes.data(), image.bytes.size());
+    const uint32_t module = image.address() + uint32_t(FindModule(image.bytes));
+    const Bytes before = rom();
+    struct Case {
+        const char* name;
+        uint32_t ecx;
+        uint32_t romEntry;
+        bool carriedOut;
+    };
+    const Case cases[] = {
+        {"as the program builds it", 0x01, kRomWindow, true},
+        {"entry 1 not the mapped ROM", 0x01, 0x12345678, false},
+        {"ECX all ones", 0xFFFFFFFF, kRomWindow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRom(before);
+        ProgramList list(image.address(), workArea.address());
+        Put(list.list.bytes, 4, c.romEntry);
+        Bytes block(40, 0);
+        PutRegs(block, 0, Regs{0x9616, 1, c.ecx, 0, list.address(), 0});
+        Put(block, 32, module);
+        Put(block, 36, workArea.address());
+        ASSERT_TRUE(send(handle, machine::kIoctlVxdProgram, block));
+        EXPECT_EQ(Get(block, 28) == 0, c.carriedOut);
+        EXPECT_EQ(rom() == image.bytes, c.carriedOut);
+        EXPECT_EQ(biosSetting("load_cmos_defaults"), "0");
+    }
+}
+
 }  // namespace
 }  // namespace machine_test

@@ -291,7 +291,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, TrustRun, ::testing::ValuesIn(kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& route) { return testing::RouteName(route.param); });
 
 }  // namespace
 }  // namespace tarvik
