@@ -3,6 +3,7 @@
 #include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
+#include "flash/FlashRoute.h"
 #include "flash/FlashService.h"
 #include "image/LoadBiosImage.h"
 #include "platform/window/Messages.h"
@@ -18,6 +19,8 @@ CGenProPage::CGenProPage() : PropertyPage(kTemplateId) {
 }
 
 void CGenProPage::doStartupWork() {
+    // The start-up work decides the flash route for the rest of the run.
+    const FlashRoute& route = ChooseFlashRoute();
     process.statusWord = 0;
     InstallFlashService();
     ReadRom();
@@ -27,7 +30,7 @@ void CGenProPage::doStartupWork() {
     if (!CheckSetupPassword()) return;  // it closed the channel and set 0x40
     CloseFlashDriver();
     // No window of the program exists yet: the progress window has no owner.
-    if (OnNtRoute()) {
+    if (route.programsInBackground()) {
         progress_.create(nullptr);
     } else {
         wait_.create(nullptr);

@@ -12,6 +12,7 @@
 #include "core/ProcessState.h"
 #include "flash/BiosServices.h"
 #include "flash/FlashChannel.h"
+#include "flash/FlashRoute.h"
 #include "image/DataAreas.h"
 #include "image/VerifyImage.h"
 #include "platform/Clock.h"
@@ -285,7 +286,7 @@ void OnProgramBios() {
 bool ProgramRunInProgress() { return runInProgress; }
 
 void ProgramWithProgress() {
-    if (!OnNtRoute()) {
+    if (!CurrentFlashRoute().programsInBackground()) {
         process.programResult = ProgramFlashROM() ? 1 : 0;
         return;
     }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/ProcessState.h"
+#include "flash/FlashRoute.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -35,6 +36,7 @@ TestMachine::TestMachine() {
     workDir_ = MakeTempDir("tarvik-work-");
     programPath_ = workDir_ + "/Tarvik.exe";
     tarvik::ResetProcessState();
+    tarvik::ResetFlashRoute();  // the next use chooses it for this machine
     platform::SetDesktop(&desktop_);
     if (machineDir_.empty() || workDir_.empty() || !platform::SetCurrentDirectory(workDir_)) {
         ADD_FAILURE() << "cannot make the temporary directories of a test machine";
