@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "core/BiosImageInfo.h"
 #include "core/UpdateOptions.h"
-#include "image/BiosImageInfo.h"
 
 namespace tarvik {
 

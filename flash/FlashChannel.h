@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/BiosImageInfo.h"
 #include "flash/BiosCallBlock.h"
-#include "image/BiosImageInfo.h"
 
 namespace tarvik {
 

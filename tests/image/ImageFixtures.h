@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/BiosImageInfo.h"
 #include "core/PageLinks.h"
 #include "core/ProcessState.h"
-#include "image/BiosImageInfo.h"
 #include "image/ImageScan.h"
 #include "platform/window/ListBox.h"
 #include "platform/window/Window.h"

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "ProgramFixture.h"
-#include "app/StartupRun.h"
-#include "app/UsageText.h"
 #include "core/PageLinks.h"
+#include "core/UsageText.h"
 #include "platform/Environment.h"
 #include "platform/Registry.h"
 #include "platform/window/Controls.h"
@@ -21,6 +20,7 @@
 #include "platform/window/MessageQueue.h"
 #include "ui/MainWindow.h"
 #include "update/ProgramRun.h"
+#include "update/StartupRun.h"
 #include "watch/TrayIcon.h"
 
 namespace tarvik::testing {
