@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/BiosImageInfo.h"
+#include "core/GeneralPage.h"
 #include "core/UpdateOptions.h"
 
 namespace tarvik {
@@ -49,6 +50,10 @@ struct ProcessState {
     char trayTipText[kTrayTipChars + 1] = {};
     intptr_t flashDeviceHandle = kInvalidHandle;
     int32_t programResult = 0;
+    // The General page the commands report to; null while none is bound.
+    GeneralPage* generalPage = nullptr;
+    // Thread starts a programming run may still make; -1 for no limit (tests).
+    int32_t runThreadStartsLeft = -1;
 
     uint32_t areasFound() const { return statusWord & 0x0F; }
     uint32_t startupStatus() const { return statusWord & 0x70; }
@@ -57,7 +62,14 @@ struct ProcessState {
 // The one instance of the process.
 extern ProcessState process;
 
-// Puts every record back to its value at program start.
+// The bound General page, or the windowless one.
+GeneralPage& BoundGeneralPage();
+
+// The one reset: puts every record of the process back to its value at program
+// start, unbinds the General page, and resets the platform's process-wide
+// records (open devices, service handles, internet limits, the notebook's
+// request log and physical windows). The programming run keeps no state of its
+// own between runs.
 void ResetProcessState();
 
 }  // namespace tarvik

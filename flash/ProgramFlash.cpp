@@ -41,9 +41,8 @@ class MappedImage {
     platform::MappedBuffer mapping_;
 };
 
-bool ProgramNt(const MappedImage& image, uint32_t moduleAddress, uint32_t flags,
-               uint32_t listAddress, uint32_t workAreaAddress) {
-    const BiosImageInfo& rom = process.romImage;
+bool ProgramNt(const BiosImageInfo& rom, const MappedImage& image, uint32_t moduleAddress,
+               uint32_t flags, uint32_t listAddress, uint32_t workAreaAddress) {
     BiosCallBlock request;
     request.setReg(Reg::Eax, kFlashFunction);
     request.setReg(Reg::Ebx, kProgramSubFunction);
@@ -89,16 +88,22 @@ uint32_t ProgramFlagWord(uint32_t areaMask) {
     return flags;
 }
 
-bool ProgramFlashROM() {
-    BiosImageInfo& newImage = process.newImage;
-    BiosImageInfo& rom = process.romImage;
+bool ProgramFlashROM() { return ProgramFlashROM(TakeProgramSnapshot()); }
+
+ProgramSnapshot TakeProgramSnapshot() {
+    return ProgramSnapshot{process.newImage, process.romImage, process.areaMask};
+}
+
+bool ProgramFlashROM(const ProgramSnapshot& snapshot) {
+    const BiosImageInfo& newImage = snapshot.newImage;
+    BiosImageInfo rom = snapshot.romImage;  // its work area is handed to the BIOS
     if (!newImage.flashModule) {
         ShowModuleNotFound();
         return false;
     }
     MappedImage image(newImage);
     if (!image.ok()) return false;
-    const bool moduleFromNewImage = (process.areaMask & kModuleFromNewBios) != 0;
+    const bool moduleFromNewImage = (snapshot.areaMask & kModuleFromNewBios) != 0;
     // The current ROM copy is mapped only when its module is the one handed over.
     std::optional<MappedImage> romCopy;
     if (!moduleFromNewImage) romCopy.emplace(rom);
@@ -117,8 +122,8 @@ bool ProgramFlashROM() {
         {image.address(), rom.romMappedAddress, workArea.address(), fSegmentBase.address()});
     if (!list.ok()) return false;
 
-    const uint32_t flags = ProgramFlagWord(process.areaMask);
-    return OnNtRoute() ? ProgramNt(image, moduleAddress, flags, list.address(), workArea.address())
+    const uint32_t flags = ProgramFlagWord(snapshot.areaMask);
+    return OnNtRoute() ? ProgramNt(rom, image, moduleAddress, flags, list.address(), workArea.address())
                        : ProgramVxd(moduleAddress, flags, list.address(), workArea.address());
 }
 
