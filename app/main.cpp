@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/MainWindowHost.h"
 #include "app/StartRoutine.h"
 #include "platform/Environment.h"
 #include "platform/console/ConsoleDesktop.h"
@@ -15,6 +14,7 @@
 #include "platform/window/MessageBox.h"
 #include "res/Resources.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowHost.h"
 #ifdef TARVIK_WITH_QT
 #include "platform/qt/QtDesktop.h"
 #endif

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "image/BiosImageInfo.h"
+#include "core/BiosImageInfo.h"
 #include "image/ImageFile.h"
 #include "image/ImageScan.h"
 #include "tools/imagebuilder/ImageBuilder.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "core/BiosImageInfo.h"
 #include "flash/BiosCallBlock.h"
-#include "image/BiosImageInfo.h"
 
 namespace tarvik {
 
@@ -44,5 +44,16 @@ bool ProgramFlashROM();
 
 // The flag word of a programming request for an area mask.
 uint32_t ProgramFlagWord(uint32_t areaMask);
+
+// What the programming step reads of the process records, copied before the
+// step starts so that the thread running it owns its input.
+struct ProgramSnapshot {
+    BiosImageInfo newImage;
+    BiosImageInfo romImage;
+    uint32_t areaMask = 0;
+};
+ProgramSnapshot TakeProgramSnapshot();
+// Has the BIOS program the snapshot's new image into the flash ROM.
+bool ProgramFlashROM(const ProgramSnapshot& snapshot);
 
 }  // namespace tarvik

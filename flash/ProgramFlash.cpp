@@ -49,16 +49,22 @@ uint32_t ProgramFlagWord(uint32_t areaMask) {
     return flags;
 }
 
-bool ProgramFlashROM() {
-    BiosImageInfo& newImage = process.newImage;
-    BiosImageInfo& rom = process.romImage;
+bool ProgramFlashROM() { return ProgramFlashROM(TakeProgramSnapshot()); }
+
+ProgramSnapshot TakeProgramSnapshot() {
+    return ProgramSnapshot{process.newImage, process.romImage, process.areaMask};
+}
+
+bool ProgramFlashROM(const ProgramSnapshot& snapshot) {
+    const BiosImageInfo& newImage = snapshot.newImage;
+    BiosImageInfo rom = snapshot.romImage;  // its work area is handed to the BIOS
     if (!newImage.flashModule) {
         ShowModuleNotFound();
         return false;
     }
     MappedImage image(newImage);
     if (!image.ok()) return false;
-    const bool moduleFromNewImage = (process.areaMask & kModuleFromNewBios) != 0;
+    const bool moduleFromNewImage = (snapshot.areaMask & kModuleFromNewBios) != 0;
     // The current ROM copy is mapped only when its module is the one handed over.
     std::optional<MappedImage> romCopy;
     if (!moduleFromNewImage) romCopy.emplace(rom);
@@ -78,7 +84,7 @@ bool ProgramFlashROM() {
     if (!list.ok()) return false;
 
     ProgramRequest request;
-    request.flags = ProgramFlagWord(process.areaMask);
+    request.flags = ProgramFlagWord(snapshot.areaMask);
     request.listAddress = list.address();
     request.imageAddress = image.address();
     request.romSize = rom.length;

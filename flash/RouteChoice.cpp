@@ -1,16 +1,12 @@
 // The one place that chooses the flash route from the OS class.
 
-#include <atomic>
-
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
+#include "core/ProcessState.h"
 
 namespace tarvik {
 
 namespace {
-
-// Set before any worker thread starts; read by the programming worker.
-std::atomic<const FlashRoute*> chosenRoute{nullptr};
 
 bool OnNtRoute() { return IsNtRoute(GetOsClass()); }
 
@@ -18,15 +14,15 @@ bool OnNtRoute() { return IsNtRoute(GetOsClass()); }
 
 const FlashRoute& ChooseFlashRoute() {
     const FlashRoute& route = OnNtRoute() ? NtFlashRoute() : NineXFlashRoute();
-    chosenRoute.store(&route);
+    process.flashRoute = &route;
     return route;
 }
 
 const FlashRoute& CurrentFlashRoute() {
-    const FlashRoute* route = chosenRoute.load();
+    const FlashRoute* route = process.flashRoute;
     return route ? *route : ChooseFlashRoute();
 }
 
-void ResetFlashRoute() { chosenRoute.store(nullptr); }
+void ResetFlashRoute() { process.flashRoute = nullptr; }
 
 }  // namespace tarvik

@@ -38,4 +38,14 @@ std::optional<uint32_t> PhysicalMemory::windowAddress(uint32_t physical, uint32_
     return std::nullopt;
 }
 
+void PhysicalMemory::hide() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    AddressSpace& space = AddressSpace::instance();
+    space.unmap(kRomWindow);
+    space.unmap(kFSegmentWindow);
+    rom_.reset();
+}
+
+void ResetPhysicalMemory() { PhysicalMemory::instance().hide(); }
+
 }  // namespace machine

@@ -115,4 +115,14 @@ uint32_t GetLastError() { return lastError; }
 
 void SetLastError(uint32_t error) { lastError = error; }
 
+// Drops every open device handle (and the driver behind it) and starts the
+// handle numbers again; part of the process reset.
+void ResetDevices() {
+    Devices& devices = TheDevices();
+    std::lock_guard<std::mutex> lock(devices.mutex);
+    devices.open.clear();
+    devices.next = 0x100;
+    lastError = 0;
+}
+
 }  // namespace platform

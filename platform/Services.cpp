@@ -217,4 +217,13 @@ bool IsServiceRunning(const std::string& name) {
     return !MachineDir().empty() && machine::IsServiceRunningIn(MachineDir(), name);
 }
 
+// Forgets every open service-manager handle and starts the numbering again;
+// part of the process reset. The services themselves stay as the registry says.
+void ResetServiceHandles() {
+    Handles& handles = TheHandles();
+    std::lock_guard<std::mutex> lock(handles.mutex);
+    handles.open.clear();
+    handles.next = 0x200;
+}
+
 }  // namespace platform

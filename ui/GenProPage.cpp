@@ -1,6 +1,5 @@
 #include "ui/GenProPage.h"
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
@@ -14,7 +13,11 @@
 namespace tarvik {
 
 CGenProPage::CGenProPage() : PropertyPage(kTemplateId) {
-    publishDialogLinks();
+    windows_.fileNameDialog = &fileName_;
+    windows_.passwordDialog = &password_;
+    windows_.progressDialog = &progress_;
+    windows_.waitDialog = &wait_;
+    process.generalPage = &windows_;
     doStartupWork();
 }
 
@@ -48,25 +51,17 @@ CGenProPage::~CGenProPage() {
         process.romImage.data = nullptr;
     }
     if (process.alreadyRunning != 1) RemoveFlashService();
-    withdrawLinks();
+    if (process.generalPage == &windows_) process.generalPage = nullptr;
 }
 
 bool CGenProPage::onInitDialog() {
     PropertyPage::onInitDialog();
-    generalPage.page = this;
-    generalPage.romBiosInfo = listBox(kRomBiosInfo);
-    generalPage.programStatus = listBox(kProgramStatus);
-    generalPage.newBiosInfo = listBox(kNewBiosInfo);
+    windows_.bindWindow(this, {listBox(kRomBiosInfo), listBox(kProgramStatus), listBox(kNewBiosInfo)});
     return true;
 }
 
 void CGenProPage::onDestroy() {
-    if (generalPage.page == this) {
-        generalPage.page = nullptr;
-        generalPage.romBiosInfo = nullptr;
-        generalPage.programStatus = nullptr;
-        generalPage.newBiosInfo = nullptr;
-    }
+    windows_.unbindWindow();
     PropertyPage::onDestroy();
 }
 
@@ -87,12 +82,6 @@ void CGenProPage::onCommand(int id, int notifyCode) {
         default:
             break;  // Enter and Escape belong to the main window
     }
-}
-
-void CGenProPage::publishDialogLinks() { generalPage.fileNameDialog = &fileName_; }
-
-void CGenProPage::withdrawLinks() {
-    if (generalPage.fileNameDialog == &fileName_) generalPage.fileNameDialog = nullptr;
 }
 
 }  // namespace tarvik

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/AreaMask.h"
+#include "core/AreaMask.h"
 
 namespace tarvik::testing {
 namespace {

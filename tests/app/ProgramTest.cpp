@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AppFixture.h"
-#include "app/UsageText.h"
+#include "core/UsageText.h"
 #include "platform/NamedMutex.h"
 
 namespace tarvik::testing {

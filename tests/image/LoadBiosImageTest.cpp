@@ -132,7 +132,7 @@ TEST_F(LoadBiosImageTest, CancelledOrMissingDialogChangesNothing) {
 
     LoadBiosImage();  // no queued answer: the user cancels
     EXPECT_EQ(page_.dialog.runs, 2);
-    generalPage.fileNameDialog = nullptr;
+    page_.dialog.present = false;
     LoadBiosImage();
 
     EXPECT_EQ(process.newImage.data, loaded.data);
