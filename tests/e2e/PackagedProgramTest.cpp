@@ -17,7 +17,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/Profile.h"
 #include "tests/support/TestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/package/Package.h"
 
 namespace tarvik::testing {

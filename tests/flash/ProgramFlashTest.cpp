@@ -10,7 +10,7 @@
 #include "platform/AddressSpace.h"
 #include "platform/window/MessageBox.h"
 #include "tests/flash/FlashTestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace tarvik {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/window/ListBox.h"
 #include "platform/window/Window.h"
 #include "tests/support/TestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::testing {
 

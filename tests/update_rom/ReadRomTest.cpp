@@ -8,7 +8,7 @@
 #include "platform/Device.h"
 #include "platform/window/MessageBox.h"
 #include "tests/update_rom/RomPage.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "update/RomReadout.h"
 
 namespace tarvik {
