@@ -5,7 +5,6 @@
 
 #include "base/Profile.h"
 #include "base/TextCase.h"
-#include "machine/Bios.h"
 #include "machine/MachineDirectory.h"
 #include "machine/ScanCodes.h"
 
@@ -44,16 +43,16 @@ class ProfileReader {
     }
 
     void flag(const char* key, bool& value) {
-        uint32_t number = value ? 1 : 0;
-        this->number(key, number, 0, 1, "1 or 0");
-        value = number != 0;
+        uint32_t bit = value ? 1 : 0;
+        number(key, bit, 0, 1, "1 or 0");
+        value = bit != 0;
     }
 
     void problem(const char* key, const std::string& text, const std::string& what) {
         config_.problems.push_back(std::string(key) + "=" + text + ": not valid, expected " + what);
     }
 
-    std::string text(const char* key) { return ReadKey(dir_, key); }
+    std::string read(const char* key) { return ReadKey(dir_, key); }
 
   private:
     const std::string& dir_;
@@ -179,22 +178,19 @@ const OsEntry& MachineConfig::osEntry() const {
 MachineConfig ReadMachineConfig(const std::string& dir) {
     MachineConfig config;
     ProfileReader reader(dir, config);
-    std::string os = reader.text("os");
+    std::string os = reader.read("os");
     if (const OsEntry* entry = FindOs(os)) {
         config.os = entry->name;
     } else if (!os.empty()) {
         reader.problem("os", os, "one of " + OsNames());
     }
-    reader.number("rom_flags", config.romFlags, 0, 0xFF, "a byte (0 to 0xFF)");
-    std::string part = reader.text("flash_part");
-    if (part.size() < kFlashRomTypeSize) {
-        if (!part.empty()) config.flashPart = part;
-    } else {
-        reader.problem("flash_part", part,
-                       "at most " + std::to_string(kFlashRomTypeSize - 1) + " characters");
-    }
+    // The BIOS reports the low byte of rom_flags; a long flash_part is cut to
+    // what its reply holds. Both take any value.
+    reader.number("rom_flags", config.romFlags, 0, 0xFFFFFFFF, "a number");
+    std::string part = reader.read("flash_part");
+    if (!part.empty()) config.flashPart = part;
     reader.number("bios_interface", config.biosInterface, 0, 0xFFFF, "a word (0 to 0xFFFF)");
-    std::string password = reader.text("setup_password");
+    std::string password = reader.read("setup_password");
     if (IsAlphanumeric(password) && password.size() <= kMaxPasswordKeys) {
         config.setupPassword = password;
     } else {
@@ -211,7 +207,7 @@ MachineConfig ReadMachineConfig(const std::string& dir) {
     reader.number("program_seconds", config.programSeconds, 0, 3600, "0 to 3600 seconds");
     reader.number("boot_block_size", config.bootBlockSize, 0, kLargestBootBlock,
                   "0 to 0xFF0000 bytes");
-    std::string failText = reader.text("fail");
+    std::string failText = reader.read("fail");
     bool unknownFault = false;
     for (const std::string& fault : SplitFaults(failText)) {
         if (IsKnownFault(fault)) {
@@ -236,9 +232,10 @@ std::string DefaultMachineIniText() {
            "; Windows version: win32s, win95, win98, winme (the 9x route), nt351, nt4,\n"
            "; win2000, winxp (the NT route).\n"
            "os=win2000\n"
-           "; Flag byte of the flash ROM the BIOS reports (bit 1: battery check wanted).\n"
+           "; Flags of the flash ROM; the BIOS reports the low byte (bit 1: battery\n"
+           "; check wanted).\n"
            "rom_flags=0x02\n"
-           "; Name of the flash part, at most 26 characters.\n"
+           "; Name of the flash part; the BIOS reports its first 26 characters.\n"
            "flash_part=SST 39SF040\n"
            "; Interface version word (0 to 0xFFFF) the BIOS reports to WSBICheck.\n"
            "bios_interface=0x0108\n"

@@ -23,11 +23,10 @@ struct BadValue {
 constexpr BadValue kBadValues[] = {
     {"battery_percent", "300"},  {"battery_percent", "101"}, {"battery_percent", "abc"},
     {"battery_flag", "256"},     {"ac_line", "2"},           {"power_status", "2"},
-    {"os", "win10"},             {"os", "nt"},               {"rom_flags", "0x100"},
+    {"os", "win10"},             {"os", "nt"},               {"rom_flags", "zz"},
     {"bios_interface", "0x10000"}, {"shutdown_privilege", "yes"},
     {"program_seconds", "3601"}, {"program_seconds", "-3"},  {"boot_block_size", "0x1000000"},
     {"setup_password", "has space"}, {"setup_password", "123456789"},
-    {"flash_part", "a flash part name of 29 chars"},
     {"fail", "program,restrat"}, {"fail", "service_manager:x"},
 };
 
@@ -78,8 +77,7 @@ TEST_F(MachineProfileTest, ValidEdgeValuesAreTaken) {
     } goods[] = {{"battery_percent", "0"},   {"battery_percent", "100"}, {"battery_percent", "255"},
                  {"ac_line", "255"},         {"ac_line", "0"},           {"power_status", "0"},
                  {"os", "WinXP"},            {"rom_flags", "0xFF"},      {"program_seconds", "3600"},
-                 {"setup_password", "abc12345"}, {"fail", "process_token, service_manager:3"},
-                 {"flash_part", "a flash part of 26 chars.."}};
+                 {"setup_password", "abc12345"}, {"fail", "process_token, service_manager:3"}};
     for (const Good& good : goods) {
         SCOPED_TRACE(std::string(good.key) + "=" + good.value);
         machine.setMachineKey(good.key, good.value);
