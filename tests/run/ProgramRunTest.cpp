@@ -405,7 +405,7 @@ TEST_P(ProgramRun, NoSecondRunWhileOneIsInProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ProgramRun, ::testing::ValuesIn(kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 }  // namespace
 }  // namespace tarvik

@@ -146,7 +146,7 @@ TEST_P(ReadRomTest, RomInfoListWithoutPartNameAndWithLongTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ReadRomTest, ::testing::ValuesIn(testing::kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 }  // namespace
 }  // namespace tarvik
