@@ -5,4 +5,4 @@ add_test(NAME layer_check
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check-layers.py
                  --root ${CMAKE_SOURCE_DIR})
 add_test(NAME layer_check_fixtures
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/tools/check_layers_test.py)
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_layers_test.py)
