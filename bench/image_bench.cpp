@@ -11,7 +11,7 @@
 #include "core/BiosImageInfo.h"
 #include "image/ImageFile.h"
 #include "image/ImageScan.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace {
 

@@ -18,12 +18,13 @@
 #include "flash/FlashService.h"
 #include "image/LoadBiosImage.h"
 #include "machine/DriverFile.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/window/Dialog.h"
 #include "res/Resources.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "ui/GeneralPageWindows.h"
 #include "ui/ProgressDlg.h"
 #include "update/ProgramRun.h"
@@ -74,6 +75,7 @@ class Notebook {
         platform::Environment environment;
         environment.machineDir = (dir_ / "machine").string();
         environment.programPath = (dir_ / "work" / "Tarvik.exe").string();
+        environment.notebook = &machine::TheSimulatedNotebook();
         ready_ = platform::InitEnvironment(environment) &&
                  platform::SetCurrentDirectory((dir_ / "work").string());
         const std::string ini = environment.machineDir + "/machine.ini";

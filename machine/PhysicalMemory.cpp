@@ -1,9 +1,11 @@
 #include "machine/PhysicalMemory.h"
 
-#include "machine/AddressSpace.h"
+#include "base/AddressSpace.h"
 #include "machine/RomFile.h"
 
 namespace machine {
+
+using base::AddressSpace;
 
 PhysicalMemory& PhysicalMemory::instance() {
     static PhysicalMemory memory;

@@ -1,8 +1,7 @@
 #include "platform/ProcessReset.h"
 
-#include "machine/PhysicalMemory.h"
-#include "machine/RequestLog.h"
 #include "platform/Device.h"
+#include "platform/Environment.h"
 #include "platform/Internet.h"
 #include "platform/Services.h"
 
@@ -12,8 +11,7 @@ void ResetPlatformState() {
     ResetDevices();
     ResetServiceHandles();
     ResetInternetLimits();
-    machine::ClearRequestLog();
-    machine::ResetPhysicalMemory();
+    if (base::Notebook* notebook = CurrentEnvironment().notebook) notebook->resetProcessRecords();
 }
 
 }  // namespace platform

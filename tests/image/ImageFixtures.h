@@ -12,7 +12,7 @@
 #include "platform/window/Window.h"
 #include "tests/support/FakeGeneralPage.h"
 #include "tests/support/TestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::testing {
 

@@ -9,7 +9,7 @@
 #include "platform/Device.h"
 #include "platform/window/MessageBox.h"
 #include "tests/run/RunPage.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "update/ProgramRun.h"
 
 namespace tarvik {
@@ -404,7 +404,7 @@ TEST_P(ProgramRun, NoSecondRunWhileOneIsInProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ProgramRun, ::testing::ValuesIn(kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 }  // namespace
 }  // namespace tarvik

@@ -15,7 +15,7 @@
 #include "platform/window/ListBox.h"
 #include "platform/window/ScriptedDesktop.h"
 #include "tests/flash/FlashTestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "ui/FileNameDlg.h"
 #include "ui/GeneralPageWindows.h"
 #include "ui/PasswordDlg.h"

@@ -9,6 +9,7 @@
 
 #include "core/ProcessState.h"
 #include "flash/FlashRoute.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -46,6 +47,7 @@ TestMachine::TestMachine() {
     environment.machineDir = machineDir_;
     environment.programPath = programPath_;
     environment.clock = &clock_;
+    environment.notebook = &machine::TheSimulatedNotebook();
     ready_ = platform::InitEnvironment(environment);
     if (!ready_) ADD_FAILURE() << "cannot set up the test machine in " << machineDir_;
 }

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Get ROM Info Fail !", "Open Driver"},
                       FailureCase{"PasswordRefused", "setup_password", "abc", false,
                                   kPasswordRefused, "Password Check Error !", "Check Password"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(StartupWork, PasswordRefusedCreatesNoProgressWindow) {
     machine_.setMachineKey("setup_password", "abc");

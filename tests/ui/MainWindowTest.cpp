@@ -269,7 +269,7 @@ TEST_P(OkAction, GoesToTheTrayAndRegistersByTheCheckBox) {
 INSTANTIATE_TEST_SUITE_P(LaunchBox, OkAction,
                          ::testing::Values(OkCase{"Checked", false, true},
                                            OkCase{"Unchecked", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(MainWindowTest, WatchModeGoesToTheTrayBeforeTheFirstPaint) {
     process.options.ftpServerGiven = 1;

@@ -18,7 +18,7 @@
 #include "tests/support/TestMachine.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/watch/FakeWatchHost.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "watch/OnlineWatch.h"
 #include "watch/PollingPeriod.h"
 #include "watch/TrayIcon.h"
