@@ -4,20 +4,25 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/AddressSpace.h"
+#include "base/AddressSpace.h"
 #include "machine/Bios.h"
 #include "machine/BiosMemory.h"
 #include "machine/BiosSettings.h"
+#include "base/LittleEndian.h"
 #include "machine/BootModel.h"
 #include "machine/FlashBlockWriter.h"
 #include "machine/FlashRequestChecks.h"
-#include "machine/LittleEndian.h"
 #include "machine/MachineDirectory.h"
 #include "machine/PhysicalMemory.h"
 #include "machine/RomFile.h"
-#include "platform/FileLock.h"
+#include "base/FileLock.h"
 
 namespace machine {
+
+using base::Get16;
+using base::Get32;
+using base::Put32;
+using base::AddressSpace;
 
 namespace {
 
@@ -107,7 +112,7 @@ BiosReply Bios::program(const ProgramRequest& request) {
     if (config_.hasFault("program")) return Refused(in, kBiosRejected);
     if (!ProgramRegistersDefined(in)) return Refused(in, kBiosRejected);
 
-    platform::FileLock romLock(StateDir(dir_) + "/rom.lock", platform::FileLock::Mode::Exclusive);
+    base::FileLock romLock(StateDir(dir_) + "/rom.lock", base::FileLock::Mode::Exclusive);
     std::optional<std::vector<uint8_t>> rom = ReadRomFile(dir_);
     if (!romLock.locked() || !rom) return Refused(in, kBiosRejected);
     uint32_t romSize = uint32_t(rom->size());

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/Clock.h"
+#include "base/FileRecords.h"
 #include "machine/MachineDirectory.h"
 #include "machine/RomFile.h"
-#include "platform/Clock.h"
-#include "platform/FileRecords.h"
 
 namespace machine {
 
@@ -28,7 +28,7 @@ class StepPacer {
         const uint64_t next = totalMs_ * (done_ + 1) / steps_;
         const uint64_t now = totalMs_ * done_ / steps_;
         ++done_;
-        if (next > now) platform::CurrentClock().sleepMs(uint32_t(next - now));
+        if (next > now) base::CurrentClock().sleepMs(uint32_t(next - now));
     }
 
   private:
@@ -48,8 +48,8 @@ bool WriteAt(std::fstream& rom, uint32_t offset, const uint8_t* bytes, uint32_t 
 [[noreturn]] void LosePower(const std::string& dir, const FlashBlock& block) {
     char line[128];
     std::snprintf(line, sizeof line, "power_loss block=%u offset=0x%x time=%s\n",
-                  unsigned(block.index), unsigned(block.offset), platform::UtcTimeText().c_str());
-    platform::AppendLineToFile(RestartLogPath(dir), line);
+                  unsigned(block.index), unsigned(block.offset), base::UtcTimeText().c_str());
+    base::AppendLineToFile(RestartLogPath(dir), line);
     ::_exit(1);
 }
 

@@ -1,10 +1,12 @@
 #include "machine/FlashRequestChecks.h"
 
-#include "machine/AddressSpace.h"
+#include "base/AddressSpace.h"
 #include "machine/BiosMemory.h"
 #include "machine/PhysicalMemory.h"
 
 namespace machine {
+
+using base::AddressSpace;
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/Files.h"
 #include "machine/MachineDirectory.h"
-#include "platform/Files.h"
 
 namespace machine {
 
@@ -22,7 +22,7 @@ bool WriteFlashWriteMarker(const std::string& dir, const FlashBlock& block) {
                                unsigned(block.index), unsigned(block.offset),
                                unsigned(block.size), block.bootBlock ? 1 : 0);
     if (length <= 0 || size_t(length) >= sizeof text) return false;
-    return platform::WriteFileAtomically(FlashWriteMarkerPath(dir),
+    return base::WriteFileAtomically(FlashWriteMarkerPath(dir),
                                          reinterpret_cast<const uint8_t*>(text), size_t(length));
 }
 
@@ -31,7 +31,7 @@ std::optional<FlashBlock> ReadFlashWriteMarker(const std::string& dir) {
     if (!std::filesystem::exists(FlashWriteMarkerPath(dir), error)) return std::nullopt;
     std::vector<uint8_t> bytes;
     FlashBlock block;
-    if (!platform::ReadFilePrefix(FlashWriteMarkerPath(dir), kMarkerBytes - 1, bytes)) {
+    if (!base::ReadFilePrefix(FlashWriteMarkerPath(dir), kMarkerBytes - 1, bytes)) {
         return block;
     }
     std::string text(bytes.begin(), bytes.end());

@@ -1,14 +1,22 @@
 #pragma once
 // The step of the programming run that saves the ROM it is about to replace.
 
+#include <cstdint>
 #include <string>
+
+#include "core/BiosImageInfo.h"
 
 namespace tarvik {
 
-// Writes the backup of the ROM as last read. When it cannot be written, asks
-// whether to go on without one (an unattended run goes on and says so in
-// "Program Status"). True when the run goes on; backupPath receives the
-// backup's path, or stays empty without one.
-bool BackUpRomBeforeProgramming(std::string& backupPath);
+class GeneralPage;
+
+// Writes the backup of the ROM as read (romBytes: rom.length bytes, null when
+// the ROM was not read). When it cannot be written, asks on the page whether to
+// go on without one (an unattended run goes on and says so in "Program
+// Status"). True when the run goes on; backupPath receives the backup's path,
+// or stays empty without one.
+bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
+                                const uint8_t* romBytes, bool unattended,
+                                std::string& backupPath);
 
 }  // namespace tarvik

@@ -9,16 +9,16 @@
 #include <system_error>
 #include <thread>
 
-#include "core/PageLinks.h"
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "flash/BiosServices.h"
 #include "flash/FlashChannel.h"
+#include "flash/FlashRoute.h"
 #include "image/DataAreas.h"
 #include "image/VerifyImage.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "platform/window/Controls.h"
-#include "platform/window/ListBox.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "update/BackupHistory.h"
@@ -66,6 +66,13 @@ class AutoResetEvent {
     void signal() { set(signalled_); }
     void nudge() { set(nudged_); }
 
+    // Forgets a signal or nudge left over from an earlier run.
+    void clear() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        signalled_ = false;
+        nudged_ = false;
+    }
+
     // Tests the event without waiting; a signalled event is reset.
     bool testAndReset() {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -103,7 +110,6 @@ std::mutex progressFlagMutex;
 // Set by the tick thread when it posts, cleared by the handler.
 std::atomic<bool> tickPending{false};
 std::atomic<bool> runInProgress{false};
-std::atomic<int> threadStartsLeft{-1};
 
 class RunGuard {
   public:
@@ -139,9 +145,10 @@ bool IsUserInput(uint32_t message) {
 }
 
 bool StartRunThread(std::thread& thread, std::function<void()> body) {
-    int left = threadStartsLeft.load();
+    // Runs start their threads on the main thread only.
+    int32_t& left = process.runThreadStartsLeft;
     if (left == 0) return false;
-    if (left > 0) threadStartsLeft.store(left - 1);
+    if (left > 0) --left;
     try {
         thread = std::thread(std::move(body));
     } catch (const std::system_error&) {
@@ -150,14 +157,15 @@ bool StartRunThread(std::thread& thread, std::function<void()> body) {
     return true;
 }
 
-void ShowPageBox(const char* text, const char* caption) {
-    platform::MessageBox(generalPage.page, text, caption, platform::MB_OK);
+void ShowPageBox(GeneralPage& page, const char* text, const char* caption) {
+    page.showBox(text, caption, platform::MB_OK);
 }
 
-void SetBar(platform::ProgressBar* bar, int32_t position) {
-    if (!bar) return;
-    bar->setPos(position);
-    platform::UpdateWindow(bar);
+// The worker's step: programs from its snapshot, stores the result where its
+// starter reads it after the signal, then signals that it is done.
+void ProgramStep(const ProgramSnapshot& snapshot, int32_t& result) {
+    result = ProgramFlashROM(snapshot) ? 1 : 0;
+    programDoneEvent.signal();
 }
 
 // Dispatches the main window's messages until the worker signals that it is
@@ -180,23 +188,27 @@ void StopTicking() {
     progressTicking = 0;
 }
 
-void ProgramOnWorkerThread() {
-    platform::ProgressBar* bar = generalPage.progressBar;
-    SetBar(bar, 0);
+// The worker programs from a snapshot it owns and hands back its result; the
+// records stay untouched while this thread dispatches.
+int32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot) {
+    programDoneEvent.clear();
+    page.setProgress(0);
     tickPending = false;
     progressTicking = 1;
     platform::Window* mainWindow = platform::GetMainWindow();
     const platform::WindowHandle handle = mainWindow ? mainWindow->handle() : 0;
+    int32_t result = 0;
     {
         MainWindowInputHold hold(mainWindow);
         std::thread ticker;
         std::thread worker;
-        const bool started = StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
-                             StartRunThread(worker, [handle] { ProgramThreadProc(handle); });
+        const bool started =
+            StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
+            StartRunThread(worker, [&snapshot, &result] { ProgramStep(snapshot, result); });
         if (started) {
             WaitForWorker(mainWindow);
         } else {
-            process.programResult = 0;
+            result = 0;
         }
         StopTicking();
         // Both end at once now: the worker has signalled, the ticker reads the flag.
@@ -204,28 +216,16 @@ void ProgramOnWorkerThread() {
         if (worker.joinable()) worker.join();
     }
     platform::Clock& clock = platform::CurrentClock();
-    SetBar(bar, kBarAfterProgramming);
+    page.setProgress(kBarAfterProgramming);
     clock.sleepMs(kClosingPauseMs);
-    SetBar(bar, progressRange);
+    page.setProgress(progressRange);
     clock.sleepMs(kClosingPauseMs);
+    return result;
 }
 
-void ShowProgressWindow() {
-    platform::Window* window = generalPage.progressWindow;
-    if (!window || !window->exists()) return;
-    window->showWindow(platform::SW_SHOWNORMAL);
-    platform::UpdateWindow(window);
-}
-
-void HideProgressWindow() {
-    platform::Window* window = generalPage.progressWindow;
-    if (window && window->exists()) window->showWindow(platform::SW_HIDE);
-}
-
-bool UserConfirms() {
+bool UserConfirms(GeneralPage& page) {
     if (process.options.unattended == 1) return true;
-    return platform::MessageBox(generalPage.page, kConfirmationText, "Warning",
-                                platform::MB_OKCANCEL) == platform::IDOK;
+    return page.showBox(kConfirmationText, "Warning", platform::MB_OKCANCEL) == platform::IDOK;
 }
 
 bool PowerCheckWanted() {
@@ -233,70 +233,82 @@ bool PowerCheckWanted() {
 }
 
 // Re-reads the new ROM and drops the programmed image.
-void FinishSuccessfulRun() {
-    AppendStatusLine("Program BIOS OK !!!!!!");
+void FinishSuccessfulRun(GeneralPage& page) {
+    page.appendStatusLine("Program BIOS OK !!!!!!");
     CloseFlashDriver();
     if (process.options.rebootAfterUpdate == 1) RestartSystem();
-    if (generalPage.runSuccessDialog) generalPage.runSuccessDialog();
+    page.runSuccessDialog();
     ReadRom();
-    ShowRomInfo();
+    ShowRomInfo(page, process.romImage, process.romDataRead != 0);
     process.imageBuffer.release();
     // Every pointer and text view of the record pointed into the released buffer.
     process.newImage = BiosImageInfo{};
-    if (generalPage.newBiosInfo) generalPage.newBiosInfo->resetContent();
+    page.fillNewImageList({});
 }
 
-void RunSteps() {
-    if (RefuseRunOnUnreadRom()) return;
-    KeepDataAreas(process.newImage, process.romImage);
-    if (PowerCheckWanted() && !BatteryCheckPasses()) {
-        ShowPageBox("Battery Check Error !", "Check Power");
+// The ROM's bytes as last read; null when they were never read.
+const uint8_t* RomAsRead() {
+    const bool read = process.romDataRead != 0 && process.romCopy.exists() &&
+                      process.romCopy.size >= process.romImage.length;
+    return read ? process.romCopy.data() : nullptr;
+}
+
+void RunSteps(GeneralPage& page) {
+    if (RefuseRunOnUnreadRom(page, process.romDataRead, process.areaMask,
+                             process.options.verifyReleaseDate)) {
         return;
     }
-    if (!UserConfirms()) return;
+    KeepDataAreas(process.newImage, process.romImage);
+    if (PowerCheckWanted() && !BatteryCheckPasses()) {
+        ShowPageBox(page, "Battery Check Error !", "Check Power");
+        return;
+    }
+    if (!UserConfirms(page)) return;
     if (VerifyImage() != Passed) return;
     BackupHistoryEntry history(process.romImage, process.newImage, process.areaMask);
     std::string backupPath;
-    if (!BackUpRomBeforeProgramming(backupPath)) {
+    if (!BackUpRomBeforeProgramming(page, process.romImage, RomAsRead(),
+                                    process.options.unattended == 1, backupPath)) {
         history.setResult("not programmed: no backup");
         return;
     }
     if (!backupPath.empty()) history.setBackup(backupPath.substr(backupPath.rfind('/') + 1));
     if (!OpenFlashDriver()) {
-        ShowPageBox("Device Driver Open Fail !", kOpenDriverCaption);
+        ShowPageBox(page, "Device Driver Open Fail !", kOpenDriverCaption);
         history.setResult("not programmed: driver not opened");
         return;
     }
     uint8_t status = 0;
     uint16_t version = 0;
     if (!WSBICheck(status, version)) {
-        ShowPageBox("Check BIOS Support Fail !", "Check BIOS Interface");
+        ShowPageBox(page, "Check BIOS Support Fail !", "Check BIOS Interface");
         CloseFlashDriver();
         history.setResult("not programmed: no BIOS support");
         return;
     }
-    ShowProgressWindow();
-    AppendStatusLine("Programming.........");
-    if (generalPage.page) platform::UpdateWindow(generalPage.page);
-    ProgramWithProgress();
-    HideProgressWindow();
+    page.showProgressWindow();
+    page.appendStatusLine("Programming.........");
+    page.repaint();
+    ProgramWithProgress(page);
+    page.hideProgressWindow();
     if (process.programResult == 0) {
-        ShowPageBox("Program ROM Fail !", kOpenDriverCaption);
-        AppendStatusLine("Program BIOS Error !!!!!!");
+        ShowPageBox(page, "Program ROM Fail !", kOpenDriverCaption);
+        page.appendStatusLine("Program BIOS Error !!!!!!");
         CloseFlashDriver();
         history.setResult("Program BIOS Error !!!!!!");
         return;
     }
     // The BIOS said yes: the ROM itself must say so too before anything is reported.
+    // The records are as the programming step's snapshot took them.
     std::string finding;
-    if (!VerifyProgrammedRom(backupPath, finding)) {
-        AppendStatusLine("Program BIOS Error !!!!!!");
+    if (!VerifyProgrammedRom(page, TakeProgramSnapshot(), RomAsRead(), backupPath, finding)) {
+        page.appendStatusLine("Program BIOS Error !!!!!!");
         CloseFlashDriver();
         history.setResult("Program BIOS Error !!!!!! (" + finding + ")");
         return;
     }
     history.setResult("Program BIOS OK !!!!!!");
-    FinishSuccessfulRun();
+    FinishSuccessfulRun(page);
 }
 
 }  // namespace
@@ -304,22 +316,24 @@ void RunSteps() {
 void OnProgramBios() {
     if (runInProgress) return;
     RunGuard guard;
-    RunSteps();
+    RunSteps(BoundGeneralPage());
 }
 
 bool ProgramRunInProgress() { return runInProgress; }
 
-void ProgramWithProgress() {
-    if (!OnNtRoute()) {
-        process.programResult = ProgramFlashROM() ? 1 : 0;
+void ProgramWithProgress() { ProgramWithProgress(BoundGeneralPage()); }
+
+void ProgramWithProgress(GeneralPage& page) {
+    const ProgramSnapshot snapshot = TakeProgramSnapshot();
+    if (!CurrentFlashRoute().programsInBackground()) {
+        process.programResult = ProgramFlashROM(snapshot) ? 1 : 0;
         return;
     }
-    ProgramOnWorkerThread();
+    process.programResult = ProgramOnWorkerThread(page, snapshot);
 }
 
 uint32_t ProgramThreadProc(platform::WindowHandle) {
-    process.programResult = ProgramFlashROM() ? 1 : 0;
-    programDoneEvent.signal();
+    ProgramStep(TakeProgramSnapshot(), process.programResult);
     return 0;
 }
 
@@ -340,11 +354,7 @@ uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow) {
 void OnProgressStep() {
     tickPending = false;
     if (progressTicking != 1) return;
-    platform::ProgressBar* bar = generalPage.progressBar;
-    if (!bar) return;
-    bar->stepIt();
-    platform::UpdateWindow(bar);
-    platform::UpdateWindow(platform::GetMainWindow());
+    if (BoundGeneralPage().stepProgress()) platform::UpdateWindow(platform::GetMainWindow());
 }
 
 bool BatteryCheckPasses() {
@@ -356,6 +366,6 @@ bool BatteryCheckPasses() {
     return power.batteryFlag != kNoSystemBattery && power.batteryFlag != kCriticalBattery;
 }
 
-void SetRunThreadStartsForTesting(int starts) { threadStartsLeft = starts; }
+void SetRunThreadStartsForTesting(int starts) { process.runThreadStartsLeft = starts; }
 
 }  // namespace tarvik

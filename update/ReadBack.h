@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "image/BiosImageInfo.h"
-
 namespace tarvik {
+
+class GeneralPage;
+struct ProgramSnapshot;
 
 // The first offset at which the ROM read back (`now`) is not what programming
 // must have left: the new image (`expected`, with its kept areas), except that
@@ -18,11 +19,14 @@ std::optional<uint32_t> FirstReadBackDifference(const uint8_t* now, const uint8_
                                                 const uint8_t* old, uint32_t size,
                                                 bool bootBlockKept);
 
-// Reads the ROM back through the open driver channel and compares it with
-// process.newImage (process.romCopy as the old ROM). On a difference, or when
-// the ROM cannot be read back, shows a box naming the offset and the backup
-// (an empty path: none was written) and returns false; finding then says in
-// a few words what was wrong.
-bool VerifyProgrammedRom(const std::string& backupPath, std::string& finding);
+// Reads the ROM back on the program's route through the still open driver and
+// compares it with the new image that `programmed` handed to the BIOS, under
+// its area mask; oldRom is the ROM as read before programming (null when it
+// was not read). On a difference, or when the ROM cannot be read back, shows a
+// box on the page naming the offset and the backup (an empty path: none was
+// written) and returns false; finding then says in a few words what was wrong.
+bool VerifyProgrammedRom(GeneralPage& page, const ProgramSnapshot& programmed,
+                         const uint8_t* oldRom, const std::string& backupPath,
+                         std::string& finding);
 
 }  // namespace tarvik

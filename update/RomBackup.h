@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/BiosImageInfo.h"
+#include "core/BiosImageInfo.h"
 
 namespace tarvik {
 

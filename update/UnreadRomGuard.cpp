@@ -1,6 +1,6 @@
 #include "update/UnreadRomGuard.h"
 
-#include "core/PageLinks.h"
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "platform/window/MessageBox.h"
 
@@ -28,11 +28,11 @@ const char* UnreadRomRefusal(int32_t romDataRead, uint32_t areaMask, int32_t ver
     return nullptr;
 }
 
-bool RefuseRunOnUnreadRom() {
-    const char* reason = UnreadRomRefusal(process.romDataRead, process.areaMask,
-                                          process.options.verifyReleaseDate);
+bool RefuseRunOnUnreadRom(GeneralPage& page, int32_t romDataRead, uint32_t areaMask,
+                          int32_t verifyReleaseDate) {
+    const char* reason = UnreadRomRefusal(romDataRead, areaMask, verifyReleaseDate);
     if (!reason) return false;
-    platform::MessageBox(generalPage.page, reason, "Read ROM", platform::MB_OK);
+    page.showBox(reason, "Read ROM", platform::MB_OK);
     return true;
 }
 

@@ -19,7 +19,7 @@
 #include "machine/PhysicalMemory.h"
 #include "platform/Services.h"
 #include "tests/machine/NotebookFixture.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/machine/MachineReport.h"
 
 namespace machine_test {

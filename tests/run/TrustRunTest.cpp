@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "platform/window/MessageBox.h"
 #include "tests/run/RunPage.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
 
@@ -291,7 +290,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, TrustRun, ::testing::ValuesIn(kRoutes),
-                         [](const auto& route) { return testing::RouteName(route.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 }  // namespace
 }  // namespace tarvik

@@ -1,4 +1,4 @@
-#include "platform/FileRecords.h"
+#include "base/FileRecords.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
-namespace platform {
+namespace base {
 
 bool CreateDirectory(const std::string& path) {
     std::error_code error;
@@ -52,4 +52,4 @@ std::string UtcTimeText() {
     return text;
 }
 
-}  // namespace platform
+}  // namespace base

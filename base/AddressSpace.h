@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace machine {
+namespace base {
 
 class AddressSpace {
   public:
@@ -65,4 +65,4 @@ class AddressSpace {
     std::map<uint32_t, Mapping> mappings_;  // by start address
 };
 
-}  // namespace machine
+}  // namespace base
