@@ -241,6 +241,17 @@ void QtProbe::runWhenMessageBoxShown(std::function<void()> code) {
     });
 }
 
+void QtProbe::runWhenFileDialogShown(std::function<void()> code) {
+    constexpr int kLookAgainMs = 10;
+    QTimer::singleShot(kLookAgainMs, QCoreApplication::instance(), [this, code = std::move(code)] {
+        if (ModalWidgetOf("QFileDialog")) {
+            code();
+        } else {
+            runWhenFileDialogShown(code);
+        }
+    });
+}
+
 std::optional<MessageBoxView> QtProbe::messageBox() {
     auto* box = qobject_cast<QMessageBox*>(ModalWidgetOf("QMessageBox"));
     if (!box) return std::nullopt;

@@ -94,6 +94,8 @@ class QtProbe {
     bool saveMessageBoxScreenshot(const std::string& path);
 
     std::optional<FileDialogView> fileDialog();
+    // Runs the code once an open-file dialog is on screen (from its own loop).
+    void runWhenFileDialogShown(std::function<void()> code);
     // Picks the file (through the dialog's own acceptance checks) or cancels.
     bool answerFileDialog(const std::optional<std::string>& path);
 
