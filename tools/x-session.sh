@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a real X server of its own: Xvfb on a free display, the
-# openbox window manager (the tests' theme, tests/x11/openbox) and trayer as
-# the notification area. All three are ended when the command ends.
+# openbox window manager (tests/x11/openbox: the tests' theme, or the theme
+# named by X_SESSION_THEME, e.g. Clearlooks) and trayer as the notification
+# area. All three are ended when the command ends.
 #   tools/x-session.sh COMMAND [ARGS...]
 # The command sees DISPLAY; its exit status is the script's.
 set -euo pipefail
@@ -35,9 +36,11 @@ export DISPLAY=":$(head -n1 "$session/display")"
 wait_for 10 xdpyinfo || wait_for 10 xwininfo -root
 
 mkdir -p "$session/home"
+sed "s|<name>TarvikTest</name>|<name>${X_SESSION_THEME:-TarvikTest}</name>|" \
+  "$root/tests/x11/openbox/rc.xml" >"$session/rc.xml"
 HOME="$session/home" XDG_DATA_HOME="$root/tests/x11/openbox" XDG_CONFIG_HOME="$session/home" \
   XDG_CACHE_HOME="$session/home" \
-  openbox --config-file "$root/tests/x11/openbox/rc.xml" >"$session/openbox.log" 2>&1 &
+  openbox --config-file "$session/rc.xml" >"$session/openbox.log" 2>&1 &
 pids+=($!)
 # openbox announces itself on the root window once it manages windows.
 wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
@@ -50,6 +53,5 @@ wait_for 10 sh -c "xwininfo -root -tree | grep -q '\"panel\"'" ||
   { echo "trayer did not start" >&2; cat "$session/trayer.log" >&2; exit 1; }
 
 status=0
-[ -n "${X_SESSION_TIMING:-}" ] && echo "x-session ready after ${SECONDS}s" >&2
 "$@" || status=$?
 exit "$status"

@@ -108,8 +108,11 @@ class QtProbe {
     // Makes the next icons stand-ins even where a system tray exists.
     void allowSystemTray(bool allowed);
 
-    // Saves what the window's widget shows as a PNG file.
+    // Saves what the window's widget shows as a PNG file: on a display with a
+    // window manager the whole window from the screen, frame included.
     bool saveScreenshot(Window& window, const std::string& path);
+    // Saves the notification area around the program's icon as a PNG file.
+    bool saveTrayScreenshot(const std::string& path);
 
   private:
     QtDesktop& desktop_;
