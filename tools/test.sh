@@ -16,5 +16,5 @@ ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
 if grep -q '^TARVIK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" || [ "${TARVIK_X_TESTS:-1}" = 0 ]; then
   echo "Qt face on a real X server: not in this build"
 else
-  tools/x-session.sh tests/x11/qt-face.sh "$build"
+  timeout 900 tools/x-session.sh tests/x11/qt-face.sh "$build"
 fi

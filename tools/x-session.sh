@@ -52,6 +52,11 @@ pids+=($!)
 wait_for 10 sh -c "xwininfo -root -tree | grep -q '\"panel\"'" ||
   { echo "trayer did not start" >&2; cat "$session/trayer.log" >&2; exit 1; }
 
+# The command runs in the background so that a termination signal reaches this
+# script at once; the server, window manager and tray then go with the command.
+"$@" &
+pids=("$!" "${pids[@]}")
+trap 'exit 143' TERM INT
 status=0
-"$@" || status=$?
+wait "${pids[0]}" || status=$?
 exit "$status"

@@ -110,11 +110,17 @@ expect_program_end() {
   program_pid=""
 }
 
-# Focuses the window (as a click on it would) and sends keys to it.
+# Gives the window the keyboard focus (as a click on it would); xdotool's own
+# wait for the focus is bounded.
+focus() {
+  timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null ||
+    timeout 5 xdotool windowfocus --sync "$1"
+}
+# Focuses the window and sends keys to it.
 keys_to() {
   local target="$1"
   shift
-  xdotool windowactivate --sync "$target" 2>/dev/null || xdotool windowfocus --sync "$target"
+  focus "$target"
   xdotool key --delay 60 "$@"
 }
 
@@ -275,7 +281,7 @@ case_password() {
   start_program
   check "the password is asked" wait_window "Password Check" 20
   [ -n "$window" ] || { expect_program_end 1; return; }
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  focus "$window"
   xdotool type --delay 80 "$typed"
   xdotool key Return
   if [ "$accepted" = yes ]; then
