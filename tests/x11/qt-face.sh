@@ -219,8 +219,8 @@ click_close_box() {
 
 # Pixels of the progress bar's chunk colour in a screenshot of the window.
 bar_pixels() {
-  "$magick" "$1" -fuzz 20% -fill white -opaque "$2" -fill black +opaque white \
-    -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
+  "$magick" "$1" -fuzz 20% -fill '#ff00ff' -opaque "$2" -fuzz 0 -fill black +opaque '#ff00ff' \
+    -fill white -opaque '#ff00ff' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 
 # The notification area's icon of the program: its window, which trayer embeds
@@ -334,7 +334,8 @@ case_progress() {
     local first second
     first="$(bar_pixels "$work/progress-1.png" '#308cc6')"
     second="$(bar_pixels "$work/progress-2.png" '#308cc6')"
-    check "the bar moves between two screenshots a second apart ($first, then $second px)" \
+    echo "  progress bar: $first px, a second later $second px" >&2
+    check "the bar moves between two screenshots a second apart" \
       test "${second:-0}" -gt "${first:-0}"
   fi
   check "the success dialog follows" wait_window "Program Successfully" 30
