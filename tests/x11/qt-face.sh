@@ -14,6 +14,12 @@ build="$(cd "${1:-$root/build}" && pwd)"
 : "${DISPLAY:?run inside tools/x-session.sh}"
 magick=/usr/bin/convert  # ImageMagick's, whatever else is on the PATH
 
+# No X client may hold a case up: each call has its own deadline.
+xdotool() { timeout 10 xdotool "$@"; }
+xwininfo() { timeout 10 xwininfo "$@"; }
+xprop() { timeout 10 xprop "$@"; }
+import() { timeout 20 import "$@"; }
+
 work="$(mktemp -d)"
 program_pid=""
 helper_pid=""
@@ -100,13 +106,12 @@ no_window() { ! has_window "$1"; }
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 # Ends the case: the program must end by itself within $1 seconds.
 expect_program_end() {
-  if wait_for "$1" program_ended; then
-    wait "$program_pid" 2>/dev/null
-  else
+  if ! wait_for "$1" program_ended; then
     fail "the program did not end within $1 s"
     kill "$program_pid" 2>/dev/null
-    wait "$program_pid" 2>/dev/null
+    wait_for 5 program_ended || kill -KILL "$program_pid" 2>/dev/null
   fi
+  wait "$program_pid" 2>/dev/null
   program_pid=""
 }
 
@@ -252,11 +257,19 @@ case_tray_double_click() {
   start_program
   check "the icon appears in the notification area" wait_for 20 find_tray_icon
   check "the main window stays hidden while watching" no_window "$MAIN"
-  xdotool mousemove "$ix" "$iy" click --repeat 2 --delay 80 1
-  check "a double-click shows the main window" wait_window "$MAIN" 15
+  # A loaded machine may stretch a click pair beyond the double-click time:
+  # then a person double-clicks again (three tries).
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove "$ix" "$iy" click --repeat 2 --delay 80 1
+    wait_window "$MAIN" 5 && break
+  done
+  check "a double-click shows the main window" wait_window "$MAIN" 10
   check "the automatic run asks for confirmation" wait_window "Warning" 15
-  check "the confirmation's caption fits" caption_fits "$window" "Warning"
-  keys_to "$window" Escape
+  if [ -n "$window" ]; then
+    check "the confirmation's caption fits" caption_fits "$window" "Warning"
+    keys_to "$window" Escape
+  fi
   expect_program_end 20
   check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
 }
@@ -268,8 +281,10 @@ case_tray_right_click() {
   check "the icon appears in the notification area" wait_for 20 find_tray_icon
   xdotool mousemove "$ix" "$iy" click 3
   check "a right click asks about the exit" wait_window "Tarvik message" 15
-  check "the question's caption fits" caption_fits "$window" "Tarvik message"
-  keys_to "$window" Return  # Yes is the default button
+  if [ -n "$window" ]; then
+    check "the question's caption fits" caption_fits "$window" "Tarvik message"
+    keys_to "$window" Return  # Yes is the default button
+  fi
   expect_program_end 15
   check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
 }
@@ -290,8 +305,10 @@ case_password() {
     [ -n "$window" ] && keys_to "$window" Escape
   else
     check "a wrong password is refused" wait_window "Check Password" 20
-    check "the refusal's caption fits" caption_fits "$window" "Check Password"
-    [ -n "$window" ] && keys_to "$window" Return
+    if [ -n "$window" ]; then
+      check "the refusal's caption fits" caption_fits "$window" "Check Password"
+      keys_to "$window" Return
+    fi
     check "the main window is never shown" no_window "$MAIN"
   fi
   expect_program_end 15
@@ -349,8 +366,10 @@ case_box_captions() {
   new_case open-driver "#SHOWLOGO=0#" fail=driver_open
   start_program
   check "the driver failure is reported" wait_window "Open Driver" 20
-  check "\"Open Driver\" fits" caption_fits "$window" "Open Driver"
-  while [ -n "$window" ]; do  # every box of the failed start-up
+  [ -n "$window" ] && check "\"Open Driver\" fits" caption_fits "$window" "Open Driver"
+  local box
+  for box in 1 2 3 4; do  # every box of the failed start-up (there are few)
+    [ -n "$window" ] || break
     keys_to "$window" Return
     wait_for 5 no_window "Open Driver"
     window="$(find_window "Open Driver")"
@@ -361,8 +380,10 @@ case_box_captions() {
   start_program
   # The battery is checked before the confirmation.
   check "the battery check fails" wait_window "Check Power" 20
-  check "\"Check Power\" fits" caption_fits "$window" "Check Power"
-  [ -n "$window" ] && keys_to "$window" Return
+  if [ -n "$window" ]; then
+    check "\"Check Power\" fits" caption_fits "$window" "Check Power"
+    keys_to "$window" Return
+  fi
   expect_program_end 15
   check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
 }
