@@ -33,8 +33,8 @@ NewFileResult WriteNewFileAtomically(const std::string& path, const uint8_t* dat
     if (::access(path.c_str(), F_OK) == 0) return NewFileResult::Exists;
     // The complete file is put in place by a hard link, which fails rather
     // than replace a file that appeared meanwhile.
-    const std::string temp = path + ".new-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1));
+    const std::string temp =
+        path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     if (!WriteFileAtomically(temp, data, size)) return NewFileResult::Failed;
     const int linked = ::link(temp.c_str(), path.c_str());
     const int linkError = errno;

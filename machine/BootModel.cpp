@@ -69,7 +69,8 @@ BootState AssessBoot(const std::string& dir) {
     const std::string own = ReadMachineConfig(dir).modelId;
     std::optional<std::string> model = ModelId(*rom, *fSegment);
     if (!model || *model != own) {
-        return {Boots::Recovery, "model ID " + (model ? "\"" + *model + "\"" : std::string("missing")) +
+        return {Boots::Recovery, "model ID " +
+                                     (model ? "\"" + *model + "\"" : std::string("missing")) +
                                      ", not \"" + own + "\""};
     }
     return {};

@@ -39,14 +39,12 @@ bool ProgramAddressListHandedOut(const std::vector<uint32_t>& list, uint32_t ima
     if (list.size() != kProgramListEntries) return false;
     std::optional<uint32_t> fSegmentBase = ReadMapped32(list[3]);
     return list[0] == imageAddress && list[1] == PhysicalMemory::kRomWindow &&
-           list[2] == workAreaAddress && fSegmentBase &&
-           FSegmentBaseHandedOut(*fSegmentBase);
+           list[2] == workAreaAddress && fSegmentBase && FSegmentBaseHandedOut(*fSegmentBase);
 }
 
 bool ModuleInsideImageOrRomCopy(uint32_t moduleAddress, uint32_t imageAddress, uint32_t romSize) {
     if (Inside(moduleAddress, kModuleTagBytes, imageAddress, romSize)) return true;
-    std::optional<AddressSpace::Extent> mapping =
-        AddressSpace::instance().mappingAt(moduleAddress);
+    std::optional<AddressSpace::Extent> mapping = AddressSpace::instance().mappingAt(moduleAddress);
     return mapping && mapping->size == romSize &&
            Inside(moduleAddress, kModuleTagBytes, mapping->start, romSize);
 }

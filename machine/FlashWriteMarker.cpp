@@ -19,11 +19,11 @@ std::string FlashWriteMarkerPath(const std::string& dir) { return StateDir(dir) 
 bool WriteFlashWriteMarker(const std::string& dir, const FlashBlock& block) {
     char text[kMarkerBytes];
     int length = std::snprintf(text, sizeof text, "block=%u offset=0x%x size=0x%x boot=%d\n",
-                               unsigned(block.index), unsigned(block.offset),
-                               unsigned(block.size), block.bootBlock ? 1 : 0);
+                               unsigned(block.index), unsigned(block.offset), unsigned(block.size),
+                               block.bootBlock ? 1 : 0);
     if (length <= 0 || size_t(length) >= sizeof text) return false;
     return base::WriteFileAtomically(FlashWriteMarkerPath(dir),
-                                         reinterpret_cast<const uint8_t*>(text), size_t(length));
+                                     reinterpret_cast<const uint8_t*>(text), size_t(length));
 }
 
 std::optional<FlashBlock> ReadFlashWriteMarker(const std::string& dir) {
@@ -37,8 +37,8 @@ std::optional<FlashBlock> ReadFlashWriteMarker(const std::string& dir) {
     std::string text(bytes.begin(), bytes.end());
     unsigned index = 0, offset = 0, size = 0;
     int boot = 0;
-    if (std::sscanf(text.c_str(), "block=%u offset=0x%x size=0x%x boot=%d", &index, &offset,
-                    &size, &boot) == 4) {
+    if (std::sscanf(text.c_str(), "block=%u offset=0x%x size=0x%x boot=%d", &index, &offset, &size,
+                    &boot) == 4) {
         block = FlashBlock{index, offset, size, boot != 0};
     }
     return block;

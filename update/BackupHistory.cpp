@@ -51,13 +51,12 @@ BackupHistoryEntry::BackupHistoryEntry(const BiosImageInfo& rom, const BiosImage
 
 BackupHistoryEntry::~BackupHistoryEntry() {
     if (!platform::CreateDirectory(BackupDirectory())) return;
-    platform::AppendLineToFile(platform::JoinPath(BackupDirectory(), "history.txt"),
-                               line() + "\n");
+    platform::AppendLineToFile(platform::JoinPath(BackupDirectory(), "history.txt"), line() + "\n");
 }
 
 std::string BackupHistoryEntry::line() const {
-    return time_ + " | old " + oldBios_ + " | new " + newBios_ + " | kept " + kept_ +
-           " | backup " + backup_ + " | " + result_;
+    return time_ + " | old " + oldBios_ + " | new " + newBios_ + " | kept " + kept_ + " | backup " +
+           backup_ + " | " + result_;
 }
 
 }  // namespace tarvik

@@ -7,8 +7,7 @@
 namespace tarvik {
 
 bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
-                                const uint8_t* romBytes, bool unattended,
-                                std::string& backupPath) {
+                                const uint8_t* romBytes, bool unattended, std::string& backupPath) {
     backupPath.clear();
     const RomBackupResult backup = WriteRomBackup(rom, romBytes, romBytes ? rom.length : 0);
     if (backup.written) {

@@ -16,7 +16,6 @@ class GeneralPage;
 // Status"). True when the run goes on; backupPath receives the backup's path,
 // or stays empty without one.
 bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
-                                const uint8_t* romBytes, bool unattended,
-                                std::string& backupPath);
+                                const uint8_t* romBytes, bool unattended, std::string& backupPath);
 
 }  // namespace tarvik

@@ -24,8 +24,7 @@ std::string BackupSentence(const std::string& backupPath) {
     return "The old BIOS is saved in " + backupPath + ".";
 }
 
-void ShowReadBackBox(GeneralPage& page, const std::string& finding,
-                     const std::string& backupPath) {
+void ShowReadBackBox(GeneralPage& page, const std::string& finding, const std::string& backupPath) {
     const std::string text = "Read-back verification failed !\n" + finding + "\n" +
                              BackupSentence(backupPath) + "\nDo not restart the system.";
     page.showBox(text, kCaption, platform::MB_OK);
@@ -72,7 +71,8 @@ bool VerifyProgrammedRom(GeneralPage& page, const ProgramSnapshot& programmed,
     std::snprintf(text, sizeof text, "The flash ROM differs from the new BIOS at offset 0x%X.",
                   static_cast<unsigned>(*difference));
     ShowReadBackBox(page, text, backupPath);
-    std::snprintf(text, sizeof text, "read back differs at 0x%X", static_cast<unsigned>(*difference));
+    std::snprintf(text, sizeof text, "read back differs at 0x%X",
+                  static_cast<unsigned>(*difference));
     finding = text;
     return false;
 }

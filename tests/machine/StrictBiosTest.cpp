@@ -8,8 +8,8 @@
 
 #include "machine/FlashDriver.h"
 #include "machine/PhysicalMemory.h"
-#include "tests/machine/NotebookFixture.h"
 #include "machine/images/ImageBuilder.h"
+#include "tests/machine/NotebookFixture.h"
 
 namespace machine_test {
 namespace {
@@ -96,10 +96,8 @@ TEST_F(StrictBiosTest, ProgrammingRequestsFirmwareWouldRefuse) {
          [](ProgramParts&, StrictBiosTest& t, uint32_t, uint32_t) {
              Put(t.list->list.bytes, 0, t.image.address() + 0x10);
          }},
-        {"entry 1 is not the mapped ROM",
-         [](ProgramParts&, StrictBiosTest& t, uint32_t, uint32_t) {
-             Put(t.list->list.bytes, 4, 0x12345678);
-         }},
+        {"entry 1 is not the mapped ROM", [](ProgramParts&, StrictBiosTest& t, uint32_t,
+                                             uint32_t) { Put(t.list->list.bytes, 4, 0x12345678); }},
         {"entry 1 is the F segment window",
          [](ProgramParts&, StrictBiosTest& t, uint32_t, uint32_t) {
              Put(t.list->list.bytes, 4, kFSegmentWindow);
@@ -112,10 +110,8 @@ TEST_F(StrictBiosTest, ProgrammingRequestsFirmwareWouldRefuse) {
          [](ProgramParts&, StrictBiosTest& t, uint32_t, uint32_t other) {
              Put(t.list->list.bytes, 12, other);
          }},
-        {"entry 3 is not mapped",
-         [](ProgramParts&, StrictBiosTest& t, uint32_t, uint32_t) {
-             Put(t.list->list.bytes, 12, 0x1000);
-         }},
+        {"entry 3 is not mapped", [](ProgramParts&, StrictBiosTest& t, uint32_t,
+                                     uint32_t) { Put(t.list->list.bytes, 12, 0x1000); }},
         {"the list has a fifth entry",
          [](ProgramParts&, StrictBiosTest& t, uint32_t, uint32_t) {
              Put(t.list->list.bytes, 16, t.image.address());
@@ -126,16 +122,16 @@ TEST_F(StrictBiosTest, ProgrammingRequestsFirmwareWouldRefuse) {
          [](ProgramParts& p, StrictBiosTest& t, uint32_t, uint32_t) {
              p.module = t.image.address() + kRomSize - 2;
          }},
-        {"ECX all ones", [](ProgramParts& p, StrictBiosTest&, uint32_t,
-                            uint32_t) { p.regs.ecx = 0xFFFFFFFF; }},
-        {"ECX bit 2", [](ProgramParts& p, StrictBiosTest&, uint32_t,
-                         uint32_t) { p.regs.ecx = 0x05; }},
-        {"EAX above AX", [](ProgramParts& p, StrictBiosTest&, uint32_t,
-                            uint32_t) { p.regs.eax = 0x00019616; }},
-        {"EBX above BL", [](ProgramParts& p, StrictBiosTest&, uint32_t,
-                            uint32_t) { p.regs.ebx = 0x0101; }},
-        {"EDI set", [](ProgramParts& p, StrictBiosTest&, uint32_t,
-                       uint32_t) { p.regs.edi = 0x1000; }},
+        {"ECX all ones",
+         [](ProgramParts& p, StrictBiosTest&, uint32_t, uint32_t) { p.regs.ecx = 0xFFFFFFFF; }},
+        {"ECX bit 2",
+         [](ProgramParts& p, StrictBiosTest&, uint32_t, uint32_t) { p.regs.ecx = 0x05; }},
+        {"EAX above AX",
+         [](ProgramParts& p, StrictBiosTest&, uint32_t, uint32_t) { p.regs.eax = 0x00019616; }},
+        {"EBX above BL",
+         [](ProgramParts& p, StrictBiosTest&, uint32_t, uint32_t) { p.regs.ebx = 0x0101; }},
+        {"EDI set",
+         [](ProgramParts& p, StrictBiosTest&, uint32_t, uint32_t) { p.regs.edi = 0x1000; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

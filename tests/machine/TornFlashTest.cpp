@@ -17,9 +17,9 @@
 #include "machine/FlashWriteMarker.h"
 #include "machine/MachineDirectory.h"
 #include "machine/PhysicalMemory.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/Services.h"
 #include "tests/machine/NotebookFixture.h"
-#include "machine/images/ImageBuilder.h"
 #include "tools/machine/MachineReport.h"
 
 namespace machine_test {
@@ -210,7 +210,8 @@ TEST_F(TornFlashTest, TornBootBlockDoesNotBootUntilReset) {
     ASSERT_TRUE(machine::ResetMachineDirectory(machine.machineDir()));
     // The reset forgets the running services: start the installed one again.
     platform::ScHandle manager = platform::OpenSCManagerA(platform::SC_MANAGER_ALL_ACCESS);
-    platform::ScHandle service = platform::OpenServiceA(manager, "flash", platform::SERVICE_ALL_ACCESS);
+    platform::ScHandle service =
+        platform::OpenServiceA(manager, "flash", platform::SERVICE_ALL_ACCESS);
     ASSERT_NE(service, 0);
     EXPECT_TRUE(platform::StartServiceA(service));
     platform::CloseServiceHandle(service);
@@ -227,11 +228,9 @@ TEST_F(TornFlashTest, RomWrittenFromOutsideIsJudgedByWhatItHolds) {
     };
     const Case cases[] = {
         {"the notebook's model", [](tarvik::imagebuilder::ImageSpec&) {}, "boots: yes"},
-        {"another model",
-         [](tarvik::imagebuilder::ImageSpec& s) { s.modelId = "XY"; },
+        {"another model", [](tarvik::imagebuilder::ImageSpec& s) { s.modelId = "XY"; },
          "boots: recovery (model ID \"XY\", not \"QN\")"},
-        {"no F segment",
-         [](tarvik::imagebuilder::ImageSpec& s) { s.fSegment.reset(); },
+        {"no F segment", [](tarvik::imagebuilder::ImageSpec& s) { s.fSegment.reset(); },
          "boots: recovery (no F segment)"},
     };
     for (const Case& c : cases) {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/ProcessState.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/window/MessageBox.h"
 #include "tests/run/RunPage.h"
-#include "machine/images/ImageBuilder.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
 
@@ -190,7 +190,8 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
         << "no success dialog";
     EXPECT_TRUE(run.restartLog().empty());
     EXPECT_EQ(process.newImage.length, image.size()) << "the image stays loaded for another try";
-    const std::vector<std::string> history = FileLines(run.machine().workDir() + "/backup/history.txt");
+    const std::vector<std::string> history =
+        FileLines(run.machine().workDir() + "/backup/history.txt");
     ASSERT_EQ(history.size(), 1u);
     EXPECT_TRUE(Has(history[0], kError)) << history[0];
 }
@@ -211,8 +212,8 @@ TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
 
     EXPECT_EQ(run.statusLines().back(), kOk);
     EXPECT_EQ(FileBytes(workDir + "/backup/" + firstName + ".bin"),
-              std::vector<uint8_t>({'a', 'n', 'o', 't', 'h', 'e', 'r', ' ', 'n', 'o', 't', 'e',
-                                    'b', 'o', 'o', 'k'}));
+              std::vector<uint8_t>({'a', 'n', 'o', 't', 'h', 'e', 'r', ' ', 'n', 'o', 't', 'e', 'b',
+                                    'o', 'o', 'k'}));
     const fs::path backup = workDir + "/backup/" + firstName + "-2.bin";
     EXPECT_TRUE(FileBytes(backup) == rom) << "the old ROM's exact bytes";
     const std::vector<std::string> history = FileLines(workDir + "/backup/history.txt");
