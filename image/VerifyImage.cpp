@@ -58,7 +58,8 @@ VerifyResult VerifyImage() {
                     LinePlace::TopVisible);
     }
     if ((process.options.verifyReleaseDate || (mask & kVerifyReleaseDate)) &&
-        !IsNewerRelease(image.releaseDateNumber, rom.releaseDateNumber)) {
+        !IsNewerRelease({image.releaseDateNumber, image.releaseDateIsDate},
+                        {rom.releaseDateNumber, rom.releaseDateIsDate})) {
         if (process.quietCheck) return ReleaseDateDeclined;
         if (platform::MessageBox(generalPage.page, kOlderImageQuestion, "Warning",
                                  platform::MB_OKCANCEL) != platform::IDOK) {

@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "platform/TextCase.h"
+#include "platform/console/ConsoleEscape.h"
 #include "platform/console/ConsoleText.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Dialog.h"
@@ -81,7 +82,7 @@ int ConsoleDesktop::messageBox(const MessageBoxRequest& box) {
     endProgressLine();
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);
     int defaultIndex = MessageBoxDefaultIndex(box.type);
-    out_ << box.caption << '\n' << box.text << '\n';
+    out_ << EscapeConsoleLine(box.caption) << '\n' << EscapeConsoleBoxText(box.text) << '\n';
     std::string choices;
     for (const MessageBoxButton& b : buttons)
         choices += std::string(choices.empty() ? "" : " ") + "[" + b.label + "]";
@@ -114,10 +115,10 @@ void ConsoleDesktop::windowEvent(Window& window, WindowEvent event) {
         if (!dialog || dialog->isModalRunning()) return;  // a waiting dialog prints its state
         // A modeless window: its caption and texts.
         endProgressLine();
-        out_ << "== " << window.text() << " ==" << '\n';
+        out_ << "== " << EscapeConsoleLine(window.text()) << " ==" << '\n';
         for (const auto& c : dialog->controls()) {
             if (c->kind() == ControlKind::Text && c->isVisible() && !c->text().empty())
-                out_ << "  " << c->text() << '\n';
+                out_ << "  " << EscapeConsoleLine(c->text()) << '\n';
         }
         out_.flush();
     } else if (event == WindowEvent::Hidden) {
@@ -131,8 +132,8 @@ void ConsoleDesktop::listChanged(Window& control, const ListBox& list, ListBox::
     if (index < 0 || index >= list.getCount()) return;
     endProgressLine();
     std::string group = groupCaptionOf(control);
-    if (!group.empty()) out_ << '[' << group << "] ";
-    out_ << list.getText(index) << std::endl;
+    if (!group.empty()) out_ << '[' << EscapeConsoleLine(group) << "] ";
+    out_ << EscapeConsoleLine(list.getText(index)) << std::endl;
 }
 
 void ConsoleDesktop::drawProgress(Window& window) {
@@ -175,7 +176,7 @@ bool ConsoleDesktop::waitForInput(const WaitContext& context) {
 bool ConsoleDesktop::waitInTray(const WaitContext& context) {
     if (!trayPromptShown_) {
         endProgressLine();
-        out_ << tray_->tip << ": in the notification area (type show or exit)" << std::endl;
+        out_ << EscapeConsoleLine(tray_->tip) << ": in the notification area (type show or exit)" << std::endl;
         trayPromptShown_ = true;
     }
     std::string line;
@@ -278,18 +279,18 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
     std::vector<PropertySheet*> sheets;
     collectVisible(dialog, controls, sheets);
     std::ostringstream state;
-    state << "== " << dialog.text() << " ==" << '\n';
+    state << "== " << EscapeConsoleLine(dialog.text()) << " ==" << '\n';
     for (PropertySheet* sheet : sheets) {
         state << "Pages:";
         for (int i = 0; i < sheet->pageCount(); ++i) {
-            std::string caption = PlainLabel(sheet->page(i)->caption());
+            std::string caption = EscapeConsoleLine(PlainLabel(sheet->page(i)->caption()));
             state << ' ' << (i == sheet->activeIndex() ? "<" + caption + ">" : caption);
         }
         state << '\n';
     }
     std::string buttons;
     for (Control* c : controls) {
-        std::string label = PlainLabel(c->text());
+        std::string label = EscapeConsoleLine(PlainLabel(c->text()));
         bool enabled = c->isWindowEnabled();
         switch (c->kind()) {
             case ControlKind::Text:
@@ -302,7 +303,8 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
                 break;
             }
             case ControlKind::Edit:
-                state << "  Field: " << static_cast<Edit*>(c)->displayText() << '\n';
+                state << "  Field: " << EscapeConsoleLine(static_cast<Edit*>(c)->displayText())
+                      << '\n';
                 break;
             case ControlKind::PushButton:
             case ControlKind::DefPushButton:
@@ -314,8 +316,10 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
         }
     }
     if (!buttons.empty()) state << "Buttons: " << buttons << '\n';
-    if (state.str() == lastState_) return;
+    // A new run of a dialog is printed even when it looks like the last one.
+    if (state.str() == lastState_ && dialog.handle() == lastStateDialog_) return;
     lastState_ = state.str();
+    lastStateDialog_ = dialog.handle();
     endProgressLine();
     out_ << lastState_ << std::flush;
 }
@@ -337,7 +341,7 @@ std::optional<std::string> ConsoleDesktop::openFileDialog(const OpenFileRequest&
         }
         std::string path = name[0] == '/' ? name : JoinPath(GetCurrentDirectory(), name);
         if ((request.flags & OFN_FILEMUSTEXIST) && !FileExists(path)) {
-            out_ << path << "\nFile not found.\nPlease verify the correct file name was given."
+            out_ << EscapeConsoleLine(path) << "\nFile not found.\nPlease verify the correct file name was given."
                  << std::endl;
             continue;
         }
