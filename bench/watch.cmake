@@ -1,4 +1,5 @@
-# Polls of a local HTTP server: bytes transferred and time next to the curl tool.
+# Polls of a local HTTP server: bytes transferred and time next to the curl tool,
+# and the cost of an image signature check next to a poll.
 include(${CMAKE_SOURCE_DIR}/tests/support/servers/servers.cmake)
 find_program(TARVIK_BENCH_CURL NAMES curl)
 add_executable(watch_bench ${CMAKE_CURRENT_SOURCE_DIR}/watch_bench.cpp)
