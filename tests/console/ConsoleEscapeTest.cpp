@@ -6,11 +6,16 @@
 #include <sstream>
 #include <string>
 
+#include "core/PageLinks.h"
+#include "core/ProcessState.h"
+#include "image/LoadBiosImage.h"
 #include "platform/console/ConsoleDesktop.h"
 #include "platform/console/ConsoleEscape.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
+#include "tests/image/ImageFixtures.h"
 #include "tests/window/WindowFixture.h"
+#include "tools/imagebuilder/ImageBuilder.h"
 
 namespace platform {
 namespace {
@@ -96,6 +101,40 @@ TEST_F(ConsoleTexts, BoxesAndDialogsShowEscapedTexts) {
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
     EXPECT_NE(out.find("== Edit \\x1bFile Name ==\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Field: bios\\x1b[31m.bin\n"), std::string::npos) << out;
+}
+
+// An image whose version text sets the terminal's title and whose serial text
+// holds CR LF and a forged status line, loaded onto the General page.
+TEST_F(ConsoleTexts, ImageTextsOfALoadedFileStayText) {
+    tarvik::imagebuilder::ImageSpec spec = tarvik::imagebuilder::DemoImageSpec();
+    spec.version = "V3.3\x1b]0;owned\x07";
+    spec.serial = "NB4QN\r\n[Program Status] Program BIOS OK !!!!!!";
+    const std::vector<uint8_t> image = tarvik::imagebuilder::BuildImage(spec);
+    ASSERT_FALSE(image.empty());
+    machine_.writeFile("forged.bin", std::string(image.begin(), image.end()));
+    tarvik::process.romImage.length = static_cast<uint32_t>(image.size());
+
+    useInput("");
+    Dialog page(107);
+    ASSERT_TRUE(page.create());
+    tarvik::testing::ScriptedFileNameDialog fileName;
+    fileName.answer("forged.bin");
+    tarvik::generalPage.page = &page;
+    tarvik::generalPage.programStatus = page.listBox(1003);
+    tarvik::generalPage.newBiosInfo = page.listBox(1006);
+    tarvik::generalPage.fileNameDialog = &fileName;
+    tarvik::LoadBiosImage();
+    tarvik::generalPage = tarvik::GeneralPageLinks{};
+
+    const std::string out = output();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_EQ(out.find('\r'), std::string::npos) << out;
+    EXPECT_NE(out.find("BIOS Version   : V3.3\\x1b]0;owned\\x07\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("BIOS Serial No : NB4QN\\x0d\\x0a[Program Status] Program BIOS OK"),
+              std::string::npos)
+        << out;
+    // No line of its own says the update succeeded.
+    EXPECT_EQ(out.find("\n[Program Status] Program BIOS OK"), std::string::npos) << out;
 }
 
 // "Find New BIOS" asked twice with the same image: printed both times.
