@@ -634,6 +634,33 @@ TEST_F(OnlineWatchTest, StalledTransferLeavesTheTrayAnsweringAndExitAbortsIt) {
     EXPECT_EQ(process.newImage.length, 0u);
 }
 
+// A double-click during a stalled transfer shows the window at once; the
+// transfer is aborted and its result never replaces the loaded image.
+TEST_F(OnlineWatchTest, DoubleClickDuringAStalledTransferShowsTheWindowAndDropsIt) {
+    LocalHttpServer::Options options;
+    options.stallAfterBytes = 1000;
+    LocalHttpServer http(options);
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    platform::InternetLimits limits;
+    limits.lowSpeedSeconds = 120;
+    platform::SetInternetLimits(limits);
+    loadImage(rom_);
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    ASSERT_TRUE(host_.deliverTickOnly(watch_));
+    ASSERT_TRUE(WaitForRequests(http, 1));
+    host_.events.clear();
+
+    const auto clickAt = std::chrono::steady_clock::now();
+    watch_.onTrayNotify(kTrayIconId, platform::WM_LBUTTONDBLCLK);
+    EXPECT_LT(std::chrono::steady_clock::now() - clickAt, std::chrono::seconds(1));
+    EXPECT_THAT(host_.events, ElementsAre("show window", "kill timer 1"));
+    EXPECT_TRUE(host_.finishTransfer(watch_, 10000));
+    EXPECT_EQ(findNewBiosCount(), 0);
+    EXPECT_EQ(newImageBytes(), rom_);
+}
+
 TEST_F(OnlineWatchTest, EachPollIsBoundedBelowThePeriod) {
     const struct {
         int32_t pollingTime;
