@@ -1,20 +1,23 @@
 // The program's entry: chooses the desktop, sets up the platform layer and runs
 // the start routine with the main window.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "app/MainWindowHost.h"
 #include "app/StartRoutine.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/console/ConsoleDesktop.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/MessageBox.h"
 #include "res/Resources.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowHost.h"
 #ifdef TARVIK_WITH_QT
 #include "platform/qt/QtDesktop.h"
 #endif
@@ -76,13 +79,24 @@ std::unique_ptr<platform::Desktop> ChooseDesktop() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The simulated notebook behind the platform layer. A profile with a value
+    // that is not valid ends the start before anything is touched.
+    machine::SimulatedNotebook& notebook = machine::TheSimulatedNotebook();
+    const std::string machineDir = platform::DefaultMachineDir();
+    const std::vector<std::string> problems = notebook.profileProblems(machineDir);
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "Tarvik: %s/machine.ini: %s\n", machineDir.c_str(), problem.c_str());
+    }
+    if (!problems.empty()) return 1;
+
     tarvik::RegisterTarvikResources();
     const std::unique_ptr<platform::Desktop> desktop = ChooseDesktop();
     platform::SetDesktop(desktop.get());
 
     platform::Environment environment;
-    environment.machineDir = platform::DefaultMachineDir();
+    environment.machineDir = machineDir;
     environment.programPath = AbsoluteProgramPath(argc > 0 ? argv[0] : nullptr);
+    environment.notebook = &notebook;
     if (!platform::InitEnvironment(environment)) {
         platform::MessageBox(nullptr,
                              "Tarvik cannot start: the machine directory " +

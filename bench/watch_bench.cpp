@@ -16,7 +16,7 @@
 #include "core/UpdateOptions.h"
 #include "image/ImageSignature.h"
 #include "tests/support/servers/LocalServers.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/imagebuilder/ImageSigning.h"
 #include "watch/DownloadImage.h"
 #include "watch/PollFetch.h"

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/PageLinks.h"
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/ImageFile.h"
 #include "image/ImageSignature.h"
 #include "image/ImageScan.h"
 #include "platform/Files.h"
-#include "platform/window/ListBox.h"
 #include "platform/window/MessageBox.h"
 
 namespace tarvik {
@@ -24,37 +23,28 @@ constexpr size_t kExtraBufferBytes = 0x200000;
 
 // The file to load, or false when the user cancelled (or no dialog exists).
 // ownFile tells the program's own file (the automatic run) from a chosen one.
-bool ChooseFile(std::string& fileName, bool& ownFile) {
-    FileNameDialogLink* dialog = generalPage.fileNameDialog;
+bool ChooseFile(GeneralPage& page, std::string& fileName, bool& ownFile) {
     ownFile = process.options.autoRunPending != 0;
     if (ownFile) {
         fileName = process.ownImageFileName;
-        if (dialog) {
-            dialog->fileName = fileName;
-            dialog->cancelled = 0;
-        }
+        page.presetFileName(fileName);
         return true;
     }
-    if (!dialog) return false;
-    dialog->runModal();
-    if (dialog->cancelled) return false;
-    fileName = dialog->fileName;
-    return true;
+    return page.askFileName(fileName);
 }
 
 // Reads the file, at most as much as imageBuffer holds; false after the
 // failure's box and line.
-bool ReadImageFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
+bool ReadImageFile(GeneralPage& page, const std::string& fileName, std::vector<uint8_t>& bytes) {
     const size_t limit = std::min<size_t>(process.imageBuffer.size, UINT32_MAX);
     switch (platform::ReadFilePrefixReporting(fileName, limit, bytes)) {
         case platform::FileReadResult::NotOpened:
-            platform::MessageBox(generalPage.page, "Could not open file.", nullptr,
-                                 platform::MB_OK);
-            AppendStatusLine("Could not open file");
+            page.showBox("Could not open file.", nullptr, platform::MB_OK);
+            page.appendStatusLine("Could not open file");
             return false;
         case platform::FileReadResult::NotRead:
-            platform::MessageBox(generalPage.page, "Read File Error !", nullptr, platform::MB_OK);
-            AppendStatusLine("Read File Error !!");
+            page.showBox("Read File Error !", nullptr, platform::MB_OK);
+            page.appendStatusLine("Read File Error !!");
             return false;
         case platform::FileReadResult::Read:
             break;
@@ -65,7 +55,8 @@ bool ReadImageFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
 
 // With an image key, the bytes read must carry a good signature in the file
 // beside them; false after the refusal's box and line.
-bool SignatureAccepted(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+bool SignatureAccepted(GeneralPage& page, const std::string& fileName,
+                       const std::vector<uint8_t>& bytes) {
     if (!ImageSignatureRequired(process.options)) return true;
     std::vector<uint8_t> signature;
     const char* refusal = nullptr;
@@ -77,27 +68,29 @@ bool SignatureAccepted(const std::string& fileName, const std::vector<uint8_t>& 
         refusal = "Signature check error !";
     }
     if (refusal == nullptr) return true;
-    platform::MessageBox(generalPage.page, refusal, "BIOS Check", platform::MB_OK);
-    AppendStatusLine("BIOS signature is not accepted !!");
+    page.showBox(refusal, "BIOS Check", platform::MB_OK);
+    page.appendStatusLine("BIOS signature is not accepted !!");
     return false;
 }
 
 }  // namespace
 
-void LoadBiosImage() {
+void LoadBiosImage() { LoadBiosImage(BoundGeneralPage()); }
+
+void LoadBiosImage(GeneralPage& page) {
     if (!process.imageBuffer.exists() &&
         !process.imageBuffer.allocate(size_t{process.romImage.length} + kExtraBufferBytes)) {
         return;
     }
     std::string fileName;
     bool ownFile = false;
-    if (!ChooseFile(fileName, ownFile)) return;
+    if (!ChooseFile(page, fileName, ownFile)) return;
 
     if (!process.options.ftpFileGiven) {
         std::vector<uint8_t> bytes;
-        if (!ReadImageFile(fileName, bytes)) return;
+        if (!ReadImageFile(page, fileName, bytes)) return;
         // A refused file leaves the loaded image as it was.
-        if (!ownFile && !SignatureAccepted(fileName, bytes)) return;
+        if (!ownFile && !SignatureAccepted(page, fileName, bytes)) return;
         const size_t count = bytes.size();
         std::copy_n(bytes.begin(), count, process.imageBuffer.data());
         const ImageSpan span = LocateImage(process.imageBuffer.data(), count);
@@ -105,23 +98,25 @@ void LoadBiosImage() {
         process.newImage.length = static_cast<uint32_t>(span.length);
     }
 
-    AppendStatusLine("Loading BIOS binary file OK !!!");
+    page.appendStatusLine("Loading BIOS binary file OK !!!");
     ScanBiosImage(process.newImage);
     ComputeImageChecksum(process.newImage);
-    ShowNewBiosInfo();
+    ShowNewBiosInfo(page, process.newImage);
 }
 
-void ShowNewBiosInfo() {
-    platform::ListBox* list = generalPage.newBiosInfo;
-    if (!list) return;
-    const BiosImageInfo& image = process.newImage;
+std::vector<std::string> NewBiosInfoLines(const BiosImageInfo& image) {
     char checksum[8];
     std::snprintf(checksum, sizeof checksum, "%x", static_cast<unsigned>(image.checksum));
-    list->resetContent();
-    list->addString(BoundedLine("BIOS Version   : ", image.version));
-    list->addString(BoundedLine("BIOS Serial No : ", image.serialNo));
-    list->addString(BoundedLine("Release Date   : ", image.releaseDate));
-    list->addString(BoundedLine("CheckSum       : 0x", checksum));
+    return {BoundedLine("BIOS Version   : ", image.version),
+            BoundedLine("BIOS Serial No : ", image.serialNo),
+            BoundedLine("Release Date   : ", image.releaseDate),
+            BoundedLine("CheckSum       : 0x", checksum)};
+}
+
+void ShowNewBiosInfo() { ShowNewBiosInfo(BoundGeneralPage(), process.newImage); }
+
+void ShowNewBiosInfo(GeneralPage& page, const BiosImageInfo& image) {
+    page.fillNewImageList(NewBiosInfoLines(image));
 }
 
 }  // namespace tarvik

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "machine/MachineDirectory.h"
 #include "platform/Clock.h"
 #include "platform/SystemState.h"
 
@@ -29,8 +28,8 @@ std::string DefaultMachineDir() {
 
 bool InitEnvironment(const Environment& environment) {
     ResetEnvironment();
-    if (environment.machineDir.empty()) return false;
-    if (!machine::EnsureMachineDirectory(environment.machineDir)) return false;
+    if (environment.machineDir.empty() || !environment.notebook) return false;
+    if (!environment.notebook->prepare(environment.machineDir)) return false;
     // The Windows directory tree the platform layer writes into.
     std::error_code error;
     std::filesystem::create_directories(environment.machineDir + "/windows/system32/drivers",
@@ -40,6 +39,7 @@ bool InitEnvironment(const Environment& environment) {
         return false;
     }
     Installed() = environment;
+    base::UseClock(environment.clock);
     return true;
 }
 
@@ -47,13 +47,8 @@ const Environment& CurrentEnvironment() { return Installed(); }
 
 void ResetEnvironment() {
     Installed() = Environment{};
+    base::UseClock(nullptr);
     ResetSystemState();
-}
-
-Clock& CurrentClock() {
-    static SystemClock systemClock;
-    Clock* clock = Installed().clock;
-    return clock ? *clock : systemClock;
 }
 
 }  // namespace platform

@@ -4,22 +4,29 @@
 
 #include <string>
 
+#include "base/Clock.h"
+#include "base/Notebook.h"
+
 namespace platform {
 
-class Clock;
+using base::Clock;
 
 struct Environment {
     std::string machineDir;   // the simulated notebook's directory
     std::string programPath;  // full path of the running program file
     Clock* clock = nullptr;   // null: the system clock
+    // The notebook behind the machine directory; the platform asks it about
+    // the profile, the driver and the services. Required.
+    base::Notebook* notebook = nullptr;
 };
 
 // The machine directory from $TARVIK_MACHINE, else ~/.local/share/tarvik/machine.
 std::string DefaultMachineDir();
 
-// Installs the environment; creates the machine directory (with its demo ROM)
-// and whatever is missing of it. Returns false, with no environment installed,
-// when the directory cannot be set up.
+// Installs the environment; has the notebook create the machine directory
+// (with its demo ROM) and whatever is missing of it. Returns false, with no
+// environment installed, without a notebook or when the directory cannot be
+// set up.
 bool InitEnvironment(const Environment& environment);
 const Environment& CurrentEnvironment();
 

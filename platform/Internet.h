@@ -67,4 +67,7 @@ inline constexpr size_t kMaxValidatorChars = 256;
 
 InternetResult InternetReadUrl(const InternetRequest& request);
 
+// Puts the limits back to their defaults (process reset).
+void ResetInternetLimits();
+
 }  // namespace platform

@@ -9,11 +9,11 @@
 
 #include "AppFixture.h"
 #include "app/ImageKeyNotice.h"
-#include "app/MainWindowHost.h"
 #include "app/StartRoutine.h"
 #include "app/SettingFile.h"
 #include "core/ProcessState.h"
 #include "platform/window/MessageBox.h"
+#include "ui/MainWindowHost.h"
 
 namespace tarvik::testing {
 namespace {

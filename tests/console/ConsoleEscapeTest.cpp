@@ -3,19 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "image/LoadBiosImage.h"
 #include "platform/console/ConsoleDesktop.h"
 #include "platform/console/ConsoleEscape.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/ListBox.h"
 #include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
+#include "tests/support/FakeGeneralPage.h"
 #include "tests/window/WindowFixture.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace platform {
 namespace {
@@ -68,6 +72,27 @@ class ConsoleTexts : public tarvik::testing::WindowTest {
     std::unique_ptr<ConsoleDesktop> console_;
 };
 
+// The fake General page with its status and new-image lines in the lists of a
+// created page window, where the console shows them.
+class PageOnDialog : public tarvik::testing::FakeGeneralPage {
+  public:
+    explicit PageOnDialog(Dialog& window) : dialog_(window) {}
+    void appendStatusLine(std::string_view text) override {
+        ListBox* list = dialog_.listBox(1003);
+        const int n = list->getCount();
+        list->insertString(n, tarvik::ListLine(text));
+        list->setCurSel(n);
+    }
+    void fillNewImageList(const std::vector<std::string>& lines) override {
+        ListBox* list = dialog_.listBox(1006);
+        list->resetContent();
+        for (const std::string& line : lines) list->addString(tarvik::ListLine(line));
+    }
+
+  private:
+    Dialog& dialog_;
+};
+
 // A serial text with CR LF and a forged status line, and a version text that
 // sets the terminal's title, as the General page lists them.
 TEST_F(ConsoleTexts, ImageTextsInListsStayOnTheirOwnLine) {
@@ -117,14 +142,9 @@ TEST_F(ConsoleTexts, ImageTextsOfALoadedFileStayText) {
     useInput("");
     Dialog page(107);
     ASSERT_TRUE(page.create());
-    tarvik::testing::ScriptedFileNameDialog fileName;
-    fileName.answer("forged.bin");
-    tarvik::generalPage.page = &page;
-    tarvik::generalPage.programStatus = page.listBox(1003);
-    tarvik::generalPage.newBiosInfo = page.listBox(1006);
-    tarvik::generalPage.fileNameDialog = &fileName;
-    tarvik::LoadBiosImage();
-    tarvik::generalPage = tarvik::GeneralPageLinks{};
+    PageOnDialog general(page);
+    general.dialog.answer("forged.bin");
+    tarvik::LoadBiosImage(general);
 
     const std::string out = output();
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;

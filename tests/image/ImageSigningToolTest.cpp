@@ -13,7 +13,7 @@
 
 #include "platform/Signature.h"
 #include "tests/support/TestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/imagebuilder/ImageSigning.h"
 
 namespace tarvik::testing {

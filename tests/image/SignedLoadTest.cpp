@@ -13,7 +13,7 @@
 #include "image/LoadBiosImage.h"
 #include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/imagebuilder/ImageSigning.h"
 
 namespace tarvik::testing {

@@ -12,6 +12,7 @@
 #include "machine/MachineDirectory.h"
 #include "machine/RomFile.h"
 #include "machine/ServiceState.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/Registry.h"
 
@@ -65,6 +66,8 @@ std::string DescribeProfile(const machine::MachineConfig& config) {
            Line("setup_password", config.setupPassword.empty() ? "(none)" : config.setupPassword) +
            Line("battery", std::to_string(config.batteryPercent) + " %, flag " +
                                std::to_string(config.batteryFlag)) +
+           Line("ac_line", std::to_string(config.acLine)) +
+           Line("power_status", config.powerStatus ? "1" : "0") +
            Line("shutdown_privilege", config.shutdownPrivilege ? "1" : "0") +
            Line("program_seconds", std::to_string(config.programSeconds)) +
            Line("boot_block_size", Hex(config.bootBlockSize)) +
@@ -175,8 +178,17 @@ int RunMachineTool(int argc, const char* const* argv, std::string& out, std::str
         err = "tarvik-machine: no machine directory " + dir + "\n";
         return 1;
     }
+    if (command == "show") {
+        // A value that is not valid is an error naming its key, never shown as
+        // the default that would be used in its place.
+        for (const std::string& problem : machine::ReadMachineConfig(dir).problems) {
+            err += "tarvik-machine: " + machine::MachineIniPath(dir) + ": " + problem + "\n";
+        }
+        if (!err.empty()) return 1;
+    }
     platform::Environment environment;
     environment.machineDir = dir;
+    environment.notebook = &machine::TheSimulatedNotebook();
     if (!platform::InitEnvironment(environment)) {
         err = "tarvik-machine: cannot set up the machine directory " + dir + "\n";
         return 1;
