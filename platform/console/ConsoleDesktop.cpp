@@ -12,9 +12,11 @@
 #include "platform/console/ConsoleText.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/EnterKey.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/OpenFileName.h"
 #include "platform/window/PropertySheet.h"
 
 namespace platform {
@@ -115,7 +117,9 @@ void ConsoleDesktop::windowEvent(Window& window, WindowEvent event) {
         if (!dialog || dialog->isModalRunning()) return;  // a waiting dialog prints its state
         // A modeless window: its caption and texts.
         endProgressLine();
-        out_ << "== " << EscapeConsoleLine(window.text()) << " ==" << '\n';
+        // A window without caption (the logo) shows no heading.
+        if (!window.text().empty())
+            out_ << "== " << EscapeConsoleLine(window.text()) << " ==" << '\n';
         for (const auto& c : dialog->controls()) {
             if (c->kind() == ControlKind::Text && c->isVisible() && !c->text().empty())
                 out_ << "  " << EscapeConsoleLine(c->text()) << '\n';
@@ -176,7 +180,8 @@ bool ConsoleDesktop::waitForInput(const WaitContext& context) {
 bool ConsoleDesktop::waitInTray(const WaitContext& context) {
     if (!trayPromptShown_) {
         endProgressLine();
-        out_ << EscapeConsoleLine(tray_->tip) << ": in the notification area (type show or exit)" << std::endl;
+        out_ << EscapeConsoleLine(tray_->tip) << ": in the notification area (type show or exit)"
+             << std::endl;
         trayPromptShown_ = true;
     }
     std::string line;
@@ -237,7 +242,7 @@ bool ConsoleDesktop::answerDialog(Dialog& dialog, const std::string& line) {
     std::vector<PropertySheet*> sheets;
     collectVisible(dialog, controls, sheets);
     if (TrimBlanks(line).empty()) {
-        PostMessage(&dialog, WM_COMMAND, MakeWParam(dialog.defaultCommand(), BN_CLICKED), 0);
+        PostEnterKey(dialog);  // as the Enter key in the window
         return true;
     }
     for (Control* c : controls) {
@@ -279,7 +284,7 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
     std::vector<PropertySheet*> sheets;
     collectVisible(dialog, controls, sheets);
     std::ostringstream state;
-    state << "== " << EscapeConsoleLine(dialog.text()) << " ==" << '\n';
+    if (!dialog.text().empty()) state << "== " << EscapeConsoleLine(dialog.text()) << " ==" << '\n';
     for (PropertySheet* sheet : sheets) {
         state << "Pages:";
         for (int i = 0; i < sheet->pageCount(); ++i) {
@@ -340,12 +345,19 @@ std::optional<std::string> ConsoleDesktop::openFileDialog(const OpenFileRequest&
             name += ext[0] == '.' ? ext : "." + ext;
         }
         std::string path = name[0] == '/' ? name : JoinPath(GetCurrentDirectory(), name);
-        if ((request.flags & OFN_FILEMUSTEXIST) && !FileExists(path)) {
-            out_ << EscapeConsoleLine(path) << "\nFile not found.\nPlease verify the correct file name was given."
-                 << std::endl;
-            continue;
+        switch (CheckOpenFileName(request, path)) {
+            case OpenFileCheck::Take:
+                return path;
+            case OpenFileCheck::AskToCreate:
+                if (AskToCreateFile(request, path)) return path;
+                break;
+            case OpenFileCheck::FileNotFound:
+                out_ << FileNotFoundText(EscapeConsoleLine(path)) << std::endl;
+                break;
+            case OpenFileCheck::PathNotFound:
+                out_ << PathNotFoundText(EscapeConsoleLine(path)) << std::endl;
+                break;
         }
-        return path;
     }
 }
 
