@@ -33,6 +33,9 @@ enum class FileReadResult { Read, NotOpened, NotRead };
 FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,
                                        std::vector<uint8_t>& out);
 
+// Reads and existence tests find a name ignoring case when the exact name does
+// not exist; only regular files are read.
+
 // Writes a file through a temporary file beside it, renamed over the target only
 // when every byte is written: a failure leaves an existing file as it was.
 bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size);
@@ -42,6 +45,17 @@ bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t si
 enum class FileWriteResult { Written, NotCreated, NotWritten };
 FileWriteResult WriteFileAtomicallyReporting(const std::string& path, const uint8_t* data,
                                              size_t size);
+
+// The mode and owner a replaced file had, given to its replacement.
+struct FileKeep {
+    uint32_t mode = 0644;
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+};
+// WriteFileAtomicallyReporting with the replacement taking keep's mode and
+// owner; NotCreated, with nothing changed, when the owner cannot be given.
+FileWriteResult WriteFileAtomicallyKeeping(const std::string& path, const uint8_t* data,
+                                           size_t size, const FileKeep* keep);
 
 // Full path of the running program, and its file name without directory or extension.
 std::string ProgramPath();

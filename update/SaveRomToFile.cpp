@@ -1,6 +1,6 @@
 #include "core/PageLinks.h"
 #include "core/ProcessState.h"
-#include "platform/Files.h"
+#include "platform/SaveFile.h"
 #include "platform/window/MessageBox.h"
 #include "update/RomReadout.h"
 
@@ -15,8 +15,9 @@ void Report(const char* boxText, const char* statusLine) {
 
 }  // namespace
 
-// The file is written beside its place and renamed over it only when every
-// byte is written, so a failed save leaves an existing file as it was.
+// An ordinary file is written beside its place and renamed over it only when
+// every byte is written, so a failed save leaves it as it was; other targets
+// follow the rules of SaveFileReporting.
 void SaveRomToFile() {
     FileNameDialogLink* dialog = generalPage.fileNameDialog;
     if (!dialog) return;
@@ -26,7 +27,7 @@ void SaveRomToFile() {
     const uint32_t romSize = process.romImage.length;
     const size_t size = romSize <= process.romCopy.size ? romSize : process.romCopy.size;
     switch (
-        platform::WriteFileAtomicallyReporting(dialog->fileName, process.romCopy.data(), size)) {
+        platform::SaveFileReporting(dialog->fileName, process.romCopy.data(), size)) {
         case platform::FileWriteResult::NotCreated:
             Report("Could not open file.", "Could not open file");
             return;
