@@ -1,6 +1,7 @@
 // The program's entry: chooses the desktop, sets up the platform layer and runs
 // the start routine with the main window.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "app/MainWindowHost.h"
 #include "app/StartRoutine.h"
 #include "platform/Environment.h"
+#include "platform/NotebookCheck.h"
 #include "platform/console/ConsoleDesktop.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/MessageBox.h"
@@ -83,12 +85,16 @@ int main(int argc, char** argv) {
     platform::Environment environment;
     environment.machineDir = platform::DefaultMachineDir();
     environment.programPath = AbsoluteProgramPath(argc > 0 ? argv[0] : nullptr);
-    if (!platform::InitEnvironment(environment)) {
-        platform::MessageBox(nullptr,
-                             "Tarvik cannot start: the machine directory " +
-                                 environment.machineDir + " cannot be set up.",
-                             nullptr, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    std::string problem;
+    if (!platform::InitEnvironmentReporting(environment, problem)) {
+        const std::string text = "Tarvik cannot start: " + problem;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        platform::MessageBox(nullptr, text, nullptr, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return 1;
+    }
+    // A damaged notebook file is named before the driver fails on it.
+    for (const std::string& damaged : platform::DamagedNotebookFiles(environment.machineDir)) {
+        std::fprintf(stderr, "Tarvik: damaged notebook file %s\n", damaged.c_str());
     }
 
     const tarvik::MainWindowFactory makeMainWindow = [] {

@@ -6,6 +6,8 @@
 
 #include "machine/MachineDirectory.h"
 #include "platform/Clock.h"
+#include "platform/NotebookCheck.h"
+#include "platform/TempFiles.h"
 #include "platform/SystemState.h"
 
 namespace platform {
@@ -21,22 +23,52 @@ Environment& Installed() {
 
 std::string DefaultMachineDir() {
     const char* fromEnvironment = std::getenv("TARVIK_MACHINE");
-    if (fromEnvironment && *fromEnvironment) return fromEnvironment;
-    const char* home = std::getenv("HOME");
-    std::string base = home && *home ? home : ".";
-    return base + "/.local/share/tarvik/machine";
+    std::string dir;
+    if (fromEnvironment && *fromEnvironment) {
+        dir = fromEnvironment;
+    } else {
+        const char* home = std::getenv("HOME");
+        dir = std::string(home && *home ? home : ".") + "/.local/share/tarvik/machine";
+    }
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    return error ? dir : absolute.lexically_normal().string();
 }
 
 bool InitEnvironment(const Environment& environment) {
+    std::string error;
+    return InitEnvironmentReporting(environment, error);
+}
+
+bool InitEnvironmentReporting(const Environment& environment, std::string& problem) {
     ResetEnvironment();
-    if (environment.machineDir.empty()) return false;
-    if (!machine::EnsureMachineDirectory(environment.machineDir)) return false;
+    problem.clear();
+    if (environment.machineDir.empty()) {
+        problem = "no machine directory is given";
+        return false;
+    }
+    if (!environment.adoptFolder) {
+        problem = NotANotebookReason(environment.machineDir);
+        if (!problem.empty()) return false;
+    }
+    if (!machine::EnsureMachineDirectory(environment.machineDir)) {
+        problem = "the machine directory " + environment.machineDir + " cannot be set up";
+        for (const std::string& damaged : DamagedNotebookFiles(environment.machineDir)) {
+            problem += "\n" + damaged;
+        }
+        return false;
+    }
+    // Temporaries left by writers that died (a kill during a write).
+    for (const char* sub : {"", "/state", "/state/services", "/windows"}) {
+        RemoveStaleTemporariesIn(environment.machineDir + sub);
+    }
     // The Windows directory tree the platform layer writes into.
     std::error_code error;
     std::filesystem::create_directories(environment.machineDir + "/windows/system32/drivers",
                                         error);
     std::filesystem::create_directories(environment.machineDir + "/locks", error);
     if (!std::filesystem::is_directory(environment.machineDir + "/windows/system32", error)) {
+        problem = environment.machineDir + "/windows/system32: cannot be made";
         return false;
     }
     Installed() = environment;
