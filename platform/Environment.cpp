@@ -59,7 +59,8 @@ bool InitEnvironmentReporting(const Environment& environment, std::string& probl
         return false;
     }
     // Temporaries left by writers that died (a kill during a write).
-    for (const char* sub : {"", "/state", "/state/services", "/windows"}) {
+    for (const char* sub :
+         {"", "/state", "/state/services", "/windows", "/windows/system32/drivers"}) {
         RemoveStaleTemporariesIn(environment.machineDir + sub);
     }
     // The Windows directory tree the platform layer writes into.

@@ -148,7 +148,8 @@ TEST_F(UserFiles, NotebookRemovesItsStaleTemporariesWhenItOpens) {
     const std::vector<std::string> stale = {
         Machine("rom.bin.tmp-k1LL3d"), Machine("registry.reg.tmp-Xy12ab"),
         temporaryOf(Machine("rom.bin")), Machine("state/services/flash.tmp-Qw3rty"),
-        temporaryOf(Machine("windows/Tarvik.ini"))};
+        temporaryOf(Machine("windows/Tarvik.ini")),
+        Machine("windows/system32/drivers/flash.sys.tmp-Dr1v3r")};
     for (const std::string& path : stale) {
         std::ofstream(path) << std::string(1000, 'x');
         fs::last_write_time(path, old);
