@@ -5,13 +5,13 @@
 #include "app/CommandLine.h"
 #include "app/OptionDefaults.h"
 #include "app/SettingFile.h"
-#include "app/StartupRun.h"
-#include "app/UsageText.h"
 #include "core/ProcessState.h"
+#include "core/UsageText.h"
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
 #include "platform/System.h"
 #include "platform/window/MessageBox.h"
+#include "update/StartupRun.h"
 
 namespace tarvik {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/MainWindowHost.h"
+#include "ui/MainWindowHost.h"
 
 namespace tarvik {
 

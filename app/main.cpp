@@ -7,9 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "app/MainWindowHost.h"
 #include "app/StartRoutine.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/NotebookCheck.h"
 #include "platform/console/ConsoleDesktop.h"
@@ -17,6 +18,7 @@
 #include "platform/window/MessageBox.h"
 #include "res/Resources.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowHost.h"
 #ifdef TARVIK_WITH_QT
 #include "platform/qt/QtDesktop.h"
 #endif
@@ -78,13 +80,24 @@ std::unique_ptr<platform::Desktop> ChooseDesktop() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The simulated notebook behind the platform layer. A profile with a value
+    // that is not valid ends the start before anything is touched.
+    machine::SimulatedNotebook& notebook = machine::TheSimulatedNotebook();
+    const std::string machineDir = platform::DefaultMachineDir();
+    const std::vector<std::string> problems = notebook.profileProblems(machineDir);
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "Tarvik: %s/machine.ini: %s\n", machineDir.c_str(), problem.c_str());
+    }
+    if (!problems.empty()) return 1;
+
     tarvik::RegisterTarvikResources();
     const std::unique_ptr<platform::Desktop> desktop = ChooseDesktop();
     platform::SetDesktop(desktop.get());
 
     platform::Environment environment;
-    environment.machineDir = platform::DefaultMachineDir();
+    environment.machineDir = machineDir;
     environment.programPath = AbsoluteProgramPath(argc > 0 ? argv[0] : nullptr);
+    environment.notebook = &notebook;
     std::string problem;
     if (!platform::InitEnvironmentReporting(environment, problem)) {
         const std::string text = "Tarvik cannot start: " + problem;
@@ -93,7 +106,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A damaged notebook file is named before the driver fails on it.
-    for (const std::string& damaged : platform::DamagedNotebookFiles(environment.machineDir)) {
+    for (const std::string& damaged : platform::DamagedNotebookFiles(notebook, environment.machineDir)) {
         std::fprintf(stderr, "Tarvik: damaged notebook file %s\n", damaged.c_str());
     }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "image/BiosImageInfo.h"
+#include "core/BiosImageInfo.h"
 #include "image/ImageFile.h"
 #include "image/ImageScan.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace {
 

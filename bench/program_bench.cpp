@@ -14,17 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "flash/FlashService.h"
 #include "image/LoadBiosImage.h"
 #include "machine/DriverFile.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/window/Dialog.h"
 #include "res/Resources.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
+#include "ui/GeneralPageWindows.h"
 #include "ui/ProgressDlg.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
@@ -49,11 +50,12 @@ class MainWindow : public platform::Dialog {
     }
 };
 
-class ImageFileName : public tarvik::FileNameDialogLink {
+// The General page with its progress window; the file name is always "new.bin".
+class BenchPage : public tarvik::GeneralPageWindows {
   public:
-    void runModal() override {
+    bool askFileName(std::string& fileName) override {
         fileName = "new.bin";
-        cancelled = 0;
+        return true;
     }
 };
 
@@ -73,6 +75,7 @@ class Notebook {
         platform::Environment environment;
         environment.machineDir = (dir_ / "machine").string();
         environment.programPath = (dir_ / "work" / "Tarvik.exe").string();
+        environment.notebook = &machine::TheSimulatedNotebook();
         ready_ = platform::InitEnvironment(environment) &&
                  platform::SetCurrentDirectory((dir_ / "work").string());
         const std::string ini = environment.machineDir + "/machine.ini";
@@ -104,8 +107,9 @@ void BM_ProgramRunNtRoute(benchmark::State& state) {
     platform::SetMainWindow(&mainWindow);
     tarvik::CProgressDlg progress;
     progress.create(nullptr);
-    ImageFileName fileName;
-    tarvik::generalPage.fileNameDialog = &fileName;
+    BenchPage page;
+    page.progressDialog = &progress;
+    tarvik::process.generalPage = &page;
     tarvik::process.options.unattended = 1;
     // Every run programs the same image again: no release-date question.
     tarvik::process.options.verifyReleaseDate = 0;
@@ -133,7 +137,7 @@ void BM_ProgramRunNtRoute(benchmark::State& state) {
     state.counters["wall_s"] = wallSeconds / runs;
     state.counters["cpu_s"] = cpuSeconds / runs;
     state.counters["cpu_pct_of_programming"] = 100.0 * cpuSeconds / runs / kProgramSeconds;
-    tarvik::generalPage = tarvik::GeneralPageLinks{};
+    tarvik::process.generalPage = nullptr;
     platform::SetMainWindow(nullptr);
 }
 BENCHMARK(BM_ProgramRunNtRoute)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/servers/LocalServers.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "watch/DownloadImage.h"
 #include "watch/PolledImage.h"
 

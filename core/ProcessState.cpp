@@ -1,8 +1,8 @@
 #include "core/ProcessState.h"
 
-#include "core/PageLinks.h"
-
 #include <new>
+
+#include "platform/ProcessReset.h"
 
 namespace tarvik {
 
@@ -19,9 +19,13 @@ void ByteBuffer::release() {
     size = 0;
 }
 
+GeneralPage& BoundGeneralPage() {
+    return process.generalPage ? *process.generalPage : WindowlessGeneralPage();
+}
+
 void ResetProcessState() {
     process = ProcessState{};
-    generalPage = GeneralPageLinks{};
+    platform::ResetPlatformState();
 }
 
 }  // namespace tarvik

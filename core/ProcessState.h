@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "core/BiosImageInfo.h"
+#include "core/GeneralPage.h"
 #include "core/UpdateOptions.h"
-#include "image/BiosImageInfo.h"
 
 namespace tarvik {
+
+class FlashRoute;
 
 // A zero-filled byte buffer that is allocated, reused and released as a whole.
 struct ByteBuffer {
@@ -48,6 +51,13 @@ struct ProcessState {
     char trayTipText[kTrayTipChars + 1] = {};
     intptr_t flashDeviceHandle = kInvalidHandle;
     int32_t programResult = 0;
+    // The General page the commands report to; null while none is bound.
+    GeneralPage* generalPage = nullptr;
+    // Thread starts a programming run may still make; -1 for no limit (tests).
+    int32_t runThreadStartsLeft = -1;
+    // The flash route chosen at start (NT or 9x); null until chosen. Set on the
+    // UI thread before any worker starts.
+    const FlashRoute* flashRoute = nullptr;
 
     uint32_t areasFound() const { return statusWord & 0x0F; }
     uint32_t startupStatus() const { return statusWord & 0x70; }
@@ -56,7 +66,14 @@ struct ProcessState {
 // The one instance of the process.
 extern ProcessState process;
 
-// Puts every record back to its value at program start.
+// The bound General page, or the windowless one.
+GeneralPage& BoundGeneralPage();
+
+// The one reset: puts every record of the process back to its value at program
+// start, unbinds the General page, forgets the flash route, and resets the platform's process-wide
+// records (open devices, service handles, internet limits, the notebook's
+// request log and physical windows). The programming run keeps no state of its
+// own between runs.
 void ResetProcessState();
 
 }  // namespace tarvik

@@ -14,8 +14,14 @@ inline constexpr char kFlashDriverFile[] = "flash.sys";
 // The drivers-directory place of the driver file.
 std::string FlashDriverTargetPath();
 
+// Has the program's route put its driver in place (see InstallDriverService).
 void InstallFlashService();
+// Stops and deletes the service unless another instance was running at start;
+// on the 9x route the service manager cannot be opened and nothing happens.
 void RemoveFlashService();
+// The NT route's installation: copies "flash.sys" into the drivers directory
+// when it is found, then starts the service, or creates and starts it.
+void InstallDriverService();
 
 int FileExists(const std::string& name);
 int ServiceExists(const std::string& name);

@@ -20,6 +20,4 @@ int GetOsClass() {
 
 bool IsNtRoute(int osClass) { return osClass == 3 || osClass == 4; }
 
-bool OnNtRoute() { return IsNtRoute(GetOsClass()); }
-
 }  // namespace tarvik

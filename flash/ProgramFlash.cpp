@@ -4,17 +4,14 @@
 #include "flash/AddressList.h"
 #include "flash/ChannelMessages.h"
 #include "flash/FlashChannel.h"
-#include "flash/NtRequest.h"
+#include "flash/FlashRoute.h"
 #include "platform/AddressSpace.h"
-#include "platform/Device.h"
 
 namespace tarvik {
 
 namespace {
 
 const char kProgramCaption[] = "Program Flash ROM";
-constexpr uint32_t kProgramSubFunction = 1;
-constexpr uint32_t kProgramEdx = 4096;
 
 // An image mapped for the request, with the address of its programming module.
 class MappedImage {
@@ -41,43 +38,6 @@ class MappedImage {
     platform::MappedBuffer mapping_;
 };
 
-bool ProgramNt(const MappedImage& image, uint32_t moduleAddress, uint32_t flags,
-               uint32_t listAddress, uint32_t workAreaAddress) {
-    const BiosImageInfo& rom = process.romImage;
-    BiosCallBlock request;
-    request.setReg(Reg::Eax, kFlashFunction);
-    request.setReg(Reg::Ebx, kProgramSubFunction);
-    request.setReg(Reg::Ecx, flags);
-    request.setReg(Reg::Edx, kProgramEdx);
-    request.setReg(Reg::Esi, listAddress);
-    request.set32(bios_call::kImageAddress, image.address());
-    request.set32(bios_call::kLength, rom.length);
-    request.set32(bios_call::kModuleAddress, moduleAddress);
-    request.set32(bios_call::kWorkAreaAddress, workAreaAddress);
-    request.set32(bios_call::kRomFlags, rom.romFlags);
-    BiosCallBlock reply;
-    return SendNtFlashRequest(kIoctlNtProgram, request, reply, kProgramCaption);
-}
-
-bool ProgramVxd(uint32_t moduleAddress, uint32_t flags, uint32_t listAddress,
-                uint32_t workAreaAddress) {
-    VxdProgramBlock block;
-    block.setReg(Reg::Eax, kFlashFunction);
-    block.setReg(Reg::Ebx, kProgramSubFunction);
-    block.setReg(Reg::Ecx, flags);
-    block.setReg(Reg::Esi, listAddress);
-    block.set32(vxd_program::kModuleAddress, moduleAddress);
-    block.set32(vxd_program::kWorkAreaAddress, workAreaAddress);
-    VxdProgramBlock answer = block;
-    uint32_t returned = 0;
-    if (!platform::DeviceIoControl(process.flashDeviceHandle, kIoctlVxdProgram, block.data(),
-                                   VxdProgramBlock::kSize, answer.data(), VxdProgramBlock::kSize,
-                                   &returned)) {
-        return false;
-    }
-    return answer.status() == 0 && HighByte(answer.reg(Reg::Eax)) == 0;
-}
-
 void ShowModuleNotFound() { ShowChannelBox("BIOS Program Module Not Found !", "Program ROM"); }
 
 }  // namespace
@@ -89,16 +49,22 @@ uint32_t ProgramFlagWord(uint32_t areaMask) {
     return flags;
 }
 
-bool ProgramFlashROM() {
-    BiosImageInfo& newImage = process.newImage;
-    BiosImageInfo& rom = process.romImage;
+bool ProgramFlashROM() { return ProgramFlashROM(TakeProgramSnapshot()); }
+
+ProgramSnapshot TakeProgramSnapshot() {
+    return ProgramSnapshot{process.newImage, process.romImage, process.areaMask};
+}
+
+bool ProgramFlashROM(const ProgramSnapshot& snapshot) {
+    const BiosImageInfo& newImage = snapshot.newImage;
+    BiosImageInfo rom = snapshot.romImage;  // its work area is handed to the BIOS
     if (!newImage.flashModule) {
         ShowModuleNotFound();
         return false;
     }
     MappedImage image(newImage);
     if (!image.ok()) return false;
-    const bool moduleFromNewImage = (process.areaMask & kModuleFromNewBios) != 0;
+    const bool moduleFromNewImage = (snapshot.areaMask & kModuleFromNewBios) != 0;
     // The current ROM copy is mapped only when its module is the one handed over.
     std::optional<MappedImage> romCopy;
     if (!moduleFromNewImage) romCopy.emplace(rom);
@@ -117,9 +83,15 @@ bool ProgramFlashROM() {
         {image.address(), rom.romMappedAddress, workArea.address(), fSegmentBase.address()});
     if (!list.ok()) return false;
 
-    const uint32_t flags = ProgramFlagWord(process.areaMask);
-    return OnNtRoute() ? ProgramNt(image, moduleAddress, flags, list.address(), workArea.address())
-                       : ProgramVxd(moduleAddress, flags, list.address(), workArea.address());
+    ProgramRequest request;
+    request.flags = ProgramFlagWord(snapshot.areaMask);
+    request.listAddress = list.address();
+    request.imageAddress = image.address();
+    request.romSize = rom.length;
+    request.moduleAddress = moduleAddress;
+    request.workAreaAddress = workArea.address();
+    request.romFlags = rom.romFlags;
+    return CurrentFlashRoute().program(request, kProgramCaption);
 }
 
 }  // namespace tarvik

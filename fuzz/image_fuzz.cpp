@@ -14,7 +14,7 @@
 #include "image/ImageFile.h"
 #include "image/ImageScan.h"
 #include "image/VerifyImage.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace {
 

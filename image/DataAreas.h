@@ -3,7 +3,7 @@
 // code entries, the program module "A!FR", the SMBIOS anchor "_SM_" and the
 // password areas "A!PS" and "A!SC"; and their carry-over from the ROM.
 
-#include "image/BiosImageInfo.h"
+#include "core/BiosImageInfo.h"
 
 namespace tarvik {
 

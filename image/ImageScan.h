@@ -2,7 +2,7 @@
 // Identification of a BIOS image: F segment, data areas, version, serial number,
 // model ID, release date, and its 16-bit checksum.
 
-#include "image/BiosImageInfo.h"
+#include "core/BiosImageInfo.h"
 
 namespace tarvik {
 

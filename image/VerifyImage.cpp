@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/PageLinks.h"
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "core/UpdateOptions.h"
 #include "image/ImageScan.h"
@@ -19,20 +19,6 @@ constexpr const char* kOlderImageQuestion =
     "The current BIOS is newer than your binary file\n\n"
     "Are you sure to update BIOS with the older one?\n\t\t\t\t";
 
-enum class LinePlace { TopVisible, Appended };
-
-// Shows the failure's box and writes its line, unless verifying quietly.
-VerifyResult Fail(VerifyResult result, const char* boxText, const char* line, LinePlace place) {
-    if (process.quietCheck) return result;
-    platform::MessageBox(generalPage.page, boxText, kCheckCaption, platform::MB_OK);
-    if (place == LinePlace::TopVisible) {
-        InsertStatusLineAtTop(line);
-    } else {
-        AppendStatusLine(line);
-    }
-    return result;
-}
-
 // "A!F0" at offset 8 of any segment, a last partial one included.
 bool HasFSegmentTag(const BiosImageInfo& image) {
     const ImageView view(image.data, image.length);
@@ -45,39 +31,58 @@ bool HasFSegmentTag(const BiosImageInfo& image) {
 
 }  // namespace
 
-VerifyResult VerifyImage() {
-    const BiosImageInfo& image = process.newImage;
-    const BiosImageInfo& rom = process.romImage;
-    const uint32_t mask = process.areaMask;
+void PageVerifyReporter::reportFailure(const char* boxText, const char* line,
+                                       bool atTopVisibleLine) {
+    page_.showBox(boxText, kCheckCaption, platform::MB_OK);
+    if (atTopVisibleLine) {
+        page_.insertStatusLineAtTop(line);
+    } else {
+        page_.appendStatusLine(line);
+    }
+}
 
+bool PageVerifyReporter::acceptOlderImage() {
+    return page_.showBox(kOlderImageQuestion, "Warning", platform::MB_OKCANCEL) == platform::IDOK;
+}
+
+VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, uint32_t mask,
+                         bool checkReleaseDate, VerifyReporter& reporter) {
+    auto fail = [&reporter](VerifyResult result, const char* boxText, const char* line,
+                            bool atTopVisibleLine) {
+        reporter.reportFailure(boxText, line, atTopVisibleLine);
+        return result;
+    };
     if (image.length == 0) {
-        return Fail(SizeError, "File size error !", "File size is zero !!", LinePlace::TopVisible);
+        return fail(SizeError, "File size error !", "File size is zero !!", true);
     }
     if ((mask & kVerifySize) && image.length != rom.length) {
-        return Fail(SizeError, "File size compare error !", "File size is mismatch !!",
-                    LinePlace::TopVisible);
+        return fail(SizeError, "File size compare error !", "File size is mismatch !!", true);
     }
-    if ((process.options.verifyReleaseDate || (mask & kVerifyReleaseDate)) &&
-        !IsNewerRelease(image.releaseDateNumber, rom.releaseDateNumber)) {
-        if (process.quietCheck) return ReleaseDateDeclined;
-        if (platform::MessageBox(generalPage.page, kOlderImageQuestion, "Warning",
-                                 platform::MB_OKCANCEL) != platform::IDOK) {
-            return ReleaseDateDeclined;
-        }
+    if ((checkReleaseDate || (mask & kVerifyReleaseDate)) &&
+        !IsNewerRelease(image.releaseDateNumber, rom.releaseDateNumber) &&
+        !reporter.acceptOlderImage()) {
+        return ReleaseDateDeclined;
     }
     if ((mask & kVerifyModelId) && std::strncmp(image.modelId, rom.modelId, 3) != 0) {
-        return Fail(ModelIdMismatch, "Model ID check error !", "Model ID Mismatch !!",
-                    LinePlace::Appended);
+        return fail(ModelIdMismatch, "Model ID check error !", "Model ID Mismatch !!", false);
     }
     if ((mask & kVerifyChecksum) && (image.checksum & 0xFF) != 0) {
-        return Fail(ChecksumError, "CheckSum check error !", "CheckSum check error !!",
-                    LinePlace::Appended);
+        return fail(ChecksumError, "CheckSum check error !", "CheckSum check error !!", false);
     }
     if (!HasFSegmentTag(image)) {
-        return Fail(FSegmentMissing, "BIOS F-segment check error !", "Can't find BIOS Signature !!",
-                    LinePlace::Appended);
+        return fail(FSegmentMissing, "BIOS F-segment check error !",
+                    "Can't find BIOS Signature !!", false);
     }
     return Passed;
+}
+
+VerifyResult VerifyImage() {
+    QuietVerifyReporter quiet;
+    PageVerifyReporter onPage(BoundGeneralPage());
+    VerifyReporter& reporter =
+        process.quietCheck ? static_cast<VerifyReporter&>(quiet) : onPage;
+    return VerifyImage(process.newImage, process.romImage, process.areaMask,
+                       process.options.verifyReleaseDate != 0, reporter);
 }
 
 }  // namespace tarvik

@@ -1,7 +1,13 @@
 #pragma once
 // The checks the loaded image must pass before it may be programmed over the ROM.
 
+#include <cstdint>
+
+#include "core/BiosImageInfo.h"
+
 namespace tarvik {
+
+class GeneralPage;
 
 enum VerifyResult {
     Passed = 0,
@@ -12,10 +18,46 @@ enum VerifyResult {
     FSegmentMissing = 5,
 };
 
-// Checks process.newImage against process.romImage: empty image, size, release
-// date (asks before an older or equal one), model ID, checksum, F-segment tag.
-// Reports a failure by a box owned by the General page and a "Program Status"
-// line, unless process.quietCheck is set.
+// How the checks tell the user about a failure and ask about an older image.
+class VerifyReporter {
+  public:
+    virtual ~VerifyReporter() = default;
+    // A failed check: its box text and its "Program Status" line, written at
+    // the topmost visible line or appended.
+    virtual void reportFailure(const char* boxText, const char* line, bool atTopVisibleLine) = 0;
+    // Asked before an image whose release is older than or equal to the ROM's;
+    // true goes on.
+    virtual bool acceptOlderImage() = 0;
+};
+
+// Reports through the General page: a box it owns and a "Program Status" line.
+class PageVerifyReporter final : public VerifyReporter {
+  public:
+    explicit PageVerifyReporter(GeneralPage& page) : page_(page) {}
+    void reportFailure(const char* boxText, const char* line, bool atTopVisibleLine) override;
+    bool acceptOlderImage() override;
+
+  private:
+    GeneralPage& page_;
+};
+
+// Tells nothing and declines an older image (the quiet check).
+class QuietVerifyReporter final : public VerifyReporter {
+  public:
+    void reportFailure(const char*, const char*, bool) override {}
+    bool acceptOlderImage() override { return false; }
+};
+
+// Checks image against rom: empty image, size, release date (asks before an
+// older or equal one when checkReleaseDate or the mask's 0x200 says so), model
+// ID, checksum, F-segment tag, as areaMask selects. The first failure is
+// reported and returned.
+VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, uint32_t areaMask,
+                         bool checkReleaseDate, VerifyReporter& reporter);
+
+// Checks process.newImage against process.romImage with process.areaMask and
+// the verifyReleaseDate option; reports through the bound General page unless
+// process.quietCheck is set.
 VerifyResult VerifyImage();
 
 }  // namespace tarvik

@@ -4,18 +4,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/AddressSpace.h"
+#include "base/AddressSpace.h"
 #include "machine/Bios.h"
 #include "machine/BiosMemory.h"
 #include "machine/BiosSettings.h"
-#include "machine/LittleEndian.h"
+#include "base/LittleEndian.h"
 #include "machine/MachineDirectory.h"
 #include "machine/PhysicalMemory.h"
 #include "machine/RomFile.h"
-#include "platform/Clock.h"
-#include "platform/FileLock.h"
+#include "base/Clock.h"
+#include "base/FileLock.h"
 
 namespace machine {
+
+using base::Get16;
+using base::Get32;
+using base::Put32;
+using base::AddressSpace;
 
 namespace {
 
@@ -95,7 +100,7 @@ BiosReply Bios::program(const ProgramRequest& request) {
     if (in.ax() != kFlashFunction || in.bl() != kProgram) return Refused(in, kBiosUnsupported);
     if (config_.hasFault("program")) return Refused(in, kBiosRejected);
 
-    platform::FileLock romLock(StateDir(dir_) + "/rom.lock", platform::FileLock::Mode::Exclusive);
+    base::FileLock romLock(StateDir(dir_) + "/rom.lock", base::FileLock::Mode::Exclusive);
     std::optional<std::vector<uint8_t>> rom = ReadRomFile(dir_);
     if (!romLock.locked() || !rom) return Refused(in, kBiosRejected);
     uint32_t romSize = uint32_t(rom->size());
@@ -121,7 +126,7 @@ BiosReply Bios::program(const ProgramRequest& request) {
         uint32_t bootBlock = std::min(config_.bootBlockSize, romSize);
         std::copy(rom->end() - bootBlock, rom->end(), programmed.end() - bootBlock);
     }
-    platform::CurrentClock().sleepMs(std::min<uint32_t>(config_.programSeconds, 3600) * 1000);
+    base::CurrentClock().sleepMs(std::min<uint32_t>(config_.programSeconds, 3600) * 1000);
     if (!WriteRomFile(dir_, programmed)) return Refused(in, kBiosRejected);
     PhysicalMemory::instance().show(programmed);
     if (in.ecx & kLoadCmosDefaults) BiosSettings(dir_).setNumber("load_cmos_defaults", 1);

@@ -1,9 +1,14 @@
 #include "machine/BiosMemory.h"
 
-#include "machine/AddressSpace.h"
-#include "machine/LittleEndian.h"
+#include "base/AddressSpace.h"
+#include "base/LittleEndian.h"
 
 namespace machine {
+
+using base::Get16;
+using base::Get32;
+using base::Put32;
+using base::AddressSpace;
 
 std::optional<uint32_t> ReadMapped32(uint32_t address) {
     const uint8_t* bytes = AddressSpace::instance().resolve(address, 4);

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/AddressSpace.h"
+#include "base/AddressSpace.h"
 #include "machine/Bios.h"
 #include "machine/BiosSettings.h"
 #include "machine/ScanCodes.h"
 
 namespace machine {
+
+using base::AddressSpace;
 
 namespace {
 

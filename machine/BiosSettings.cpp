@@ -2,8 +2,8 @@
 
 #include "machine/MachineConfig.h"
 #include "machine/MachineDirectory.h"
-#include "platform/Profile.h"
-#include "platform/TextCase.h"
+#include "base/Profile.h"
+#include "base/TextCase.h"
 
 namespace machine {
 
@@ -58,7 +58,7 @@ constexpr Setting kSettings[] = {
 
 const Setting* Find(const std::string& key) {
     for (const Setting& setting : kSettings) {
-        if (platform::EqualIgnoringCase(setting.key, key)) return &setting;
+        if (base::EqualIgnoringCase(setting.key, key)) return &setting;
     }
     return nullptr;
 }
@@ -69,9 +69,9 @@ std::string BiosSettings::text(const std::string& key) const {
     const Setting* setting = Find(key);
     std::string fallback = setting ? setting->defaultValue : "";
     char buffer[kValueChars] = {};
-    platform::GetPrivateProfileString(kSection, key, fallback, buffer, sizeof buffer,
+    base::GetPrivateProfileString(kSection, key, fallback, buffer, sizeof buffer,
                                       BiosSettingsPath(dir_));
-    return std::string(platform::TrimBlanks(buffer));
+    return std::string(base::TrimBlanks(buffer));
 }
 
 uint32_t BiosSettings::number(const std::string& key) const {
@@ -87,7 +87,7 @@ bool BiosSettings::setNumber(const std::string& key, uint32_t value) {
 }
 
 bool BiosSettings::setText(const std::string& key, const std::string& value) {
-    return platform::WritePrivateProfileString(kSection, key, value, BiosSettingsPath(dir_));
+    return base::WritePrivateProfileString(kSection, key, value, BiosSettingsPath(dir_));
 }
 
 bool BiosSettings::loadDefaults() {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/Files.h"
-#include "platform/TextCase.h"
+#include "base/Files.h"
+#include "base/TextCase.h"
 
 namespace machine {
 
@@ -25,13 +25,13 @@ std::vector<uint8_t> DriverFileContent(const std::string& name) {
 
 bool IsGenuineDriverFile(const std::string& path, const std::string& name) {
     std::vector<uint8_t> bytes;
-    if (!platform::ReadFilePrefix(path, kHeaderLimit, bytes)) return false;
+    if (!base::ReadFilePrefix(path, kHeaderLimit, bytes)) return false;
     std::string_view header(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (header.substr(0, kMagic.size()) != kMagic) return false;
     header.remove_prefix(kMagic.size());
     size_t end = header.find('\n');
     if (end == std::string_view::npos ||
-        !platform::EqualIgnoringCase(header.substr(0, end), name)) {
+        !base::EqualIgnoringCase(header.substr(0, end), name)) {
         return false;
     }
     header.remove_prefix(end + 1);

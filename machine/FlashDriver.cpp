@@ -3,15 +3,20 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/AddressSpace.h"
+#include "base/AddressSpace.h"
 #include "machine/Bios.h"
-#include "machine/LittleEndian.h"
+#include "base/LittleEndian.h"
 #include "machine/MachineConfig.h"
 #include "machine/PhysicalMemory.h"
 #include "machine/RequestLog.h"
 #include "machine/RomFile.h"
 
 namespace machine {
+
+using base::Get16;
+using base::Get32;
+using base::Put32;
+using base::AddressSpace;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "base/Notebook.h"
+
 namespace machine {
 
 enum class DriverRoute { Nt, Vxd };
@@ -35,13 +37,9 @@ inline constexpr uint32_t kBaseQuery = 0xFFFFFFFF;     // offset 72 of a base qu
 inline constexpr uint32_t kErrorNotSupported = 50;
 inline constexpr uint32_t kErrorInvalidParameter = 87;
 
-struct IoResult {
-    bool delivered = false;
-    uint32_t error = 0;          // when not delivered
-    uint32_t bytesReturned = 0;  // when delivered
-};
+using IoResult = base::DeviceReply;
 
-class FlashDriver {
+class FlashDriver : public base::NotebookDriver {
   public:
     // Loads the driver for the machine directory: nothing when the ROM
     // cannot be read (the driver does not start).
@@ -50,7 +48,7 @@ class FlashDriver {
     DriverRoute route() const { return route_; }
 
     IoResult control(uint32_t code, const uint8_t* in, uint32_t inSize, uint8_t* out,
-                     uint32_t outSize);
+                     uint32_t outSize) override;
 
   private:
     FlashDriver(std::string dir, DriverRoute route) : dir_(std::move(dir)), route_(route) {}

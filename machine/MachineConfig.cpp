@@ -1,29 +1,63 @@
 #include "machine/MachineConfig.h"
 
 #include <cctype>
+#include <string_view>
 
+#include "base/Profile.h"
+#include "base/TextCase.h"
 #include "machine/MachineDirectory.h"
 #include "machine/ScanCodes.h"
-#include "platform/Profile.h"
-#include "platform/TextCase.h"
 
 namespace machine {
 
 namespace {
 
 constexpr size_t kValueChars = 256;
+constexpr uint32_t kLargestBootBlock = 0xFF0000;  // the largest ROM
 
 std::string ReadKey(const std::string& dir, const char* key) {
     char buffer[kValueChars] = {};
-    platform::GetPrivateProfileString("machine", key, "", buffer, sizeof buffer,
-                                      MachineIniPath(dir));
-    return std::string(platform::TrimBlanks(buffer));
+    base::GetPrivateProfileString("machine", key, "", buffer, sizeof buffer,
+                                  MachineIniPath(dir));
+    return std::string(base::TrimBlanks(buffer));
 }
 
-void ReadNumber(const std::string& dir, const char* key, uint32_t& value) {
-    uint32_t parsed = 0;
-    if (ParseNumber(ReadKey(dir, key), parsed)) value = parsed;
-}
+// Reads and checks the profile's keys, noting each bad value with its key.
+class ProfileReader {
+  public:
+    ProfileReader(const std::string& dir, MachineConfig& config) : dir_(dir), config_(config) {}
+
+    // A number within [low, high] (or equal to extra); takes it only when valid.
+    void number(const char* key, uint32_t& value, uint32_t low, uint32_t high, const char* what,
+                long extra = -1) {
+        std::string text = ReadKey(dir_, key);
+        if (text.empty()) return;
+        uint32_t parsed = 0;
+        bool valid = ParseNumber(text, parsed) &&
+                     ((parsed >= low && parsed <= high) || long(parsed) == extra);
+        if (valid) {
+            value = parsed;
+        } else {
+            problem(key, text, what);
+        }
+    }
+
+    void flag(const char* key, bool& value) {
+        uint32_t bit = value ? 1 : 0;
+        number(key, bit, 0, 1, "1 or 0");
+        value = bit != 0;
+    }
+
+    void problem(const char* key, const std::string& text, const std::string& what) {
+        config_.problems.push_back(std::string(key) + "=" + text + ": not valid, expected " + what);
+    }
+
+    std::string read(const char* key) { return ReadKey(dir_, key); }
+
+  private:
+    const std::string& dir_;
+    MachineConfig& config_;
+};
 
 std::vector<std::string> SplitFaults(const std::string& list) {
     std::vector<std::string> faults;
@@ -32,11 +66,32 @@ std::vector<std::string> SplitFaults(const std::string& list) {
         size_t comma = list.find(',', start);
         if (comma == std::string::npos) comma = list.size();
         std::string_view item =
-            platform::TrimBlanks(std::string_view(list).substr(start, comma - start));
-        if (!item.empty()) faults.push_back(platform::LowerCase(item));
+            base::TrimBlanks(std::string_view(list).substr(start, comma - start));
+        if (!item.empty()) faults.push_back(base::LowerCase(item));
         start = comma + 1;
     }
     return faults;
+}
+
+bool IsKnownFault(const std::string& fault) {
+    for (const std::string& name : FaultNames()) {
+        if (fault == name) return true;
+    }
+    const std::string counted = "service_manager:";
+    uint32_t count = 0;
+    return fault.rfind(counted, 0) == 0 && ParseNumber(fault.substr(counted.size()), count);
+}
+
+std::string FaultList() {
+    std::string list;
+    for (const std::string& name : FaultNames()) list += (list.empty() ? "" : ", ") + name;
+    return list + " (service_manager:N)";
+}
+
+std::string OsNames() {
+    std::string list;
+    for (const OsEntry& entry : OsList()) list += (list.empty() ? "" : ", ") + std::string(entry.name);
+    return list;
 }
 
 bool IsAlphanumeric(const std::string& text) {
@@ -74,6 +129,29 @@ bool ParseNumber(const std::string& text, uint32_t& value) {
     return true;
 }
 
+const std::vector<OsEntry>& OsList() {
+    static const std::vector<OsEntry> list = {
+        {"win32s", 3, 10, 0, 0},    {"win95", 4, 0, 950, 1},   {"win98", 4, 10, 1998, 1},
+        {"winme", 4, 90, 3000, 1},  {"nt351", 3, 51, 1057, 2}, {"nt4", 4, 0, 1381, 2},
+        {"win2000", 5, 0, 2195, 2}, {"winxp", 5, 1, 2600, 2},
+    };
+    return list;
+}
+
+const OsEntry* FindOs(const std::string& name) {
+    for (const OsEntry& entry : OsList()) {
+        if (base::EqualIgnoringCase(name, entry.name)) return &entry;
+    }
+    return nullptr;
+}
+
+const std::vector<std::string>& FaultNames() {
+    static const std::vector<std::string> names = {
+        "driver_open", "rom_info", "rom_data",        "bios_interface",
+        "program",     "restart",  "service_manager", "process_token"};
+    return names;
+}
+
 bool MachineConfig::hasFault(const std::string& name) const {
     for (const std::string& fault : faults) {
         if (fault == name || fault.rfind(name + ":", 0) == 0) return true;
@@ -90,70 +168,97 @@ long MachineConfig::faultCount(const std::string& name) const {
     return -1;
 }
 
-bool MachineConfig::isWin9xRoute() const {
-    return os == "win32s" || os == "win95" || os == "win98" || os == "winme";
+bool MachineConfig::isWin9xRoute() const { return osEntry().platformId != 2; }
+
+const OsEntry& MachineConfig::osEntry() const {
+    const OsEntry* entry = FindOs(os);
+    return entry ? *entry : *FindOs("win2000");
 }
 
 MachineConfig ReadMachineConfig(const std::string& dir) {
     MachineConfig config;
-    std::string os = platform::LowerCase(ReadKey(dir, "os"));
-    static const char* const kKnownOs[] = {"win32s", "win95", "win98",   "winme",
-                                           "nt351",  "nt4",   "win2000", "winxp"};
-    for (const char* known : kKnownOs) {
-        if (os == known) config.os = os;
+    ProfileReader reader(dir, config);
+    std::string os = reader.read("os");
+    if (const OsEntry* entry = FindOs(os)) {
+        config.os = entry->name;
+    } else if (!os.empty()) {
+        reader.problem("os", os, "one of " + OsNames());
     }
-    ReadNumber(dir, "rom_flags", config.romFlags);
-    std::string part = ReadKey(dir, "flash_part");
+    // The BIOS reports the low byte of rom_flags; a long flash_part is cut to
+    // what its reply holds. Both take any value.
+    reader.number("rom_flags", config.romFlags, 0, 0xFFFFFFFF, "a number");
+    std::string part = reader.read("flash_part");
     if (!part.empty()) config.flashPart = part;
-    ReadNumber(dir, "bios_interface", config.biosInterface);
-    std::string password = ReadKey(dir, "setup_password");
+    reader.number("bios_interface", config.biosInterface, 0, 0xFFFF, "a word (0 to 0xFFFF)");
+    std::string password = reader.read("setup_password");
     if (IsAlphanumeric(password) && password.size() <= kMaxPasswordKeys) {
         config.setupPassword = password;
+    } else {
+        reader.problem("setup_password", password,
+                       "up to " + std::to_string(kMaxPasswordKeys) + " letters and digits");
     }
-    ReadNumber(dir, "battery_percent", config.batteryPercent);
-    ReadNumber(dir, "battery_flag", config.batteryFlag);
-    uint32_t privilege = 1;
-    ReadNumber(dir, "shutdown_privilege", privilege);
-    config.shutdownPrivilege = privilege != 0;
-    ReadNumber(dir, "program_seconds", config.programSeconds);
-    ReadNumber(dir, "boot_block_size", config.bootBlockSize);
-    config.faults = SplitFaults(ReadKey(dir, "fail"));
+    reader.number("battery_percent", config.batteryPercent, 0, 100,
+                  "a percentage (0 to 100, or 255 for unknown)", 255);
+    reader.number("battery_flag", config.batteryFlag, 0, 0xFF, "a byte (0 to 255)");
+    reader.number("ac_line", config.acLine, 0, 1, "0 (off line), 1 (on line) or 255 (unknown)",
+                  255);
+    reader.flag("power_status", config.powerStatus);
+    reader.flag("shutdown_privilege", config.shutdownPrivilege);
+    reader.number("program_seconds", config.programSeconds, 0, 3600, "0 to 3600 seconds");
+    reader.number("boot_block_size", config.bootBlockSize, 0, kLargestBootBlock,
+                  "0 to 0xFF0000 bytes");
+    std::string failText = reader.read("fail");
+    bool unknownFault = false;
+    for (const std::string& fault : SplitFaults(failText)) {
+        if (IsKnownFault(fault)) {
+            config.faults.push_back(fault);
+        } else {
+            unknownFault = true;
+        }
+    }
+    if (unknownFault) reader.problem("fail", failText, "a comma list of " + FaultList());
     return config;
 }
 
 bool WriteMachineKey(const std::string& dir, const std::string& key, const std::string& value) {
-    return platform::WritePrivateProfileString("machine", key, value, MachineIniPath(dir));
+    return base::WritePrivateProfileString("machine", key, value, MachineIniPath(dir));
 }
 
 std::string DefaultMachineIniText() {
-    return "; The simulated notebook. Every key is optional; a missing or unreadable\n"
-           "; value takes the default shown.\n"
+    return "; The simulated notebook. Every key is optional; a missing or empty key\n"
+           "; takes the default shown. A value that is not valid stops the program's\n"
+           "; start and is reported by tarvik-machine show, naming the key.\n"
            "[machine]\n"
            "; Windows version: win32s, win95, win98, winme (the 9x route), nt351, nt4,\n"
            "; win2000, winxp (the NT route).\n"
            "os=win2000\n"
-           "; Flag byte of the flash ROM the BIOS reports (bit 1: battery check wanted).\n"
+           "; Flags of the flash ROM; the BIOS reports the low byte (bit 1: battery\n"
+           "; check wanted).\n"
            "rom_flags=0x02\n"
-           "; Name of the flash part, at most 26 characters.\n"
+           "; Name of the flash part; the BIOS reports its first 26 characters.\n"
            "flash_part=SST 39SF040\n"
-           "; Interface version word the BIOS reports to WSBICheck.\n"
+           "; Interface version word (0 to 0xFFFF) the BIOS reports to WSBICheck.\n"
            "bios_interface=0x0108\n"
            "; BIOS setup password: up to 8 letters and digits, kept as keyboard scan\n"
            "; codes; empty for none.\n"
            "setup_password=\n"
-           "; Battery charge in percent (255: unknown) and the battery flag byte\n"
-           "; (1 high, 2 low, 4 critical, 8 charging, 128 no battery).\n"
+           "; Battery charge in percent (0 to 100; 255: unknown) and the battery flag\n"
+           "; byte (1 high, 2 low, 4 critical, 8 charging, 128 no battery).\n"
            "battery_percent=100\n"
            "battery_flag=1\n"
+           "; Mains power: 0 off line, 1 on line, 255 unknown.\n"
+           "ac_line=1\n"
+           "; Whether the system can report its power status at all (1 or 0).\n"
+           "power_status=1\n"
            "; Whether the user holds the shutdown privilege (1 or 0).\n"
            "shutdown_privilege=1\n"
-           "; Seconds that programming the flash ROM takes.\n"
+           "; Seconds that programming the flash ROM takes (0 to 3600).\n"
            "program_seconds=2\n"
-           "; Bytes at the top of the ROM that form the boot block.\n"
+           "; Bytes at the top of the ROM that form the boot block (at most 0xFF0000).\n"
            "boot_block_size=0x4000\n"
            "; Injected faults, a comma list of: driver_open, rom_info, rom_data,\n"
            "; bios_interface, program, restart, service_manager (service_manager:N\n"
-           "; refuses only the first N opens).\n"
+           "; refuses only the first N opens), process_token.\n"
            "fail=\n";
 }
 

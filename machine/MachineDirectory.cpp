@@ -8,9 +8,9 @@
 #include "machine/BiosSettings.h"
 #include "machine/MachineConfig.h"
 #include "machine/RomFile.h"
-#include "platform/FileLock.h"
-#include "platform/Files.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "base/FileLock.h"
+#include "base/Files.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace machine {
 
@@ -24,7 +24,7 @@ bool Exists(const std::string& path) {
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
-    return platform::WriteFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()),
+    return base::WriteFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()),
                                          text.size());
 }
 
@@ -42,7 +42,7 @@ std::string NoncePath(const std::string& dir) { return StateDir(dir) + "/nonce";
 std::optional<uint32_t> ReadNonce(const std::string& dir) {
     std::vector<uint8_t> bytes;
     uint32_t nonce = 0;
-    if (!platform::ReadFilePrefix(NoncePath(dir), 32, bytes)) return std::nullopt;
+    if (!base::ReadFilePrefix(NoncePath(dir), 32, bytes)) return std::nullopt;
     if (!ParseNumber(std::string(bytes.begin(), bytes.end()), nonce) || nonce == 0) {
         return std::nullopt;
     }
@@ -60,7 +60,7 @@ std::string RestartLogPath(const std::string& dir) { return dir + "/restart.log"
 
 uint32_t MachineNonce(const std::string& dir) {
     if (std::optional<uint32_t> nonce = ReadNonce(dir)) return *nonce;
-    platform::FileLock lock(NoncePath(dir) + ".lock", platform::FileLock::Mode::Exclusive);
+    base::FileLock lock(NoncePath(dir) + ".lock", base::FileLock::Mode::Exclusive);
     if (std::optional<uint32_t> nonce = ReadNonce(dir)) return *nonce;
     std::random_device random;
     uint32_t nonce = random() | 1;
@@ -72,7 +72,7 @@ bool EnsureMachineDirectory(const std::string& dir) {
     if (dir.empty() || !MakeDirectories(dir)) return false;
     // Creation is serialised so that two processes starting on a new
     // directory do not both write its files.
-    platform::FileLock lock(StateDir(dir) + "/create.lock", platform::FileLock::Mode::Exclusive);
+    base::FileLock lock(StateDir(dir) + "/create.lock", base::FileLock::Mode::Exclusive);
     bool ok = lock.locked();
     if (ok && !Exists(RomPath(dir))) ok = WriteRomFile(dir, tarvik::imagebuilder::BuildDemoRom());
     if (ok && !Exists(MachineIniPath(dir)))
@@ -85,7 +85,7 @@ bool EnsureMachineDirectory(const std::string& dir) {
 
 bool ResetMachineDirectory(const std::string& dir) {
     if (dir.empty() || !MakeDirectories(dir)) return false;
-    platform::FileLock lock(StateDir(dir) + "/create.lock", platform::FileLock::Mode::Exclusive);
+    base::FileLock lock(StateDir(dir) + "/create.lock", base::FileLock::Mode::Exclusive);
     bool ok = lock.locked() && WriteRomFile(dir, tarvik::imagebuilder::BuildDemoRom()) &&
               WriteText(MachineIniPath(dir), DefaultMachineIniText()) &&
               WriteText(BiosSettingsPath(dir), DefaultBiosSettingsText());

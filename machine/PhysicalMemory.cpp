@@ -1,9 +1,11 @@
 #include "machine/PhysicalMemory.h"
 
-#include "machine/AddressSpace.h"
+#include "base/AddressSpace.h"
 #include "machine/RomFile.h"
 
 namespace machine {
+
+using base::AddressSpace;
 
 PhysicalMemory& PhysicalMemory::instance() {
     static PhysicalMemory memory;
@@ -37,5 +39,15 @@ std::optional<uint32_t> PhysicalMemory::windowAddress(uint32_t physical, uint32_
     if (physical >= base && end <= 0x100000000ull) return kRomWindow + (physical - base);
     return std::nullopt;
 }
+
+void PhysicalMemory::hide() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    AddressSpace& space = AddressSpace::instance();
+    space.unmap(kRomWindow);
+    space.unmap(kFSegmentWindow);
+    rom_.reset();
+}
+
+void ResetPhysicalMemory() { PhysicalMemory::instance().hide(); }
 
 }  // namespace machine

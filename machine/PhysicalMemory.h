@@ -24,6 +24,8 @@ class PhysicalMemory {
 
     // Shows rom (a valid ROM) in the windows.
     void show(const std::vector<uint8_t>& rom);
+    // Removes both windows and forgets the ROM.
+    void hide();
 
     uint32_t romSize() const;
     // The window address of [physical, physical + length) when the range lies
@@ -34,5 +36,8 @@ class PhysicalMemory {
     mutable std::mutex mutex_;
     std::shared_ptr<std::vector<uint8_t>> rom_;
 };
+
+// Hides the ROM from the physical windows (process reset).
+void ResetPhysicalMemory();
 
 }  // namespace machine

@@ -1,7 +1,7 @@
 #include "machine/RomFile.h"
 
 #include "machine/MachineDirectory.h"
-#include "platform/Files.h"
+#include "base/Files.h"
 
 namespace machine {
 
@@ -12,7 +12,7 @@ bool IsValidRomSize(uint64_t size) {
 std::optional<std::vector<uint8_t>> ReadRomFile(const std::string& dir) {
     std::vector<uint8_t> rom;
     // One byte more than the largest ROM tells an over-long file apart.
-    if (!platform::ReadFilePrefix(RomPath(dir), size_t(kMaxRomSegments) * kSegmentSize + 1, rom)) {
+    if (!base::ReadFilePrefix(RomPath(dir), size_t(kMaxRomSegments) * kSegmentSize + 1, rom)) {
         return std::nullopt;
     }
     if (!IsValidRomSize(rom.size())) return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<std::vector<uint8_t>> ReadRomFile(const std::string& dir) {
 
 bool WriteRomFile(const std::string& dir, const std::vector<uint8_t>& rom) {
     if (!IsValidRomSize(rom.size())) return false;
-    return platform::WriteFileAtomically(RomPath(dir), rom.data(), rom.size());
+    return base::WriteFileAtomically(RomPath(dir), rom.data(), rom.size());
 }
 
 }  // namespace machine

@@ -6,9 +6,9 @@
 
 #include "machine/MachineConfig.h"
 #include "machine/MachineDirectory.h"
-#include "platform/FileLock.h"
-#include "platform/Files.h"
-#include "platform/TextCase.h"
+#include "base/FileLock.h"
+#include "base/Files.h"
+#include "base/TextCase.h"
 
 namespace machine {
 
@@ -17,7 +17,7 @@ namespace {
 std::string ServicesDir(const std::string& dir) { return StateDir(dir) + "/services"; }
 
 std::string RunningPath(const std::string& dir, const std::string& name) {
-    return ServicesDir(dir) + "/" + platform::LowerCase(name) + ".running";
+    return ServicesDir(dir) + "/" + base::LowerCase(name) + ".running";
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ bool MarkServiceRunning(const std::string& dir, const std::string& name,
     std::error_code error;
     std::filesystem::create_directories(ServicesDir(dir), error);
     std::string text = driverPath + "\n";
-    return platform::WriteFileAtomically(
+    return base::WriteFileAtomically(
         RunningPath(dir, name), reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
@@ -47,15 +47,15 @@ bool ServiceManagerOpenRefused(const std::string& dir) {
     long limit = config.faultCount("service_manager");
     if (limit < 0) return true;
     std::string counterPath = StateDir(dir) + "/service_manager.refused";
-    platform::FileLock lock(counterPath + ".lock", platform::FileLock::Mode::Exclusive);
+    base::FileLock lock(counterPath + ".lock", base::FileLock::Mode::Exclusive);
     std::vector<uint8_t> bytes;
     uint32_t refused = 0;
-    if (platform::ReadFilePrefix(counterPath, 32, bytes)) {
+    if (base::ReadFilePrefix(counterPath, 32, bytes)) {
         ParseNumber(std::string(bytes.begin(), bytes.end()), refused);
     }
     if (long(refused) >= limit) return false;
     std::string text = std::to_string(refused + 1);
-    platform::WriteFileAtomically(counterPath, reinterpret_cast<const uint8_t*>(text.data()),
+    base::WriteFileAtomically(counterPath, reinterpret_cast<const uint8_t*>(text.data()),
                                   text.size());
     return true;
 }

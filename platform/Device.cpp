@@ -4,12 +4,9 @@
 #include <memory>
 #include <mutex>
 
-#include "machine/DriverFile.h"
-#include "machine/FlashDriver.h"
-#include "machine/MachineConfig.h"
-#include "machine/ServiceState.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "platform/MachineProfile.h"
 #include "platform/TextCase.h"
 
 namespace platform {
@@ -19,6 +16,7 @@ namespace {
 constexpr char kFlashDevice[] = "\\\\.\\flash";
 constexpr char kVxdDevice[] = "\\\\.\\TKVXD.VXD";
 constexpr char kFlashService[] = "flash";
+constexpr char kVxdDriverName[] = "TKVXD.VXD";
 
 thread_local uint32_t lastError = 0;
 
@@ -26,7 +24,7 @@ thread_local uint32_t lastError = 0;
 struct Devices {
     std::mutex mutex;
     Handle next = 0x100;
-    std::map<Handle, std::shared_ptr<machine::FlashDriver>> open;
+    std::map<Handle, std::shared_ptr<base::NotebookDriver>> open;
 };
 
 Devices& TheDevices() {
@@ -40,10 +38,9 @@ Handle Fail(uint32_t error) {
 }
 
 // The 9x driver file: in the current directory, else in the system directory.
-bool FindVxdFile() {
+bool FindVxdFile(base::Notebook& notebook) {
     for (const std::string& dir : {GetCurrentDirectory(), GetSystemDirectory()}) {
-        if (machine::IsGenuineDriverFile(JoinPath(dir, machine::kVxdDriverName),
-                                         machine::kVxdDriverName)) {
+        if (notebook.isGenuineDriverFile(JoinPath(dir, kVxdDriverName), kVxdDriverName)) {
             return true;
         }
     }
@@ -56,17 +53,18 @@ Handle CreateFileA(const std::string& name, uint32_t, uint32_t, uint32_t, uint32
     const std::string& dir = CurrentEnvironment().machineDir;
     bool flash = EqualIgnoringCase(name, kFlashDevice);
     bool vxd = EqualIgnoringCase(name, kVxdDevice);
-    if (dir.empty() || (!flash && !vxd)) return Fail(ERROR_FILE_NOT_FOUND_CODE);
-    machine::MachineConfig config = machine::ReadMachineConfig(dir);
-    if (config.hasFault("driver_open")) return Fail(ERROR_GEN_FAILURE);
+    base::Notebook* notebook = CurrentNotebook();
+    if (!notebook || (!flash && !vxd)) return Fail(ERROR_FILE_NOT_FOUND_CODE);
+    if (notebook->hasFault(dir, "driver_open")) return Fail(ERROR_GEN_FAILURE);
     // The NT driver is reachable while its service runs; the virtual device
     // driver loads only on the 9x route, from a genuine driver file.
-    if (flash && (config.isWin9xRoute() || !machine::IsServiceRunningIn(dir, kFlashService))) {
+    const bool win9x = notebook->win9xFamily(dir);
+    if (flash && (win9x || !notebook->serviceRunning(dir, kFlashService))) {
         return Fail(ERROR_FILE_NOT_FOUND_CODE);
     }
-    if (vxd && (!config.isWin9xRoute() || !FindVxdFile())) return Fail(ERROR_FILE_NOT_FOUND_CODE);
-    std::shared_ptr<machine::FlashDriver> driver = machine::FlashDriver::Load(
-        dir, flash ? machine::DriverRoute::Nt : machine::DriverRoute::Vxd);
+    if (vxd && (!win9x || !FindVxdFile(*notebook))) return Fail(ERROR_FILE_NOT_FOUND_CODE);
+    std::shared_ptr<base::NotebookDriver> driver = notebook->loadDriver(
+        dir, flash ? base::NotebookDriverKind::Nt : base::NotebookDriverKind::Vxd);
     if (!driver) return Fail(ERROR_GEN_FAILURE);
     Devices& devices = TheDevices();
     std::lock_guard<std::mutex> lock(devices.mutex);
@@ -89,7 +87,7 @@ bool CloseHandle(Handle handle) {
 bool DeviceIoControl(Handle handle, uint32_t code, const void* in, uint32_t inSize, void* out,
                      uint32_t outSize, uint32_t* bytesReturned) {
     if (bytesReturned) *bytesReturned = 0;
-    std::shared_ptr<machine::FlashDriver> driver;
+    std::shared_ptr<base::NotebookDriver> driver;
     {
         Devices& devices = TheDevices();
         std::lock_guard<std::mutex> lock(devices.mutex);
@@ -100,7 +98,7 @@ bool DeviceIoControl(Handle handle, uint32_t code, const void* in, uint32_t inSi
         SetLastError(ERROR_INVALID_HANDLE_CODE);
         return false;
     }
-    machine::IoResult result = driver->control(code, static_cast<const uint8_t*>(in), inSize,
+    base::DeviceReply result = driver->control(code, static_cast<const uint8_t*>(in), inSize,
                                                static_cast<uint8_t*>(out), outSize);
     if (!result.delivered) {
         SetLastError(result.error);
@@ -114,5 +112,15 @@ bool DeviceIoControl(Handle handle, uint32_t code, const void* in, uint32_t inSi
 uint32_t GetLastError() { return lastError; }
 
 void SetLastError(uint32_t error) { lastError = error; }
+
+// Drops every open device handle (and the driver behind it) and starts the
+// handle numbers again; part of the process reset.
+void ResetDevices() {
+    Devices& devices = TheDevices();
+    std::lock_guard<std::mutex> lock(devices.mutex);
+    devices.open.clear();
+    devices.next = 0x100;
+    lastError = 0;
+}
 
 }  // namespace platform

@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "machine/MachineDirectory.h"
+#include "base/TempFiles.h"
 #include "platform/Clock.h"
 #include "platform/NotebookCheck.h"
-#include "platform/TempFiles.h"
 #include "platform/SystemState.h"
 
 namespace platform {
@@ -47,22 +46,24 @@ bool InitEnvironmentReporting(const Environment& environment, std::string& probl
         problem = "no machine directory is given";
         return false;
     }
+    if (!environment.notebook) {
+        problem = "no notebook is given";
+        return false;
+    }
+    base::Notebook& notebook = *environment.notebook;
     if (!environment.adoptFolder) {
-        problem = NotANotebookReason(environment.machineDir);
+        problem = notebook.notANotebookReason(environment.machineDir);
         if (!problem.empty()) return false;
     }
-    if (!machine::EnsureMachineDirectory(environment.machineDir)) {
+    if (!notebook.prepare(environment.machineDir)) {
         problem = "the machine directory " + environment.machineDir + " cannot be set up";
-        for (const std::string& damaged : DamagedNotebookFiles(environment.machineDir)) {
+        for (const std::string& damaged : DamagedNotebookFiles(notebook, environment.machineDir)) {
             problem += "\n" + damaged;
         }
         return false;
     }
     // Temporaries left by writers that died (a kill during a write).
-    for (const char* sub :
-         {"", "/state", "/state/services", "/windows", "/windows/system32/drivers"}) {
-        RemoveStaleTemporariesIn(environment.machineDir + sub);
-    }
+    base::RemoveStaleTemporariesIn(environment.machineDir + "/windows");
     // The Windows directory tree the platform layer writes into.
     std::error_code error;
     std::filesystem::create_directories(environment.machineDir + "/windows/system32/drivers",
@@ -73,6 +74,7 @@ bool InitEnvironmentReporting(const Environment& environment, std::string& probl
         return false;
     }
     Installed() = environment;
+    base::UseClock(environment.clock);
     return true;
 }
 
@@ -80,13 +82,8 @@ const Environment& CurrentEnvironment() { return Installed(); }
 
 void ResetEnvironment() {
     Installed() = Environment{};
+    base::UseClock(nullptr);
     ResetSystemState();
-}
-
-Clock& CurrentClock() {
-    static SystemClock systemClock;
-    Clock* clock = Installed().clock;
-    return clock ? *clock : systemClock;
 }
 
 }  // namespace platform

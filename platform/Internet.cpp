@@ -215,4 +215,7 @@ InternetResult InternetReadUrl(const InternetRequest& request) {
     return result;
 }
 
+// Puts the connect, total-time and byte limits back to their defaults (process reset).
+void ResetInternetLimits() { SetInternetLimits(InternetLimits{}); }
+
 }  // namespace platform

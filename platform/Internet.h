@@ -53,4 +53,7 @@ inline constexpr size_t kMaxValidatorChars = 256;
 
 InternetResult InternetReadUrl(const InternetRequest& request);
 
+// Puts the limits back to their defaults (process reset).
+void ResetInternetLimits();
+
 }  // namespace platform

@@ -1,20 +1,17 @@
 #pragma once
-// What keeps a folder from serving as the simulated notebook, named file by
-// file, so that a damaged notebook is reported by its file and not only by a
-// driver that fails to open.
+// The damaged files of the notebook behind the platform, named file by file:
+// the notebook's own (asked through base::Notebook) and the registry files the
+// platform keeps in its folder.
 
 #include <string>
 #include <vector>
 
+#include "base/Notebook.h"
+
 namespace platform {
 
-// Why dir cannot become a notebook: a folder that exists and holds files but
-// no machine.ini is someone else's folder (nothing may be added to it). Empty
-// when dir is a notebook, or is missing or empty (it can be made one).
-std::string NotANotebookReason(const std::string& dir);
-
-// The damaged or unusable files of the notebook in dir, each as
-// "<path>: <what is wrong>"; empty when none is found.
-std::vector<std::string> DamagedNotebookFiles(const std::string& dir);
+// Each damaged or unusable file as "<path>: <what is wrong>"; empty when none
+// is found.
+std::vector<std::string> DamagedNotebookFiles(base::Notebook& notebook, const std::string& dir);
 
 }  // namespace platform

@@ -1,18 +1,11 @@
 #pragma once
-// Private-profile (ini) files with the usual rules: sections and keys compared
-// ignoring case, a missing file, section or key gives the default.
+// Private-profile ini files, as the program calls them (base/Profile.h).
 
-#include <string>
+#include "base/Profile.h"
 
 namespace platform {
 
-// Copies the value (or the default) into a buffer of bufferSize characters:
-// at most bufferSize - 1 characters come back. Returns the number copied.
-size_t GetPrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& defaultValue, char* buffer, size_t bufferSize,
-                               const std::string& file);
-// Writes the value, creating the file and section when needed.
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file);
+using base::GetPrivateProfileString;
+using base::WritePrivateProfileString;
 
 }  // namespace platform

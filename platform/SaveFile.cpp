@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "platform/FileNameCase.h"
-#include "platform/TempFiles.h"
+#include "base/TempFiles.h"
 
 namespace platform {
 
@@ -86,7 +86,7 @@ FileWriteResult SaveFileReporting(const std::string& name, const uint8_t* data, 
     if (name.empty() || (size > 0 && !data)) return FileWriteResult::NotCreated;
     const std::string target = FollowLinks(FindNameIgnoringCase(name));
     if (target.empty()) return FileWriteResult::NotCreated;
-    RemoveStaleTemporariesOf(target);
+    base::RemoveStaleTemporariesOf(target);
 
     struct stat info;
     if (::stat(target.c_str(), &info) != 0) {

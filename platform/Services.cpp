@@ -3,13 +3,10 @@
 #include <map>
 #include <mutex>
 
-#include "machine/DriverFile.h"
-#include "machine/MachineConfig.h"
-#include "machine/MachineDirectory.h"
-#include "machine/ServiceState.h"
 #include "platform/Device.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "platform/MachineProfile.h"
 #include "platform/Registry.h"
 
 namespace platform {
@@ -82,10 +79,10 @@ std::optional<std::string> StringValue(const RegKey& key, const std::string& nam
 // The driver file a kernel-driver service loads: its image path (relative
 // paths count from the Windows directory, as the system root), or without
 // one <drivers directory>/<name>.sys.
-std::string DriverPath(const RegKey& key, const std::string& name) {
+std::string DriverPath(base::Notebook& notebook, const RegKey& key, const std::string& name) {
     std::optional<std::string> imagePath = StringValue(key, "ImagePath");
     if (!imagePath || imagePath->empty()) {
-        return machine::DriversDir(MachineDir()) + "/" + name + ".sys";
+        return notebook.driversDir(MachineDir()) + "/" + name + ".sys";
     }
     std::string path = *imagePath;
     for (char& c : path) {
@@ -111,11 +108,12 @@ RegValue StringData(const std::string& text) {
 
 ScHandle OpenSCManagerA(uint32_t) {
     const std::string& dir = MachineDir();
-    if (dir.empty() || machine::ReadMachineConfig(dir).isWin9xRoute()) {
+    base::Notebook* notebook = CurrentNotebook();
+    if (!notebook || notebook->win9xFamily(dir)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return 0;
     }
-    if (machine::ServiceManagerOpenRefused(dir)) {
+    if (notebook->serviceManagerOpenRefused(dir)) {
         SetLastError(kErrorServiceDatabaseLocked);
         return 0;
     }
@@ -163,16 +161,29 @@ ScHandle CreateServiceA(ScHandle manager, const std::string& name, const std::st
     return NewHandle(HandleEntry{false, name});
 }
 
+namespace {
+
+// The notebook behind the services; null, with the last error set, without one.
+base::Notebook* ServiceNotebook() {
+    base::Notebook* notebook = CurrentNotebook();
+    if (!notebook) SetLastError(ERROR_GEN_FAILURE);
+    return notebook;
+}
+
+}  // namespace
+
 bool StartServiceA(ScHandle service) {
     HandleEntry entry;
     if (!Lookup(service, false, entry)) return false;
+    base::Notebook* notebook = ServiceNotebook();
+    if (!notebook) return false;
     const std::string& dir = MachineDir();
     RegKey key;
     if (key.open(RegRoot::LocalMachine, ServiceKey(entry.service)) != ERROR_SUCCESS) {
         SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
         return false;
     }
-    if (machine::IsServiceRunningIn(dir, entry.service)) {
+    if (notebook->serviceRunning(dir, entry.service)) {
         SetLastError(kErrorServiceAlreadyRunning);
         return false;
     }
@@ -181,12 +192,12 @@ bool StartServiceA(ScHandle service) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return false;
     }
-    std::string path = DriverPath(key, entry.service);
-    if (!machine::IsGenuineDriverFile(path, entry.service + ".sys")) {
+    std::string path = DriverPath(*notebook, key, entry.service);
+    if (!notebook->isGenuineDriverFile(path, entry.service + ".sys")) {
         SetLastError(FileExists(path) ? kErrorBadExeFormat : ERROR_FILE_NOT_FOUND_CODE);
         return false;
     }
-    if (!machine::MarkServiceRunning(dir, entry.service, path)) {
+    if (!notebook->markServiceRunning(dir, entry.service, path)) {
         SetLastError(ERROR_GEN_FAILURE);
         return false;
     }
@@ -197,7 +208,9 @@ bool StartServiceA(ScHandle service) {
 bool StopService(ScHandle service) {
     HandleEntry entry;
     if (!Lookup(service, false, entry)) return false;
-    if (!machine::MarkServiceStopped(MachineDir(), entry.service)) {
+    base::Notebook* notebook = ServiceNotebook();
+    if (!notebook) return false;
+    if (!notebook->markServiceStopped(MachineDir(), entry.service)) {
         SetLastError(kErrorServiceNotActive);
         return false;
     }
@@ -209,7 +222,9 @@ bool StopService(ScHandle service) {
 bool DeleteService(ScHandle service) {
     HandleEntry entry;
     if (!Lookup(service, false, entry)) return false;
-    machine::MarkServiceStopped(MachineDir(), entry.service);
+    base::Notebook* notebook = ServiceNotebook();
+    if (!notebook) return false;
+    notebook->markServiceStopped(MachineDir(), entry.service);
     if (RegDeleteTree(RegRoot::LocalMachine, ServiceKey(entry.service)) != ERROR_SUCCESS) {
         SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
         return false;
@@ -228,7 +243,17 @@ bool CloseServiceHandle(ScHandle handle) {
 }
 
 bool IsServiceRunning(const std::string& name) {
-    return !MachineDir().empty() && machine::IsServiceRunningIn(MachineDir(), name);
+    base::Notebook* notebook = CurrentNotebook();
+    return notebook && notebook->serviceRunning(MachineDir(), name);
+}
+
+// Forgets every open service-manager handle and starts the numbering again;
+// part of the process reset. The services themselves stay as the registry says.
+void ResetServiceHandles() {
+    Handles& handles = TheHandles();
+    std::lock_guard<std::mutex> lock(handles.mutex);
+    handles.open.clear();
+    handles.next = 0x200;
 }
 
 }  // namespace platform

@@ -37,4 +37,7 @@ bool CloseServiceHandle(ScHandle handle);
 // Whether the named service is running now.
 bool IsServiceRunning(const std::string& name);
 
+// Forgets every open service-manager handle (process reset).
+void ResetServiceHandles();
+
 }  // namespace platform

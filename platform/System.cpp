@@ -29,18 +29,6 @@ constexpr uint32_t kErrorPrivilegeNotHeld = 1314;
 std::atomic<bool> shutdownPrivilegeEnabled{false};
 std::atomic<uint64_t> beeps{0};
 
-struct OsEntry {
-    const char* name;
-    OsVersionInfo version;
-};
-
-constexpr OsEntry kOsTable[] = {
-    {"win32s", {3, 10, 0, 0}},    {"win95", {4, 0, 950, 1}},   {"win98", {4, 10, 1998, 1}},
-    {"winme", {4, 90, 3000, 1}},  {"nt351", {3, 51, 1057, 2}}, {"nt4", {4, 0, 1381, 2}},
-    {"win2000", {5, 0, 2195, 2}}, {"winxp", {5, 1, 2600, 2}},
-};
-constexpr const char* kDefaultOs = "win2000";
-
 bool OnNtFamily() {
     OsVersionInfo version;
     return GetVersionEx(version) && version.platformId == 2;
@@ -78,31 +66,30 @@ void ResetSystemState() {
 }
 
 bool GetVersionEx(OsVersionInfo& info) {
-    std::string os = MachineSetting("os", kDefaultOs);
-    for (const OsEntry& entry : kOsTable) {
-        if (EqualIgnoringCase(os, entry.name)) {
-            info = entry.version;
-            return true;
-        }
+    base::Notebook* notebook = CurrentNotebook();
+    if (!notebook) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return false;
     }
-    for (const OsEntry& entry : kOsTable) {
-        if (EqualIgnoringCase(kDefaultOs, entry.name)) info = entry.version;
-    }
+    base::NotebookOsVersion version = notebook->osVersion(CurrentEnvironment().machineDir);
+    info.majorVersion = version.majorVersion;
+    info.minorVersion = version.minorVersion;
+    info.buildNumber = version.buildNumber;
+    info.platformId = version.platformId;
     return true;
 }
 
 bool GetSystemPowerStatus(SystemPowerStatus& status) {
-    if (MachineNumber("power_status", 1) == 0) {
+    base::Notebook* notebook = CurrentNotebook();
+    base::NotebookPower power;
+    if (notebook) power = notebook->power(CurrentEnvironment().machineDir);
+    if (!power.reported) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return false;
     }
-    auto byteSetting = [](const char* key, uint8_t def) {
-        uint32_t value = MachineNumber(key, def);
-        return value <= 0xFF ? static_cast<uint8_t>(value) : def;
-    };
-    status.acLineStatus = byteSetting("ac_line", 1);
-    status.batteryFlag = byteSetting("battery_flag", 1);
-    status.batteryLifePercent = byteSetting("battery_percent", 100);
+    status.acLineStatus = power.acLine;
+    status.batteryFlag = power.batteryFlag;
+    status.batteryLifePercent = power.batteryPercent;
     return true;
 }
 
@@ -129,7 +116,9 @@ bool AdjustTokenPrivileges(intptr_t token, uint64_t luid, bool enable) {
         SetLastError(ERROR_INVALID_HANDLE_CODE);
         return false;
     }
-    bool held = luid == kShutdownPrivilege && MachineNumber("shutdown_privilege", 1) != 0;
+    base::Notebook* notebook = CurrentNotebook();
+    bool held = luid == kShutdownPrivilege &&
+                (!notebook || notebook->shutdownPrivilegeHeld(CurrentEnvironment().machineDir));
     if (!held) {
         // The call succeeds; only the last error tells that nothing was enabled.
         SetLastError(ERROR_NOT_ALL_ASSIGNED);

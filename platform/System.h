@@ -12,8 +12,8 @@ struct OsVersionInfo {
     uint32_t buildNumber = 0;
     uint32_t platformId = 0;  // 0 Win32s, 1 Windows 95 family, 2 NT family
 };
-// From the machine profile's "os" key: win32s, win95, win98, winme, nt351, nt4,
-// win2000 or winxp; anything else (or none) is win2000.
+// The notebook's Windows version (the profile's "os" key, win2000 when none is
+// given). False without an installed environment.
 bool GetVersionEx(OsVersionInfo& info);
 
 struct SystemPowerStatus {
@@ -21,7 +21,7 @@ struct SystemPowerStatus {
     uint8_t batteryFlag = 1;
     uint8_t batteryLifePercent = 100;
 };
-// From the machine profile: battery_percent (default 100), battery_flag
+// From the notebook's profile: battery_percent (default 100), battery_flag
 // (default 1), ac_line (default 1). power_status=0 makes the call fail, as on a
 // system that cannot report its power status.
 bool GetSystemPowerStatus(SystemPowerStatus& status);

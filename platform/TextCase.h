@@ -1,14 +1,12 @@
 #pragma once
-// Comparing names as the system does: ASCII letters ignoring case.
+// Case-insensitive text helpers (base/TextCase.h).
 
-#include <string>
-#include <string_view>
+#include "base/TextCase.h"
 
 namespace platform {
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
-std::string LowerCase(std::string_view text);
-// The text without blanks (space, tab, CR, LF) at either end.
-std::string_view TrimBlanks(std::string_view text);
+using base::EqualIgnoringCase;
+using base::LowerCase;
+using base::TrimBlanks;
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, build and every test.
+# Set-up, build and every test. A runtime directory it has to make for the
+# tests is removed again when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -7,6 +8,10 @@ shift || true
 tools/setup.sh "$build" "$@"
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 700 "$XDG_RUNTIME_DIR"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d)"
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 600

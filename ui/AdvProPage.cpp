@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/AreaMask.h"
 #include "core/ProcessState.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Messages.h"
@@ -38,7 +39,7 @@ constexpr int kVerifyBoxes[] = {CAdvProPage::kVerifySize, CAdvProPage::kVerifyMo
 constexpr uint32_t kVerifyBits =
     kVerifySize | kVerifyModelId | kVerifyChecksum | kVerifyReleaseDate;
 
-bool HasPasswordArea() { return (process.areasFound() & (kFoundPassword | kFoundSc)) != 0; }
+bool PasswordAreaFound() { return HasPasswordArea(process.areasFound()); }
 
 }  // namespace
 
@@ -87,7 +88,7 @@ void CAdvProPage::onForceUpdateAll() {
     if (options.keepBuCodeData) checkAndApply(kKeepBuCode);
     enableControl(kKeepDmi, true);
     if (options.keepDmiData) checkAndApply(kKeepDmi);
-    if (HasPasswordArea()) {
+    if (PasswordAreaFound()) {
         enableControl(kKeepPassword, true);
         if (options.keepPasswordData) checkAndApply(kKeepPassword);
     } else {
@@ -123,25 +124,28 @@ void CAdvProPage::onVerifyAll() {
 bool CAdvProPage::onInitDialog() {
     PropertyPage::onInitDialog();
     const UpdateOptions& options = process.options;
-    const bool keepsNothing = !options.skipAllData && !options.keepBootBlock &&
-                              !options.keepBuCodeData && !options.keepDmiData &&
-                              !options.keepPasswordData;
+    const uint32_t found = process.areasFound();
+    // The mask comes from the one rule; the boxes show it.
+    process.areaMask = DeriveAreaMask(options, found);
+    const bool keepsNothing = KeepsNothing(options);
+    const bool verifiesAll = VerifiesAll(options);
     setChecked(kForceUpdateAll, keepsNothing);
-    const bool verifiesAll = options.verifyReleaseDate && options.verifyChecksum &&
-                             options.verifyModelId && options.verifySize;
     setChecked(kVerifyAll, verifiesAll);
-    setChecked(kLoadCmosDefault, options.loadCmosDefault != 0);
-    onForceUpdateAll();
-    onVerifyAll();
-    applyBox(kLoadCmosDefault);
-    setChecked(kModuleFromNewBios, false);
+    for (const BoxBit& box : kPlainBoxes) {
+        setChecked(box.controlId, (process.areaMask & box.bit) != 0);
+    }
+    for (int box : kKeepBoxes) {
+        const bool usable = box != kKeepPassword || HasPasswordArea(found);
+        enableControl(box, !keepsNothing && usable);
+    }
+    for (int box : kVerifyBoxes) enableControl(box, !verifiesAll);
     return true;
 }
 
 void CAdvProPage::dropPasswordBoxWithoutArea() {
-    if (HasPasswordArea()) return;
+    if (PasswordAreaFound()) return;
     setChecked(kKeepPassword, false);
-    applyBox(kKeepPassword);
+    process.areaMask = ApplyPasswordAreaRule(process.areaMask, process.areasFound());
     enableControl(kKeepPassword, false);
 }
 

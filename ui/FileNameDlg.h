@@ -2,14 +2,14 @@
 // "Edit File Name": asks the load and save commands for a file name, which it
 // remembers from one use to the next.
 
+#include <cstdint>
 #include <string>
 
-#include "core/PageLinks.h"
 #include "platform/window/Dialog.h"
 
 namespace tarvik {
 
-class CFileNameDlg : public platform::Dialog, public FileNameDialogLink {
+class CFileNameDlg : public platform::Dialog {
   public:
     static constexpr int kTemplateId = 129;
     enum ControlId : int {
@@ -22,7 +22,10 @@ class CFileNameDlg : public platform::Dialog, public FileNameDialogLink {
     CFileNameDlg() : Dialog(kTemplateId) {}
 
     // Runs the dialog modally; cancelled and fileName then tell the outcome.
-    void runModal() override { doModal(); }
+    void runModal() { doModal(); }
+
+    std::string fileName;
+    int32_t cancelled = 0;
 
   protected:
     void doDataExchange(platform::DataExchange& dx) override;

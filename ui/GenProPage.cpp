@@ -1,8 +1,8 @@
 #include "ui/GenProPage.h"
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
+#include "flash/FlashRoute.h"
 #include "flash/FlashService.h"
 #include "image/LoadBiosImage.h"
 #include "platform/window/Messages.h"
@@ -13,11 +13,17 @@
 namespace tarvik {
 
 CGenProPage::CGenProPage() : PropertyPage(kTemplateId) {
-    publishDialogLinks();
+    windows_.fileNameDialog = &fileName_;
+    windows_.passwordDialog = &password_;
+    windows_.progressDialog = &progress_;
+    windows_.waitDialog = &wait_;
+    process.generalPage = &windows_;
     doStartupWork();
 }
 
 void CGenProPage::doStartupWork() {
+    // The start-up work decides the flash route for the rest of the run.
+    const FlashRoute& route = ChooseFlashRoute();
     process.statusWord = 0;
     InstallFlashService();
     ReadRom();
@@ -27,7 +33,7 @@ void CGenProPage::doStartupWork() {
     if (!CheckSetupPassword()) return;  // it closed the channel and set 0x40
     CloseFlashDriver();
     // No window of the program exists yet: the progress window has no owner.
-    if (OnNtRoute()) {
+    if (route.programsInBackground()) {
         progress_.create(nullptr);
     } else {
         wait_.create(nullptr);
@@ -45,25 +51,17 @@ CGenProPage::~CGenProPage() {
         process.romImage.data = nullptr;
     }
     if (process.alreadyRunning != 1) RemoveFlashService();
-    withdrawLinks();
+    if (process.generalPage == &windows_) process.generalPage = nullptr;
 }
 
 bool CGenProPage::onInitDialog() {
     PropertyPage::onInitDialog();
-    generalPage.page = this;
-    generalPage.romBiosInfo = listBox(kRomBiosInfo);
-    generalPage.programStatus = listBox(kProgramStatus);
-    generalPage.newBiosInfo = listBox(kNewBiosInfo);
+    windows_.bindWindow(this, {listBox(kRomBiosInfo), listBox(kProgramStatus), listBox(kNewBiosInfo)});
     return true;
 }
 
 void CGenProPage::onDestroy() {
-    if (generalPage.page == this) {
-        generalPage.page = nullptr;
-        generalPage.romBiosInfo = nullptr;
-        generalPage.programStatus = nullptr;
-        generalPage.newBiosInfo = nullptr;
-    }
+    windows_.unbindWindow();
     PropertyPage::onDestroy();
 }
 
@@ -84,12 +82,6 @@ void CGenProPage::onCommand(int id, int notifyCode) {
         default:
             break;  // Enter and Escape belong to the main window
     }
-}
-
-void CGenProPage::publishDialogLinks() { generalPage.fileNameDialog = &fileName_; }
-
-void CGenProPage::withdrawLinks() {
-    if (generalPage.fileNameDialog == &fileName_) generalPage.fileNameDialog = nullptr;
 }
 
 }  // namespace tarvik

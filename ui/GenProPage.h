@@ -5,6 +5,7 @@
 
 #include "platform/window/PropertySheet.h"
 #include "ui/FileNameDlg.h"
+#include "ui/GeneralPageWindows.h"
 #include "ui/PasswordDlg.h"
 #include "ui/ProgressDlg.h"
 #include "ui/WaitDlg.h"
@@ -25,7 +26,8 @@ class CGenProPage : public platform::PropertyPage {
         kMakerNotice = 1010,
     };
 
-    // Clears the shared status word, installs the driver service, reads the
+    // Binds the page (its dialogs now, its window and lists once it exists) as
+    // the General page of the context. Clears the shared status word, installs the driver service, reads the
     // ROM, checks the setup password and creates the hidden progress window of
     // the running system. Failures leave their bits in startupStatus.
     CGenProPage();
@@ -37,22 +39,22 @@ class CGenProPage : public platform::PropertyPage {
     CWaitDlg& waitDialog() { return wait_; }
     CFileNameDlg& fileNameDialog() { return fileName_; }
     CPasswordDlg& passwordDialog() { return password_; }
+    GeneralPageWindows& windows() { return windows_; }
 
   protected:
-    // Binds the three lists and publishes the page through generalPage.
+    // Binds the page's window and its three lists.
     bool onInitDialog() override;
     void onCommand(int id, int notifyCode) override;
     void onDestroy() override;
 
   private:
     void doStartupWork();
-    void publishDialogLinks();
-    void withdrawLinks();
 
     CProgressDlg progress_;
     CWaitDlg wait_;
     CFileNameDlg fileName_;
     CPasswordDlg password_;
+    GeneralPageWindows windows_;
 };
 
 }  // namespace tarvik

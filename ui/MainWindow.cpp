@@ -1,8 +1,7 @@
 #include "ui/MainWindow.h"
 
-#include "app/StartupRun.h"
-#include "app/UsageText.h"
 #include "core/ProcessState.h"
+#include "core/UsageText.h"
 #include "image/LoadBiosImage.h"
 #include "platform/Clock.h"
 #include "platform/window/Controls.h"
@@ -14,6 +13,7 @@
 #include "ui/LogoDlg.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
+#include "update/StartupRun.h"
 #include "watch/TrayIcon.h"
 
 namespace tarvik {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "app/MainWindowHost.h"
 #include "platform/window/Dialog.h"
 #include "ui/FindNewBiosDlg.h"
+#include "ui/MainWindowHost.h"
 #include "ui/Sheet.h"
 #include "watch/OnlineWatch.h"
 #include "watch/WatchHost.h"

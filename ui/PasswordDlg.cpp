@@ -8,10 +8,9 @@
 
 namespace tarvik {
 
-CPasswordDlg::CPasswordDlg() : Dialog(kTemplateId) { generalPage.passwordDialog = this; }
+CPasswordDlg::CPasswordDlg() : Dialog(kTemplateId) {}
 
 CPasswordDlg::~CPasswordDlg() {
-    if (generalPage.passwordDialog == this) generalPage.passwordDialog = nullptr;
     // The controls outlive this class's part; they must not call into the field.
     passwordEdit_.wipe();
     passwordEdit_.bind(nullptr);

@@ -2,23 +2,23 @@
 // "Password Check": asks for the BIOS setup password at start-up. OK copies the
 // scan codes of the typed keys into process.passwordEntry; Cancel leaves it.
 
-#include "core/PageLinks.h"
 #include "platform/window/Dialog.h"
 #include "ui/PasswordEdit.h"
 
 namespace tarvik {
 
-class CPasswordDlg : public platform::Dialog, public PasswordDialogLink {
+class CPasswordDlg : public platform::Dialog {
   public:
     static constexpr int kTemplateId = 150;
     static constexpr int kPasswordField = 1009;
 
-    // Offers itself to the setup password check through generalPage.
     CPasswordDlg();
     ~CPasswordDlg() override;
 
-    void runModal() override { doModal(); }
-    void wipeTypedKeys() override { passwordEdit_.wipe(); }
+    // Runs the dialog modally for the setup password check.
+    void runModal() { doModal(); }
+    // Overwrites every copy of the typed keys that the dialog still holds.
+    void wipeTypedKeys() { passwordEdit_.wipe(); }
 
     const CPasswordEdit& passwordEdit() const { return passwordEdit_; }
 

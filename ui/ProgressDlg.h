@@ -1,8 +1,7 @@
 #pragma once
 // The "Programming" window with a progress bar (NT route): created hidden with
 // the General page, shown by the programming run. The progress window of the
-// running system (this one, or CWaitDlg on the 9x route) publishes itself to
-// the run through generalPage while its window exists.
+// running system is this one, or CWaitDlg on the 9x route.
 
 #include "platform/window/Controls.h"
 #include "platform/window/Dialog.h"
@@ -28,11 +27,5 @@ class CProgressDlg : public platform::Dialog {
   private:
     platform::ProgressBar* bar_ = nullptr;
 };
-
-// Makes the window (and its bar, null for none) the programming run's progress
-// window, together with the runner of the success dialog.
-void PublishProgressWindow(platform::Dialog& window, platform::ProgressBar* bar);
-// Withdraws those links if they are the window's.
-void WithdrawProgressWindow(const platform::Dialog& window);
 
 }  // namespace tarvik

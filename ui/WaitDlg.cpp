@@ -1,17 +1,11 @@
 #include "ui/WaitDlg.h"
 
-#include "ui/ProgressDlg.h"
-
 namespace tarvik {
 
-CWaitDlg::~CWaitDlg() { WithdrawProgressWindow(*this); }
+CWaitDlg::~CWaitDlg() = default;
 
-bool CWaitDlg::onInitDialog() {
-    Dialog::onInitDialog();
-    PublishProgressWindow(*this, nullptr);
-    return true;
-}
+bool CWaitDlg::onInitDialog() { return Dialog::onInitDialog(); }
 
-void CWaitDlg::onDestroy() { WithdrawProgressWindow(*this); }
+void CWaitDlg::onDestroy() {}
 
 }  // namespace tarvik

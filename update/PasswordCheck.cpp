@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/PageLinks.h"
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "flash/BiosServices.h"
 #include "flash/FlashChannel.h"
@@ -28,9 +28,9 @@ bool BiosAcceptsTypedKeys() {
     return SetChkSetupPasswd(kCheckPasswordMode, entry.scanCodes, count, status);
 }
 
-void WipeTypedKeys(PasswordDialogLink* dialog) {
+void WipeTypedKeys(GeneralPage& page) {
     process.passwordEntry = PasswordEntry{};
-    if (dialog) dialog->wipeTypedKeys();
+    page.wipePasswordKeys();
 }
 
 }  // namespace
@@ -38,10 +38,10 @@ void WipeTypedKeys(PasswordDialogLink* dialog) {
 bool CheckSetupPassword() {
     if (process.options.checkPassword == 0) return true;
     if (!SetupPasswordIsSet()) return true;
-    PasswordDialogLink* dialog = generalPage.passwordDialog;
-    if (dialog) dialog->runModal();
+    GeneralPage& page = BoundGeneralPage();
+    page.askPassword();
     const bool accepted = !SetupPasswordIsSet() || BiosAcceptsTypedKeys();
-    WipeTypedKeys(dialog);
+    WipeTypedKeys(page);
     if (accepted) return true;
     platform::MessageBox(nullptr, "Password Check Error !", "Check Password", platform::MB_OK);
     process.statusWord |= kPasswordRefused;

@@ -8,16 +8,16 @@
 #include <system_error>
 #include <thread>
 
-#include "core/PageLinks.h"
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "flash/BiosServices.h"
 #include "flash/FlashChannel.h"
+#include "flash/FlashRoute.h"
 #include "image/DataAreas.h"
 #include "image/VerifyImage.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "platform/window/Controls.h"
-#include "platform/window/ListBox.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "update/RestartSystem.h"
@@ -61,6 +61,13 @@ class AutoResetEvent {
     void signal() { set(signalled_); }
     void nudge() { set(nudged_); }
 
+    // Forgets a signal or nudge left over from an earlier run.
+    void clear() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        signalled_ = false;
+        nudged_ = false;
+    }
+
     // Tests the event without waiting; a signalled event is reset.
     bool testAndReset() {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -98,7 +105,6 @@ std::mutex progressFlagMutex;
 // Set by the tick thread when it posts, cleared by the handler.
 std::atomic<bool> tickPending{false};
 std::atomic<bool> runInProgress{false};
-std::atomic<int> threadStartsLeft{-1};
 
 class RunGuard {
   public:
@@ -134,9 +140,10 @@ bool IsUserInput(uint32_t message) {
 }
 
 bool StartRunThread(std::thread& thread, std::function<void()> body) {
-    int left = threadStartsLeft.load();
+    // Runs start their threads on the main thread only.
+    int32_t& left = process.runThreadStartsLeft;
     if (left == 0) return false;
-    if (left > 0) threadStartsLeft.store(left - 1);
+    if (left > 0) --left;
     try {
         thread = std::thread(std::move(body));
     } catch (const std::system_error&) {
@@ -145,14 +152,15 @@ bool StartRunThread(std::thread& thread, std::function<void()> body) {
     return true;
 }
 
-void ShowPageBox(const char* text, const char* caption) {
-    platform::MessageBox(generalPage.page, text, caption, platform::MB_OK);
+void ShowPageBox(GeneralPage& page, const char* text, const char* caption) {
+    page.showBox(text, caption, platform::MB_OK);
 }
 
-void SetBar(platform::ProgressBar* bar, int32_t position) {
-    if (!bar) return;
-    bar->setPos(position);
-    platform::UpdateWindow(bar);
+// The worker's step: programs from its snapshot, stores the result where its
+// starter reads it after the signal, then signals that it is done.
+void ProgramStep(const ProgramSnapshot& snapshot, int32_t& result) {
+    result = ProgramFlashROM(snapshot) ? 1 : 0;
+    programDoneEvent.signal();
 }
 
 // Dispatches the main window's messages until the worker signals that it is
@@ -175,23 +183,27 @@ void StopTicking() {
     progressTicking = 0;
 }
 
-void ProgramOnWorkerThread() {
-    platform::ProgressBar* bar = generalPage.progressBar;
-    SetBar(bar, 0);
+// The worker programs from a snapshot it owns and hands back its result; the
+// records stay untouched while this thread dispatches.
+int32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot) {
+    programDoneEvent.clear();
+    page.setProgress(0);
     tickPending = false;
     progressTicking = 1;
     platform::Window* mainWindow = platform::GetMainWindow();
     const platform::WindowHandle handle = mainWindow ? mainWindow->handle() : 0;
+    int32_t result = 0;
     {
         MainWindowInputHold hold(mainWindow);
         std::thread ticker;
         std::thread worker;
-        const bool started = StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
-                             StartRunThread(worker, [handle] { ProgramThreadProc(handle); });
+        const bool started =
+            StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
+            StartRunThread(worker, [&snapshot, &result] { ProgramStep(snapshot, result); });
         if (started) {
             WaitForWorker(mainWindow);
         } else {
-            process.programResult = 0;
+            result = 0;
         }
         StopTicking();
         // Both end at once now: the worker has signalled, the ticker reads the flag.
@@ -199,28 +211,16 @@ void ProgramOnWorkerThread() {
         if (worker.joinable()) worker.join();
     }
     platform::Clock& clock = platform::CurrentClock();
-    SetBar(bar, kBarAfterProgramming);
+    page.setProgress(kBarAfterProgramming);
     clock.sleepMs(kClosingPauseMs);
-    SetBar(bar, progressRange);
+    page.setProgress(progressRange);
     clock.sleepMs(kClosingPauseMs);
+    return result;
 }
 
-void ShowProgressWindow() {
-    platform::Window* window = generalPage.progressWindow;
-    if (!window || !window->exists()) return;
-    window->showWindow(platform::SW_SHOWNORMAL);
-    platform::UpdateWindow(window);
-}
-
-void HideProgressWindow() {
-    platform::Window* window = generalPage.progressWindow;
-    if (window && window->exists()) window->showWindow(platform::SW_HIDE);
-}
-
-bool UserConfirms() {
+bool UserConfirms(GeneralPage& page) {
     if (process.options.unattended == 1) return true;
-    return platform::MessageBox(generalPage.page, kConfirmationText, "Warning",
-                                platform::MB_OKCANCEL) == platform::IDOK;
+    return page.showBox(kConfirmationText, "Warning", platform::MB_OKCANCEL) == platform::IDOK;
 }
 
 bool PowerCheckWanted() {
@@ -228,50 +228,50 @@ bool PowerCheckWanted() {
 }
 
 // Re-reads the new ROM and drops the programmed image.
-void FinishSuccessfulRun() {
-    AppendStatusLine("Program BIOS OK !!!!!!");
+void FinishSuccessfulRun(GeneralPage& page) {
+    page.appendStatusLine("Program BIOS OK !!!!!!");
     CloseFlashDriver();
     if (process.options.rebootAfterUpdate == 1) RestartSystem();
-    if (generalPage.runSuccessDialog) generalPage.runSuccessDialog();
+    page.runSuccessDialog();
     ReadRom();
-    ShowRomInfo();
+    ShowRomInfo(page, process.romImage);
     process.imageBuffer.release();
     // Every pointer and text view of the record pointed into the released buffer.
     process.newImage = BiosImageInfo{};
-    if (generalPage.newBiosInfo) generalPage.newBiosInfo->resetContent();
+    page.fillNewImageList({});
 }
 
-void RunSteps() {
+void RunSteps(GeneralPage& page) {
     KeepDataAreas(process.newImage, process.romImage);
     if (PowerCheckWanted() && !BatteryCheckPasses()) {
-        ShowPageBox("Battery Check Error !", "Check Power");
+        ShowPageBox(page, "Battery Check Error !", "Check Power");
         return;
     }
-    if (!UserConfirms()) return;
+    if (!UserConfirms(page)) return;
     if (VerifyImage() != Passed) return;
     if (!OpenFlashDriver()) {
-        ShowPageBox("Device Driver Open Fail !", kOpenDriverCaption);
+        ShowPageBox(page, "Device Driver Open Fail !", kOpenDriverCaption);
         return;
     }
     uint8_t status = 0;
     uint16_t version = 0;
     if (!WSBICheck(status, version)) {
-        ShowPageBox("Check BIOS Support Fail !", "Check BIOS Interface");
+        ShowPageBox(page, "Check BIOS Support Fail !", "Check BIOS Interface");
         CloseFlashDriver();
         return;
     }
-    ShowProgressWindow();
-    AppendStatusLine("Programming.........");
-    if (generalPage.page) platform::UpdateWindow(generalPage.page);
-    ProgramWithProgress();
-    HideProgressWindow();
+    page.showProgressWindow();
+    page.appendStatusLine("Programming.........");
+    page.repaint();
+    ProgramWithProgress(page);
+    page.hideProgressWindow();
     if (process.programResult == 0) {
-        ShowPageBox("Program ROM Fail !", kOpenDriverCaption);
-        AppendStatusLine("Program BIOS Error !!!!!!");
+        ShowPageBox(page, "Program ROM Fail !", kOpenDriverCaption);
+        page.appendStatusLine("Program BIOS Error !!!!!!");
         CloseFlashDriver();
         return;
     }
-    FinishSuccessfulRun();
+    FinishSuccessfulRun(page);
 }
 
 }  // namespace
@@ -279,22 +279,24 @@ void RunSteps() {
 void OnProgramBios() {
     if (runInProgress) return;
     RunGuard guard;
-    RunSteps();
+    RunSteps(BoundGeneralPage());
 }
 
 bool ProgramRunInProgress() { return runInProgress; }
 
-void ProgramWithProgress() {
-    if (!OnNtRoute()) {
-        process.programResult = ProgramFlashROM() ? 1 : 0;
+void ProgramWithProgress() { ProgramWithProgress(BoundGeneralPage()); }
+
+void ProgramWithProgress(GeneralPage& page) {
+    const ProgramSnapshot snapshot = TakeProgramSnapshot();
+    if (!CurrentFlashRoute().programsInBackground()) {
+        process.programResult = ProgramFlashROM(snapshot) ? 1 : 0;
         return;
     }
-    ProgramOnWorkerThread();
+    process.programResult = ProgramOnWorkerThread(page, snapshot);
 }
 
 uint32_t ProgramThreadProc(platform::WindowHandle) {
-    process.programResult = ProgramFlashROM() ? 1 : 0;
-    programDoneEvent.signal();
+    ProgramStep(TakeProgramSnapshot(), process.programResult);
     return 0;
 }
 
@@ -315,11 +317,7 @@ uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow) {
 void OnProgressStep() {
     tickPending = false;
     if (progressTicking != 1) return;
-    platform::ProgressBar* bar = generalPage.progressBar;
-    if (!bar) return;
-    bar->stepIt();
-    platform::UpdateWindow(bar);
-    platform::UpdateWindow(platform::GetMainWindow());
+    if (BoundGeneralPage().stepProgress()) platform::UpdateWindow(platform::GetMainWindow());
 }
 
 bool BatteryCheckPasses() {
@@ -331,6 +329,6 @@ bool BatteryCheckPasses() {
     return power.batteryFlag != kNoSystemBattery && power.batteryFlag != kCriticalBattery;
 }
 
-void SetRunThreadStartsForTesting(int starts) { threadStartsLeft = starts; }
+void SetRunThreadStartsForTesting(int starts) { process.runThreadStartsLeft = starts; }
 
 }  // namespace tarvik

@@ -11,6 +11,8 @@
 
 namespace tarvik {
 
+class GeneralPage;
+
 // Posted to the main window by the tick thread (both parameters 0); the main
 // window answers it with OnProgressStep().
 inline constexpr uint32_t ProgressStepMessage = platform::WM_USER + 107;
@@ -28,14 +30,17 @@ void OnProgramBios();
 bool ProgramRunInProgress();
 
 // Programs newImage and leaves the outcome in process.programResult: directly on
-// the 9x route; on the NT route on a worker thread while the calling (main)
-// thread dispatches the main window's messages and a tick thread posts
-// ProgressStepMessage. A thread that cannot be started gives a failure.
+// the 9x route; on the NT route on a worker thread that owns a snapshot of what
+// it programs, while the calling (main) thread dispatches the main window's
+// messages and a tick thread posts ProgressStepMessage; the page's progress bar
+// shows the way. A thread that cannot be started gives a failure.
+void ProgramWithProgress(GeneralPage& page);
+// The same on the bound General page.
 void ProgramWithProgress();
 
-// Thread procedures of the NT route. The worker stores the result of
-// ProgramFlashROM in process.programResult and then signals that it is done;
-// the ticker posts ProgressStepMessage to the window, at most one pending at a
+// Thread procedures of the NT route. The worker programs a snapshot of the
+// records, signals that it is done and stores the result in
+// process.programResult; the ticker posts ProgressStepMessage to the window, at most one pending at a
 // time, until the run stops it. Both return 0.
 uint32_t ProgramThreadProc(platform::WindowHandle mainWindow);
 uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow);

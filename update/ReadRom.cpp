@@ -1,4 +1,3 @@
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
 #include "image/ImageScan.h"
@@ -12,7 +11,7 @@ namespace {
 const char kOpenDriverCaption[] = "Open Driver";
 
 void ShowPageBox(const char* text, const char* caption) {
-    platform::MessageBox(generalPage.page, text, caption, platform::MB_OK);
+    BoundGeneralPage().showBox(text, caption, platform::MB_OK);
 }
 
 }  // namespace

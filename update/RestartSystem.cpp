@@ -1,6 +1,6 @@
 #include "update/RestartSystem.h"
 
-#include "flash/FlashChannel.h"
+#include "flash/FlashRoute.h"
 #include "platform/Device.h"
 #include "platform/System.h"
 #include "platform/window/MessageBox.h"
@@ -18,7 +18,7 @@ int FailWith(const char* function) {
 }  // namespace
 
 int RestartSystem() {
-    if (!OnNtRoute()) {
+    if (!CurrentFlashRoute().forcedRestart()) {
         platform::ExitWindowsEx(platform::EWX_REBOOT);
         return 1;
     }

@@ -1,4 +1,4 @@
-#include "core/PageLinks.h"
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "platform/SaveFile.h"
 #include "platform/window/MessageBox.h"
@@ -8,9 +8,9 @@ namespace tarvik {
 
 namespace {
 
-void Report(const char* boxText, const char* statusLine) {
-    platform::MessageBox(generalPage.page, boxText, nullptr, platform::MB_OK);
-    AppendStatusLine(statusLine);
+void Report(GeneralPage& page, const char* boxText, const char* statusLine) {
+    page.showBox(boxText, nullptr, platform::MB_OK);
+    page.appendStatusLine(statusLine);
 }
 
 }  // namespace
@@ -18,24 +18,22 @@ void Report(const char* boxText, const char* statusLine) {
 // An ordinary file is written beside its place and renamed over it only when
 // every byte is written, so a failed save leaves it as it was; other targets
 // follow the rules of SaveFileReporting.
-void SaveRomToFile() {
-    FileNameDialogLink* dialog = generalPage.fileNameDialog;
-    if (!dialog) return;
-    dialog->runModal();
-    if (dialog->cancelled) return;
-    if (!process.romCopy.exists()) return;
-    const uint32_t romSize = process.romImage.length;
-    const size_t size = romSize <= process.romCopy.size ? romSize : process.romCopy.size;
-    switch (
-        platform::SaveFileReporting(dialog->fileName, process.romCopy.data(), size)) {
+void SaveRomToFile() { SaveRomToFile(BoundGeneralPage(), process.romCopy, process.romImage.length); }
+
+void SaveRomToFile(GeneralPage& page, const ByteBuffer& romCopy, uint32_t romSize) {
+    std::string fileName;
+    if (!page.askFileName(fileName)) return;
+    if (!romCopy.exists()) return;
+    const size_t size = romSize <= romCopy.size ? romSize : romCopy.size;
+    switch (platform::SaveFileReporting(fileName, romCopy.bytes.get(), size)) {
         case platform::FileWriteResult::NotCreated:
-            Report("Could not open file.", "Could not open file");
+            Report(page, "Could not open file.", "Could not open file");
             return;
         case platform::FileWriteResult::NotWritten:
-            Report("Write File Error !", "Write File Error !!");
+            Report(page, "Write File Error !", "Write File Error !!");
             return;
         case platform::FileWriteResult::Written:
-            AppendStatusLine("Save BIOS file OK !!!");
+            page.appendStatusLine("Save BIOS file OK !!!");
             return;
     }
 }

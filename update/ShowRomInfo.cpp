@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
-#include "core/PageLinks.h"
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
-#include "platform/window/ListBox.h"
 #include "update/RomReadout.h"
 
 namespace tarvik {
@@ -19,19 +19,19 @@ std::string Hex(uint32_t value) {
 
 }  // namespace
 
-void ShowRomInfo() {
-    platform::ListBox* list = generalPage.romBiosInfo;
-    if (!list) return;
-    const BiosImageInfo& rom = process.romImage;
-    if (list->getCount() > 0) list->resetContent();
-    list->addString(BoundedLine("ROM Physical Address : 0x", Hex(rom.romPhysAddress)));
-    list->addString(BoundedLine("BIOS Version   :  ", rom.version));
-    list->addString(BoundedLine("BIOS Serial No :  ", rom.serialNo));
-    list->addString(BoundedLine("Release Date   :  ", rom.releaseDate));
-    list->addString(BoundedLine("CheckSum       :  0x", Hex(rom.checksum)));
+void ShowRomInfo() { ShowRomInfo(BoundGeneralPage(), process.romImage); }
+
+void ShowRomInfo(GeneralPage& page, const BiosImageInfo& rom) {
+    const std::vector<std::string> lines = {
+        BoundedLine("ROM Physical Address : 0x", Hex(rom.romPhysAddress)),
+        BoundedLine("BIOS Version   :  ", rom.version),
+        BoundedLine("BIOS Serial No :  ", rom.serialNo),
+        BoundedLine("Release Date   :  ", rom.releaseDate),
+        BoundedLine("CheckSum       :  0x", Hex(rom.checksum)),
+    };
     // The part name is whatever the BIOS wrote, read only inside its field.
     std::string_view romType(rom.flashRomType, strnlen(rom.flashRomType, sizeof rom.flashRomType));
-    if (!romType.empty()) list->insertString(-1, BoundedLine("Flash ROM Type :  ", romType));
+    page.fillRomList(lines, romType.empty() ? std::string() : BoundedLine("Flash ROM Type :  ", romType));
 }
 
 }  // namespace tarvik

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/PageLinks.h"
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
 #include "image/LoadBiosImage.h"
@@ -91,7 +91,7 @@ void OnlineWatch::offerNewImage() {
     }
     setTrayIcon(host_.window(), platform::TrayOperation::Delete);
     host_.showMainWindow();
-    AppendStatusLine(kLoadedLine);
+    BoundGeneralPage().appendStatusLine(kLoadedLine);
     ShowNewBiosInfo();
     host_.startProgramRun();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "tests/support/TestMachine.h"
 
@@ -27,6 +28,7 @@ class AppFixture : public ::testing::Test {
         environment.machineDir = machine_->machineDir();
         environment.programPath = programPath;
         environment.clock = &machine_->clock();
+        environment.notebook = &machine::TheSimulatedNotebook();
         return platform::InitEnvironment(environment);
     }
 

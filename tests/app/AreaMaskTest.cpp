@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/AreaMask.h"
+#include "core/AreaMask.h"
 
 namespace tarvik::testing {
 namespace {
@@ -71,7 +71,7 @@ const AreaMaskCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AreaMaskDerivation, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
 }  // namespace tarvik::testing

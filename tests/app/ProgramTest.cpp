@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "AppFixture.h"
-#include "app/UsageText.h"
+#include "core/UsageText.h"
 #include "platform/NamedMutex.h"
+#include "platform/Profile.h"
 
 namespace tarvik::testing {
 namespace {
@@ -57,6 +59,33 @@ TEST_F(Program, SecondInstanceSaysSoBeforeTheUsage) {
     ASSERT_NE(running, std::string::npos) << printed;
     ASSERT_NE(usage, std::string::npos) << printed;
     EXPECT_LT(running, usage);
+}
+
+// Every file of dir with its size and time of change.
+std::string DirectoryState(const std::string& dir) {
+    std::string state;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error)) {
+        state += entry.path().string();
+        if (entry.is_regular_file()) {
+            state += " " + std::to_string(entry.file_size()) + " " +
+                     std::to_string(entry.last_write_time().time_since_epoch().count());
+        }
+        state += "\n";
+    }
+    return state;
+}
+
+TEST_F(Program, ABadProfileValueEndsTheStartNamingFileAndKey) {
+    const std::string ini = MachineDir() + "/machine.ini";
+    ASSERT_TRUE(platform::WritePrivateProfileString("machine", "battery_percent", "300", ini));
+    const std::string before = DirectoryState(MachineDir());
+    const std::string printed = Run("");
+    EXPECT_NE(status_, 0);
+    EXPECT_NE(printed.find("Tarvik: " + ini + ": battery_percent=300: not valid"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(DirectoryState(MachineDir()), before);
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ const SettingCase kItemCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingItems, ::testing::ValuesIn(kItemCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 class SettingFileRead : public AppFixture {};
 

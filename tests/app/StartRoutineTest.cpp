@@ -8,14 +8,14 @@
 
 #include "AppFixture.h"
 #include "app/StartRoutine.h"
-#include "app/StartupRun.h"
-#include "app/UsageText.h"
 #include "core/ProcessState.h"
+#include "core/UsageText.h"
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
 #include "platform/Profile.h"
 #include "platform/window/MessageBox.h"
 #include "tests/platform/ChildProcess.h"
+#include "update/StartupRun.h"
 
 namespace tarvik::testing {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // A test machine with the program's resources registered, an empty message
-// queue and no page links, for tests of the small dialogs.
+// queue and no General page bound, for tests of the small dialogs.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PageLinks.h"
+#include "core/ProcessState.h"
 #include "platform/window/MessageQueue.h"
 #include "res/Resources.h"
 #include "tests/support/TestMachine.h"
@@ -17,8 +17,8 @@ namespace tarvik::testing {
 
 class DialogTest : public ::testing::Test {
   protected:
-    // Before the members of a derived fixture are built: dialogs publish links.
-    DialogTest() { generalPage = GeneralPageLinks{}; }
+    // Before the members of a derived fixture are built: no General page is bound.
+    DialogTest() { process.generalPage = nullptr; }
     void SetUp() override {
         ASSERT_TRUE(machine_.ready());
         RegisterTarvikResources();
@@ -26,7 +26,7 @@ class DialogTest : public ::testing::Test {
     }
     void TearDown() override {
         platform::ResetMessageQueue();
-        generalPage = GeneralPageLinks{};
+        process.generalPage = nullptr;
     }
 
     platform::ScriptedDesktop& desktop() { return machine_.desktop(); }

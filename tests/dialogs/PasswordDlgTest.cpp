@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "platform/System.h"
 #include "platform/window/Controls.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Messages.h"
 #include "tests/dialogs/DialogFixture.h"
+#include "ui/GeneralPageWindows.h"
 #include "ui/PasswordDlg.h"
 
 namespace tarvik {
@@ -65,13 +65,19 @@ class PasswordDialog : public DialogTest {
     CPasswordDlg dialog;
 };
 
-TEST_F(PasswordDialog, OffersItselfToThePasswordCheck) {
-    EXPECT_EQ(generalPage.passwordDialog, &dialog);
-    {
-        CPasswordDlg other;
-        EXPECT_EQ(generalPage.passwordDialog, &other);
-    }
-    EXPECT_EQ(generalPage.passwordDialog, nullptr);
+// The General page runs its password dialog for the check and wipes it after.
+TEST_F(PasswordDialog, ServesThePasswordCheckThroughThePage) {
+    GeneralPageWindows page;
+    page.askPassword();  // no dialog: nothing runs
+    EXPECT_EQ(process.passwordEntry.keyCount, 0);
+    page.passwordDialog = &dialog;
+    type("ab");
+    desktop().click(150, platform::IDC_OK);
+    page.askPassword();
+    EXPECT_EQ(process.passwordEntry.keyCount, 2);
+    EXPECT_EQ(process.passwordEntry.scanCodes[0], kScanA);
+    page.wipePasswordKeys();
+    EXPECT_EQ(dialog.passwordEdit().keyCount, 0);
 }
 
 TEST_F(PasswordDialog, LettersAndDigitsAreStoredAsScanCodesAndShownMasked) {

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/PageLinks.h"
 #include "platform/window/Controls.h"
 #include "platform/window/MessageBox.h"
 #include "tests/dialogs/DialogFixture.h"
 #include "ui/AboutDlg.h"
 #include "ui/FindNewBiosDlg.h"
+#include "ui/GeneralPageWindows.h"
 #include "ui/LogoDlg.h"
 #include "ui/ProgressDlg.h"
 #include "ui/SuccessDlg.h"
@@ -22,6 +22,9 @@ class ProgramDialogs : public DialogTest {};
 
 TEST_F(ProgramDialogs, ProgressWindowIsCreatedHiddenWithItsBarAndOffersItselfToTheRun) {
     CProgressDlg progress;
+    GeneralPageWindows page;
+    page.progressDialog = &progress;
+    EXPECT_EQ(page.progressWindow(), nullptr) << "no window before it is created";
     ASSERT_TRUE(progress.create(nullptr));
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(progress.text(), "Programming");
@@ -33,19 +36,27 @@ TEST_F(ProgramDialogs, ProgressWindowIsCreatedHiddenWithItsBarAndOffersItselfToT
     EXPECT_EQ(bar->high(), 80000);
     EXPECT_EQ(bar->step(), 10);
     EXPECT_EQ(bar->pos(), 0);
-    EXPECT_EQ(generalPage.progressWindow, &progress);
-    EXPECT_EQ(generalPage.progressBar, bar);
-    EXPECT_EQ(generalPage.runSuccessDialog, &RunSuccessDialog);
+    EXPECT_EQ(page.progressWindow(), &progress);
+    EXPECT_EQ(page.progressBar(), bar);
+    page.setProgress(500);
+    EXPECT_EQ(bar->pos(), 500);
+    EXPECT_TRUE(page.stepProgress());
+    EXPECT_EQ(bar->pos(), 510);
 
     progress.destroy();
-    EXPECT_EQ(generalPage.progressWindow, nullptr);
-    EXPECT_EQ(generalPage.progressBar, nullptr);
-    EXPECT_EQ(generalPage.runSuccessDialog, nullptr);
+    EXPECT_EQ(page.progressWindow(), nullptr);
+    EXPECT_EQ(page.progressBar(), nullptr);
+    EXPECT_FALSE(page.stepProgress());
+    const size_t shown = desktop().shownWindows().size();
+    page.runSuccessDialog();  // without a progress window: no success dialog
+    EXPECT_EQ(desktop().shownWindows().size(), shown);
 }
 
 TEST_F(ProgramDialogs, WaitWindowHasTheThreeTextsAndNoBar) {
+    GeneralPageWindows page;
     {
         CWaitDlg wait;
+        page.waitDialog = &wait;
         ASSERT_TRUE(wait.create(nullptr));
         EXPECT_FALSE(wait.isVisible());
         EXPECT_EQ(wait.text(), "Programming");
@@ -55,12 +66,13 @@ TEST_F(ProgramDialogs, WaitWindowHasTheThreeTextsAndNoBar) {
             if (control->kind() == platform::ControlKind::Text) ++texts;
         }
         EXPECT_EQ(texts, 3);
-        EXPECT_EQ(generalPage.progressWindow, &wait);
-        EXPECT_EQ(generalPage.progressBar, nullptr);
-        EXPECT_EQ(generalPage.runSuccessDialog, &RunSuccessDialog);
+        EXPECT_EQ(page.progressWindow(), &wait);
+        EXPECT_EQ(page.progressBar(), nullptr);
+        wait.destroy();
+        EXPECT_EQ(page.progressWindow(), nullptr) << "a destroyed window is no progress window";
+        page.waitDialog = nullptr;
     }
-    EXPECT_EQ(generalPage.progressWindow, nullptr) << "a destroyed window withdraws itself";
-    EXPECT_EQ(generalPage.runSuccessDialog, nullptr);
+    EXPECT_EQ(page.progressWindow(), nullptr);
 }
 
 TEST_F(ProgramDialogs, SuccessDialogHasNoCloseBoxAndNoDefaultButton) {

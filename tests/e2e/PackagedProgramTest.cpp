@@ -17,7 +17,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/Profile.h"
 #include "tests/support/TestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/package/Package.h"
 
 namespace tarvik::testing {
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartupFailureCase{"PasswordRefused", "setup_password", "abc", false,
                                          "#SHOWLOGO=0# #CHECKPASSWORD=1#", "wrong\n",
                                          "Check Password\nPassword Check Error !"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PackagedProgram, PasswordAcceptedGoesOnToTheUpdate) {
     machine_.setMachineKey("setup_password", "abc");

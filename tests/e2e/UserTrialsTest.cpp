@@ -23,7 +23,7 @@
 #include "machine/DriverFile.h"
 #include "platform/Profile.h"
 #include "tests/support/TestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/package/Package.h"
 
 namespace tarvik::testing {

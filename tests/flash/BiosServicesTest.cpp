@@ -599,7 +599,7 @@ TEST_P(BiosServices, BootSequenceGoesThroughBuffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, BiosServices, ::testing::ValuesIn(testing::kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 // On the NT route an undeliverable request shows its member's name.
 TEST(BiosServicesNt, FailureBoxCarriesTheMemberName) {

@@ -240,7 +240,7 @@ TEST_P(FlashChannel, NineXRouteRefusesMarkedRequestsBeforeTheDriver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, FlashChannel, ::testing::ValuesIn(testing::kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 }  // namespace
 }  // namespace tarvik

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "flash/FlashChannel.h"
+#include "flash/FlashRoute.h"
 #include "tests/support/TestMachine.h"
 
 namespace tarvik {
@@ -21,7 +22,9 @@ TEST(OsClass, EverySystemOfTheProfile) {
     for (const Case& c : cases) {
         machine.setMachineKey("os", c.os);
         EXPECT_EQ(GetOsClass(), c.osClass) << c.os;
-        EXPECT_EQ(OnNtRoute(), c.ntRoute) << c.os;
+        const FlashRoute& route = ChooseFlashRoute();
+        EXPECT_EQ(&route, c.ntRoute ? &NtFlashRoute() : &NineXFlashRoute()) << c.os;
+        EXPECT_EQ(&CurrentFlashRoute(), &route) << c.os;
     }
 }
 
@@ -29,6 +32,22 @@ TEST(OsClass, NtRouteIsClassesThreeAndFour) {
     for (int osClass = 0; osClass <= 4; ++osClass) {
         EXPECT_EQ(IsNtRoute(osClass), osClass >= 3) << osClass;
     }
+}
+
+// The route is chosen once: a later change of the system does not move the
+// program to the other route until the choice is made again.
+TEST(FlashRoute, ChosenOnceAndKeptUntilReset) {
+    testing::TestMachine machine;
+    ASSERT_TRUE(machine.ready());
+    machine.setMachineKey("os", "win98");
+    EXPECT_STREQ(CurrentFlashRoute().name(), "9x");  // the first use chooses
+    machine.setMachineKey("os", "win2000");
+    EXPECT_STREQ(CurrentFlashRoute().name(), "9x");
+    EXPECT_STREQ(ChooseFlashRoute().name(), "NT");
+    machine.setMachineKey("os", "win95");
+    EXPECT_STREQ(CurrentFlashRoute().name(), "NT");
+    ResetFlashRoute();
+    EXPECT_STREQ(CurrentFlashRoute().name(), "9x");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "platform/AddressSpace.h"
 #include "platform/window/MessageBox.h"
 #include "tests/flash/FlashTestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace tarvik {
 namespace {
@@ -196,7 +196,7 @@ TEST_P(ProgramFlash, ImageOfAnotherSizeIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ProgramFlash, ::testing::ValuesIn(testing::kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 }  // namespace
 }  // namespace tarvik

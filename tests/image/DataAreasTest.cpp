@@ -10,7 +10,7 @@
 #include "core/UpdateOptions.h"
 #include "image/DataAreas.h"
 #include "tests/image/ImageFixtures.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
 #include "tests/image/ImageFixtures.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::testing {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "image/ImageFile.h"
 #include "tests/support/TestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/imagebuilder/ImageToolArguments.h"
 #include "tools/package/Package.h"
 

@@ -11,7 +11,7 @@
 #include "image/LoadBiosImage.h"
 #include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::testing {
 namespace {
@@ -132,7 +132,7 @@ TEST_F(LoadBiosImageTest, CancelledOrMissingDialogChangesNothing) {
 
     LoadBiosImage();  // no queued answer: the user cancels
     EXPECT_EQ(page_.dialog.runs, 2);
-    generalPage.fileNameDialog = nullptr;
+    page_.dialog.present = false;
     LoadBiosImage();
 
     EXPECT_EQ(process.newImage.data, loaded.data);

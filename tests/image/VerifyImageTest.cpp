@@ -13,7 +13,7 @@
 #include "image/VerifyImage.h"
 #include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::testing {
 namespace {

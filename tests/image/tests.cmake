@@ -1,1 +1,1 @@
-tarvik_test(image tarvik_image tarvik_imagebuilder tarvik_package)
+tarvik_test(image tarvik_image tarvik_imagetool tarvik_package)

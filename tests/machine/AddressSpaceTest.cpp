@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "machine/AddressSpace.h"
+#include "base/AddressSpace.h"
 #include "platform/AddressSpace.h"
 
 namespace machine_test {
 namespace {
 
-using machine::AddressSpace;
+using base::AddressSpace;
 
 TEST(AddressSpaceTest, MappingsGetDistinctNonZeroAddressesWithAGapBetween) {
     std::vector<uint8_t> a(100), b(100);

@@ -13,7 +13,7 @@
 #include "machine/RomFile.h"
 #include "machine/ScanCodes.h"
 #include "tests/machine/NotebookFixture.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/machine/MachineReport.h"
 
 namespace machine_test {

@@ -9,7 +9,7 @@
 #include "machine/RequestLog.h"
 #include "platform/Device.h"
 #include "tests/machine/NotebookFixture.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace machine_test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "machine/DriverFile.h"
 #include "tests/machine/NotebookFixture.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace machine_test {
 namespace {

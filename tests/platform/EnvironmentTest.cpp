@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/SimulatedNotebook.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "tests/support/TestMachine.h"
@@ -56,7 +57,8 @@ TEST(EnvironmentTest, AMissingMachineDirectoryIsCreatedWithItsRom) {
     tarvik::testing::TestMachine scratch;
     std::string dir = scratch.workDir() + "/new/machine";
     VirtualClock clock;
-    ASSERT_TRUE(InitEnvironment(Environment{dir, "/opt/Tarvik.exe", &clock}));
+    ASSERT_TRUE(InitEnvironment(
+        Environment{dir, "/opt/Tarvik.exe", &clock, &machine::TheSimulatedNotebook()}));
     EXPECT_EQ(CurrentEnvironment().machineDir, dir);
     EXPECT_EQ(&CurrentClock(), &clock);
     EXPECT_TRUE(fs::is_regular_file(dir + "/rom.bin"));
@@ -65,13 +67,21 @@ TEST(EnvironmentTest, AMissingMachineDirectoryIsCreatedWithItsRom) {
 
 TEST(EnvironmentTest, WithoutAMachineDirectoryNothingIsInstalled) {
     tarvik::testing::TestMachine scratch;
-    EXPECT_FALSE(InitEnvironment(Environment{"", "/opt/Tarvik.exe", nullptr}));
+    base::Notebook* notebook = &machine::TheSimulatedNotebook();
+    EXPECT_FALSE(InitEnvironment(Environment{"", "/opt/Tarvik.exe", nullptr, notebook}));
     EXPECT_EQ(CurrentEnvironment().machineDir, "");
     EXPECT_NE(dynamic_cast<SystemClock*>(&CurrentClock()), nullptr);
 
     scratch.writeFile("blocker", "a file, not a directory");
-    EXPECT_FALSE(InitEnvironment(Environment{scratch.workDir() + "/blocker/machine", "", nullptr}));
+    EXPECT_FALSE(
+        InitEnvironment(Environment{scratch.workDir() + "/blocker/machine", "", nullptr, notebook}));
     EXPECT_EQ(CurrentEnvironment().machineDir, "");
+
+    // Without a notebook behind it a machine directory is not set up either.
+    std::string dir = scratch.workDir() + "/unwired/machine";
+    EXPECT_FALSE(InitEnvironment(Environment{dir, "", nullptr, nullptr}));
+    EXPECT_EQ(CurrentEnvironment().machineDir, "");
+    EXPECT_FALSE(fs::exists(dir));
 }
 
 }  // namespace

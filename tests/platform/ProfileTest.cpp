@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"LineWithoutEquals", "Tarvik", "noequals", "dflt"},
                       ReadCase{"MissingKey", "Tarvik", "none", "dflt"},
                       ReadCase{"MissingSection", "Nothing", "TarvikPath", "dflt"}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<ReadCase>& caseInfo) {
+        return std::string(caseInfo.param.label);
+    });
 
 TEST_F(ProfileTest, MissingFileGivesTheDefaultWithoutTrailingBlanks) {
     EXPECT_EQ(read("Tarvik", "TarvikPath", "fallback  "), "fallback");

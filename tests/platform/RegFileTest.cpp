@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"EmptyBinary", "None", Bytes(REG_BINARY, {}), "\"None\"=hex:"},
         ValueCase{"ExpandString", "ImagePath", Bytes(REG_EXPAND_SZ, Text("sys").data),
                   "\"ImagePath\"=hex(2):73,79,73,00"}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<ValueCase>& caseInfo) {
+        return std::string(caseInfo.param.label);
+    });
 
 TEST(RegFileTest, LongHexDataIsWrappedAndJoinedAgain) {
     RegFileTree tree;

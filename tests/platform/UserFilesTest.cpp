@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "base/TempFiles.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/NotebookCheck.h"
 #include "platform/RegFile.h"
 #include "platform/Registry.h"
-#include "platform/TempFiles.h"
 #include "tests/support/TestMachine.h"
 
 namespace platform {
@@ -142,7 +143,7 @@ TEST_F(UserFiles, RegistryLinesThatAreNotReadAreKeptThroughAWrite) {
 TEST_F(UserFiles, NotebookRemovesItsStaleTemporariesWhenItOpens) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
     auto temporaryOf = [](const std::string& target) {
-        std::string name = TemporaryPattern(target);
+        std::string name = base::TemporaryPattern(target);
         return name.replace(name.size() - 6, 6, "abc123");
     };
     const std::vector<std::string> stale = {
@@ -178,15 +179,16 @@ TEST_F(UserFiles, FolderWithFilesButNoProfileIsNoNotebook) {
     fs::create_directory(empty);
     fs::create_directory(foreign);
     machine.writeFile("foreign/rom.bin", std::string(65536, 'r'));
-    EXPECT_EQ(NotANotebookReason(Work("missing")), "");
-    EXPECT_EQ(NotANotebookReason(empty), "");
-    EXPECT_EQ(NotANotebookReason(machine.machineDir()), "");
-    const std::string reason = NotANotebookReason(foreign);
+    EXPECT_EQ(::machine::TheSimulatedNotebook().notANotebookReason(Work("missing")), "");
+    EXPECT_EQ(::machine::TheSimulatedNotebook().notANotebookReason(empty), "");
+    EXPECT_EQ(::machine::TheSimulatedNotebook().notANotebookReason(machine.machineDir()), "");
+    const std::string reason = ::machine::TheSimulatedNotebook().notANotebookReason(foreign);
     EXPECT_NE(reason.find(foreign), std::string::npos) << reason;
     EXPECT_NE(reason.find("tarvik-machine create"), std::string::npos) << reason;
 
     Environment environment;
     environment.machineDir = foreign;
+    environment.notebook = &::machine::TheSimulatedNotebook();
     std::string problem;
     EXPECT_FALSE(InitEnvironmentReporting(environment, problem));
     EXPECT_EQ(problem, reason);
@@ -201,7 +203,7 @@ TEST_F(UserFiles, FolderWithFilesButNoProfileIsNoNotebook) {
 }
 
 TEST_F(UserFiles, DamagedNotebookFilesAreNamed) {
-    EXPECT_TRUE(DamagedNotebookFiles(machine.machineDir()).empty());
+    EXPECT_TRUE(DamagedNotebookFiles(::machine::TheSimulatedNotebook(), machine.machineDir()).empty());
     struct Case {
         const char* file;
         std::function<void(const std::string&)> damage;
@@ -232,7 +234,7 @@ TEST_F(UserFiles, DamagedNotebookFilesAreNamed) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.what);
         const std::string path = fresh.machineDir() + "/" + c.file;
         c.damage(path);
-        const std::vector<std::string> damaged = DamagedNotebookFiles(fresh.machineDir());
+        const std::vector<std::string> damaged = DamagedNotebookFiles(::machine::TheSimulatedNotebook(), fresh.machineDir());
         ASSERT_EQ(damaged.size(), 1u);
         EXPECT_EQ(damaged[0].rfind(path + ": ", 0), 0u) << damaged[0];
         EXPECT_NE(damaged[0].find(c.what), std::string::npos) << damaged[0];

@@ -97,7 +97,7 @@ TEST_P(PasswordCheck, Outcomes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, PasswordCheck, ::testing::ValuesIn(kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 }  // namespace
 }  // namespace tarvik

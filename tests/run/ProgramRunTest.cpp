@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "platform/Device.h"
 #include "platform/window/MessageBox.h"
 #include "tests/run/RunPage.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "update/ProgramRun.h"
 
 namespace tarvik {
@@ -127,7 +126,7 @@ TEST_P(ProgramRun, SuccessReportsShowsTheNewRomAndDropsTheImage) {
                                                            "Program BIOS OK !!!!!!"}));
     const int progressTemplate = GetParam().nt ? 138 : 153;
     EXPECT_EQ(run.shownTemplates(), (std::vector<int>{progressTemplate, 140}));
-    EXPECT_FALSE(generalPage.progressWindow->isVisible());
+    EXPECT_FALSE(run.windows.progressWindow()->isVisible());
     EXPECT_TRUE(run.desktop().dryCancels().empty());
     EXPECT_TRUE(run.desktop().unmetActions().empty());
 
@@ -326,7 +325,7 @@ TEST_P(ProgramRun, ProgrammingThatFails) {
     EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, "Programming.........",
                                                            "Program BIOS Error !!!!!!"}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{GetParam().nt ? 138 : 153});
-    EXPECT_FALSE(generalPage.progressWindow->isVisible());
+    EXPECT_FALSE(run.windows.progressWindow()->isVisible());
     EXPECT_TRUE(ChannelClosed());
     EXPECT_TRUE(run.romFile() == rom);
     EXPECT_EQ(process.newImage.length, image.size()) << "the image stays loaded";
@@ -405,7 +404,7 @@ TEST_P(ProgramRun, NoSecondRunWhileOneIsInProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ProgramRun, ::testing::ValuesIn(kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 }  // namespace
 }  // namespace tarvik

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "platform/Device.h"
 #include "platform/Environment.h"
@@ -11,7 +10,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/run/RunPage.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "update/ProgramRun.h"
 
 namespace tarvik {
@@ -114,10 +113,10 @@ TEST(ProgressBar, StaleTickAfterTheRunLeavesTheBarAlone) {
     RunPage run(kNt);
     Prepare(run);
     run.programAnsweringSuccess();
-    ASSERT_NE(generalPage.progressBar, nullptr);
-    ASSERT_EQ(generalPage.progressBar->pos(), 80000);
+    ASSERT_NE(run.windows.progressBar(), nullptr);
+    ASSERT_EQ(run.windows.progressBar()->pos(), 80000);
     OnProgressStep();
-    EXPECT_EQ(generalPage.progressBar->pos(), 80000);
+    EXPECT_EQ(run.windows.progressBar()->pos(), 80000);
 }
 
 TEST(ProgramThreads, ThreadThatCannotStartEndsTheRunAsAFailure) {
@@ -139,7 +138,7 @@ TEST(ProgramThreads, ThreadThatCannotStartEndsTheRunAsAFailure) {
         EXPECT_EQ(run.statusLines().back(), "Program BIOS Error !!!!!!");
         EXPECT_TRUE(run.romFile() == imagebuilder::BuildDemoRom());
         EXPECT_EQ(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
-        EXPECT_FALSE(generalPage.progressWindow->isVisible());
+        EXPECT_FALSE(run.windows.progressWindow()->isVisible());
     }
 }
 

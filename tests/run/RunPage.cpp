@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "image/LoadBiosImage.h"
 #include "platform/Clock.h"
@@ -52,7 +51,7 @@ void RecordingDesktop::windowEvent(platform::Window& window, platform::WindowEve
     if (bar && event == platform::WindowEvent::Changed) {
         barChanges.push_back({bar->pos(), platform::CurrentClock().nowMs()});
     }
-    if (event == platform::WindowEvent::Hidden && &window == generalPage.progressWindow) {
+    if (event == platform::WindowEvent::Hidden && page && &window == page->progressWindow()) {
         progressHiddenAtMs.push_back(platform::CurrentClock().nowMs());
     }
     ScriptedDesktop::windowEvent(window, event);
@@ -62,16 +61,16 @@ RunPage::RunPage(const RouteCase& route) : notebook(route) {
     platform::SetDesktop(&desktop_);
     RegisterTarvikResources();
     platform::ResetMessageQueue();
-    generalPage = GeneralPageLinks{};
-    generalPage.passwordDialog = &passwordDialog;
-    generalPage.fileNameDialog = &fileNameDialog;
+    windows.fileNameDialog = &fileNameDialog;
+    windows.passwordDialog = &passwordDialog;
+    windows.progressDialog = &progress;
+    windows.waitDialog = &wait;
+    process.generalPage = &windows;
+    desktop_.page = &windows;
     EXPECT_TRUE(mainWindow.create(nullptr));
     platform::SetMainWindow(&mainWindow);
     EXPECT_TRUE(page.create(&mainWindow));
-    generalPage.page = &page;
-    generalPage.romBiosInfo = page.listBox(1002);
-    generalPage.programStatus = page.listBox(1003);
-    generalPage.newBiosInfo = page.listBox(1006);
+    windows.bindWindow(&page, {page.listBox(1002), page.listBox(1003), page.listBox(1006)});
     EXPECT_TRUE(route.nt ? progress.create(nullptr) : wait.create(nullptr));
 }
 
@@ -80,7 +79,8 @@ RunPage::~RunPage() {
     wait.destroy();
     page.destroy();
     mainWindow.destroy();
-    generalPage = GeneralPageLinks{};
+    windows.unbindWindow();
+    if (process.generalPage == &windows) process.generalPage = nullptr;
     platform::SetMainWindow(nullptr);
     platform::ResetMessageQueue();
     platform::SetDesktop(&notebook.desktop());

@@ -1,7 +1,8 @@
 #pragma once
 // A simulated notebook on one route with what a programming run meets on the
 // real page: a main window that answers ProgressStepMessage, a General page
-// window with its three lists, the file-name, password and progress dialogs,
+// window with its three lists, the file-name, password and progress dialogs
+// bound together as the context's General page,
 // and a desktop that also records the progress bar. Images are built with
 // data areas at known places so that what the ROM holds afterwards can be
 // predicted byte for byte.
@@ -14,8 +15,9 @@
 #include "platform/window/ListBox.h"
 #include "platform/window/ScriptedDesktop.h"
 #include "tests/flash/FlashTestMachine.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "ui/FileNameDlg.h"
+#include "ui/GeneralPageWindows.h"
 #include "ui/PasswordDlg.h"
 #include "ui/ProgressDlg.h"
 #include "ui/WaitDlg.h"
@@ -59,6 +61,9 @@ class RecordingDesktop : public platform::ScriptedDesktop {
     };
     void windowEvent(platform::Window& window, platform::WindowEvent event) override;
 
+    // The page whose progress window's hiding is recorded.
+    const GeneralPageWindows* page = nullptr;
+
     std::vector<BarChange> barChanges;
     std::vector<uint64_t> progressHiddenAtMs;
 };
@@ -97,6 +102,8 @@ class RunPage {
     CWaitDlg wait;
     CFileNameDlg fileNameDialog;
     CPasswordDlg passwordDialog;
+    // The General page the run reports to, made of the windows above.
+    GeneralPageWindows windows;
 };
 
 }  // namespace tarvik::testing

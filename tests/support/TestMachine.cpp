@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "core/ProcessState.h"
+#include "flash/FlashRoute.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -35,6 +37,7 @@ TestMachine::TestMachine() {
     workDir_ = MakeTempDir("tarvik-work-");
     programPath_ = workDir_ + "/Tarvik.exe";
     tarvik::ResetProcessState();
+    tarvik::ResetFlashRoute();  // the next use chooses it for this machine
     platform::SetDesktop(&desktop_);
     if (machineDir_.empty() || workDir_.empty() || !platform::SetCurrentDirectory(workDir_)) {
         ADD_FAILURE() << "cannot make the temporary directories of a test machine";
@@ -44,6 +47,7 @@ TestMachine::TestMachine() {
     environment.machineDir = machineDir_;
     environment.programPath = programPath_;
     environment.clock = &clock_;
+    environment.notebook = &machine::TheSimulatedNotebook();
     ready_ = platform::InitEnvironment(environment);
     if (!ready_) ADD_FAILURE() << "cannot set up the test machine in " << machineDir_;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "app/AreaMask.h"
+#include "core/AreaMask.h"
 #include "core/ProcessState.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Input.h"

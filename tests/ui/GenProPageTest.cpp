@@ -11,7 +11,6 @@
 
 #include "ProgramFixture.h"
 #include "app/StartRoutine.h"
-#include "core/PageLinks.h"
 #include "flash/FlashService.h"
 #include "platform/NamedMutex.h"
 #include "platform/Services.h"
@@ -48,8 +47,8 @@ TEST_F(StartupWork, SuccessfulStartCreatesTheHiddenProgressWindowOfTheRoute) {
         process.statusWord = 0xFF;  // cleared by the construction
         CGenProPage page;
         EXPECT_EQ(process.startupStatus(), 0u);
-        ASSERT_NE(generalPage.progressWindow, nullptr);
-        auto* progress = dynamic_cast<platform::Dialog*>(generalPage.progressWindow);
+        ASSERT_NE(page.windows().progressWindow(), nullptr);
+        auto* progress = dynamic_cast<platform::Dialog*>(page.windows().progressWindow());
         ASSERT_NE(progress, nullptr);
         EXPECT_EQ(progress->templateId(), c.progressTemplate);
         EXPECT_TRUE(progress->exists());
@@ -57,7 +56,8 @@ TEST_F(StartupWork, SuccessfulStartCreatesTheHiddenProgressWindowOfTheRoute) {
         EXPECT_EQ(progress->owner(), nullptr);
         EXPECT_EQ(process.romImage.length, 0x80000u);
         EXPECT_TRUE(process.romCopy.exists());
-        EXPECT_EQ(generalPage.fileNameDialog, &page.fileNameDialog());
+        EXPECT_EQ(process.generalPage, &page.windows());
+        EXPECT_EQ(page.windows().fileNameDialog, &page.fileNameDialog());
     }
 }
 
@@ -72,8 +72,7 @@ TEST_F(StartupWork, TeardownReleasesBuffersAndRemovesTheService) {
     EXPECT_FALSE(process.romCopy.exists());
     EXPECT_FALSE(platform::IsServiceRunning("flash"));
     EXPECT_EQ(ServiceExists("flash"), -1);
-    EXPECT_EQ(generalPage.fileNameDialog, nullptr);
-    EXPECT_EQ(generalPage.progressWindow, nullptr);
+    EXPECT_EQ(process.generalPage, nullptr);
 }
 
 TEST_F(StartupWork, SecondInstanceLeavesTheServiceAlone) {
@@ -130,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Get ROM Info Fail !", "Open Driver"},
                       FailureCase{"PasswordRefused", "setup_password", "abc", false,
                                   kPasswordRefused, "Password Check Error !", "Check Password"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(StartupWork, PasswordRefusedCreatesNoProgressWindow) {
     machine_.setMachineKey("setup_password", "abc");
@@ -139,7 +138,7 @@ TEST_F(StartupWork, PasswordRefusedCreatesNoProgressWindow) {
     Desktop().command("Password Check", platform::IDOK);
     CGenProPage page;
     EXPECT_EQ(process.startupStatus(), uint32_t{kPasswordRefused});
-    EXPECT_EQ(generalPage.progressWindow, nullptr);
+    EXPECT_EQ(page.windows().progressWindow(), nullptr);
     EXPECT_FALSE(page.progressDialog().exists());
     EXPECT_FALSE(page.waitDialog().exists());
 }

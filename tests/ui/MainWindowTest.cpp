@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
-#include "app/StartupRun.h"
-#include "app/UsageText.h"
-#include "core/PageLinks.h"
+#include "core/UsageText.h"
 #include "platform/Environment.h"
 #include "platform/Registry.h"
 #include "platform/window/Controls.h"
@@ -21,6 +19,7 @@
 #include "platform/window/MessageQueue.h"
 #include "ui/MainWindow.h"
 #include "update/ProgramRun.h"
+#include "update/StartupRun.h"
 #include "watch/TrayIcon.h"
 
 namespace tarvik::testing {
@@ -88,7 +87,7 @@ TEST_F(MainWindowTest, SetUpBuildsBothPagesAndListsTheRom) {
         ASSERT_NE(rom, nullptr);
         EXPECT_NE(std::find(rom->lines().begin(), rom->lines().end(), "BIOS Version   :  V3.1"),
                   rom->lines().end());
-        EXPECT_EQ(generalPage.page, &sheet.generalPage());
+        EXPECT_EQ(sheet.generalPage().windows().window(), &sheet.generalPage());
     });
     Desktop().click(CTarvikDlg::kTemplateId, CTarvikDlg::kExit);
     EXPECT_EQ(window.runModal(), platform::IDCANCEL);
@@ -270,7 +269,7 @@ TEST_P(OkAction, GoesToTheTrayAndRegistersByTheCheckBox) {
 INSTANTIATE_TEST_SUITE_P(LaunchBox, OkAction,
                          ::testing::Values(OkCase{"Checked", false, true},
                                            OkCase{"Unchecked", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(MainWindowTest, WatchModeGoesToTheTrayBeforeTheFirstPaint) {
     process.options.ftpServerGiven = 1;

@@ -14,7 +14,7 @@
 #include "app/StartRoutine.h"
 #include "core/ProcessState.h"
 #include "machine/DriverFile.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "tools/package/Package.h"
 
 namespace tarvik::testing {

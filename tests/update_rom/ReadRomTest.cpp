@@ -8,7 +8,7 @@
 #include "platform/Device.h"
 #include "platform/window/MessageBox.h"
 #include "tests/update_rom/RomPage.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "update/RomReadout.h"
 
 namespace tarvik {
@@ -146,7 +146,7 @@ TEST_P(ReadRomTest, RomInfoListWithoutPartNameAndWithLongTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ReadRomTest, ::testing::ValuesIn(testing::kRoutes),
-                         [](const auto& info) { return testing::RouteName(info.param); });
+                         [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
 
 }  // namespace
 }  // namespace tarvik

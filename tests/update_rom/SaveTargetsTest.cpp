@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/ProcessState.h"
-#include "platform/TempFiles.h"
+#include "base/TempFiles.h"
 #include "tests/update_rom/RomPage.h"
 #include "update/RomReadout.h"
 
@@ -249,10 +249,10 @@ TEST_F(SaveTargets, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
 
 TEST_F(SaveTargets, StaleTemporariesOfTheTargetAreRemoved) {
     const std::string target = work("saved.bin");
-    std::string shortName = platform::TemporaryPattern(target);
+    std::string shortName = base::TemporaryPattern(target);
     shortName.replace(shortName.size() - 6, 6, "abcdef");
     const std::string legacy = target + ".tmp-abcdef";
-    std::string other = platform::TemporaryPattern(work("other.bin"));
+    std::string other = base::TemporaryPattern(work("other.bin"));
     other.replace(other.size() - 6, 6, "abcdef");
     for (const std::string& path : {shortName, legacy, other}) {
         WriteOld(path);

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "core/PageLinks.h"
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
 #include "platform/Internet.h"
 #include "platform/window/ListBox.h"
 #include "platform/window/MessageBox.h"
 #include "res/Resources.h"
+#include "tests/support/FakeGeneralPage.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/watch/FakeWatchHost.h"
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 #include "watch/OnlineWatch.h"
 #include "watch/PollingPeriod.h"
 #include "watch/TrayIcon.h"
@@ -27,6 +27,7 @@ namespace tarvik {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FakeGeneralPage;
 using testing::FakeWatchHost;
 using testing::LocalFtpServer;
 using testing::LocalHttpServer;
@@ -47,12 +48,11 @@ class OnlineWatchTest : public ::testing::Test {
         ScanBiosImage(process.romImage);
         ComputeImageChecksum(process.romImage);
         process.areaMask = kVerifyAll;
-        generalPage.programStatus = &status_;
-        generalPage.newBiosInfo = &newBiosInfo_;
+        page_.bind();
+        page_.ownsBoxes = false;
         platform::SetInternetLimits({2000, 10000});
     }
     void TearDown() override {
-        generalPage = GeneralPageLinks{};
         platform::SetInternetLimits(platform::InternetLimits{});
     }
 
@@ -107,8 +107,9 @@ class OnlineWatchTest : public ::testing::Test {
     platform::ScriptedDesktop& desktop_ = machine_.desktop();
     FakeWatchHost host_{machine_.clock()};
     OnlineWatch watch_{host_};
-    platform::ListBox status_{false};
-    platform::ListBox newBiosInfo_{true};
+    FakeGeneralPage page_;
+    platform::ListBox& status_ = page_.programStatus;
+    platform::ListBox& newBiosInfo_ = page_.newBiosInfo;
     std::vector<uint8_t> rom_;
     std::vector<uint8_t> newer_;
 };

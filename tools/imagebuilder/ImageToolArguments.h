@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::imagebuilder {
 

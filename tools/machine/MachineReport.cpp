@@ -12,6 +12,7 @@
 #include "machine/MachineDirectory.h"
 #include "machine/RomFile.h"
 #include "machine/ServiceState.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/NotebookCheck.h"
 #include "platform/Registry.h"
@@ -66,6 +67,8 @@ std::string DescribeProfile(const machine::MachineConfig& config) {
            Line("setup_password", config.setupPassword.empty() ? "(none)" : config.setupPassword) +
            Line("battery", std::to_string(config.batteryPercent) + " %, flag " +
                                std::to_string(config.batteryFlag)) +
+           Line("ac_line", std::to_string(config.acLine)) +
+           Line("power_status", config.powerStatus ? "1" : "0") +
            Line("shutdown_privilege", config.shutdownPrivilege ? "1" : "0") +
            Line("program_seconds", std::to_string(config.programSeconds)) +
            Line("boot_block_size", Hex(config.bootBlockSize)) +
@@ -155,7 +158,7 @@ const char kUsage[] =
 }  // namespace
 
 std::string DescribeProblems(const std::string& dir) {
-    const std::vector<std::string> damaged = platform::DamagedNotebookFiles(dir);
+    const std::vector<std::string> damaged = platform::DamagedNotebookFiles(machine::TheSimulatedNotebook(), dir);
     if (damaged.empty()) return std::string();
     std::string text = "Damaged files\n";
     for (const std::string& line : damaged) text += "  " + line + "\n";
@@ -185,8 +188,17 @@ int RunMachineTool(int argc, const char* const* argv, std::string& out, std::str
         err = "tarvik-machine: no machine directory " + dir + "\n";
         return 1;
     }
+    if (command == "show") {
+        // A value that is not valid is an error naming its key, never shown as
+        // the default that would be used in its place.
+        for (const std::string& problem : machine::ReadMachineConfig(dir).problems) {
+            err += "tarvik-machine: " + machine::MachineIniPath(dir) + ": " + problem + "\n";
+        }
+        if (!err.empty()) return 1;
+    }
     platform::Environment environment;
     environment.machineDir = dir;
+    environment.notebook = &machine::TheSimulatedNotebook();
     environment.adoptFolder = command == "create";
     std::string problem;
     if (!platform::InitEnvironmentReporting(environment, problem)) {

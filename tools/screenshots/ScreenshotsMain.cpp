@@ -15,6 +15,7 @@
 
 #include "core/ProcessState.h"
 #include "machine/DriverFile.h"
+#include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/qt/QtDesktop.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
     platform::Environment environment;
     environment.machineDir = machineDir.string();
     environment.programPath = (workDir / "Tarvik.exe").string();
+    environment.notebook = &machine::TheSimulatedNotebook();
     if (!platform::QtDesktop::DisplayAvailable() || !platform::InitEnvironment(environment) ||
         !platform::SetCurrentDirectory(workDir.string())) {
         std::cerr << "tarvik-screenshots: no display (set QT_QPA_PLATFORM=offscreen) or no "

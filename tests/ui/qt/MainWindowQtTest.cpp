@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/UsageText.h"
 #include "core/ProcessState.h"
+#include "core/UsageText.h"
 #include "platform/window/Controls.h"
 #include "platform/window/MessageBox.h"
 #include "tests/qt/QtFixture.h"

@@ -1,15 +1,18 @@
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
-namespace platform {
+namespace base {
 
 namespace {
 
 // The real pause of a virtual sleep, and the real time other threads get to
 // wake a virtual waiter before its timeout is taken as passed.
 constexpr std::chrono::milliseconds kRealSlice{1};
+
+std::atomic<Clock*> currentClock{nullptr};
 
 }  // namespace
 
@@ -80,4 +83,12 @@ uint64_t VirtualClock::sleptMs() const {
     return slept_;
 }
 
-}  // namespace platform
+Clock& CurrentClock() {
+    static SystemClock systemClock;
+    Clock* clock = currentClock.load();
+    return clock ? *clock : systemClock;
+}
+
+void UseClock(Clock* clock) { currentClock.store(clock); }
+
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "app/StartupRun.h"
+#include "update/StartupRun.h"
 
 #include <algorithm>
 #include <optional>

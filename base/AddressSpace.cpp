@@ -1,9 +1,9 @@
-#include "machine/AddressSpace.h"
+#include "base/AddressSpace.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace machine {
+namespace base {
 
 namespace {
 
@@ -98,4 +98,4 @@ size_t AddressSpace::mappingCount() const {
     return mappings_.size();
 }
 
-}  // namespace machine
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "platform/FileLock.h"
+#include "base/FileLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace base {
 
 int OpenLockFile(const std::string& path) {
     return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -27,4 +27,4 @@ FileLock::~FileLock() {
     if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
 }
 
-}  // namespace platform
+}  // namespace base

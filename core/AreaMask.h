@@ -1,5 +1,6 @@
 #pragma once
-// How the keep and verify options become areaMask when the main window is set up.
+// How the keep and verify options become areaMask: the one rule that the start
+// and the Advanced page both follow.
 
 #include <cstdint>
 
@@ -15,6 +16,13 @@ namespace tarvik {
 // 3. loadCmosDefault sets 0x100.
 // 4. 0x080 stays clear.
 // The default options give 0x238.
+// True when areasFound holds a password area (0x04 or 0x08).
+bool HasPasswordArea(uint32_t areasFound);
+// No keep option is on: "Force To Update All BIOS".
+bool KeepsNothing(const UpdateOptions& options);
+// All four verify options are on: "Verify All".
+bool VerifiesAll(const UpdateOptions& options);
+
 uint32_t DeriveAreaMask(const UpdateOptions& options, uint32_t areasFound);
 
 // What the page's activation does to a mask: without a password area in

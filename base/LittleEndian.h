@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace machine {
+namespace base {
 
 inline uint32_t Get32(const uint8_t* p, size_t offset) {
     return uint32_t(p[offset]) | uint32_t(p[offset + 1]) << 8 | uint32_t(p[offset + 2]) << 16 |
@@ -22,4 +22,4 @@ inline void Put32(uint8_t* p, size_t offset, uint32_t value) {
     p[offset + 3] = uint8_t(value >> 24);
 }
 
-}  // namespace machine
+}  // namespace base

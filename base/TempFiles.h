@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace platform {
+namespace base {
 
 // The mkstemp pattern of a temporary for target: a short name in the target's
 // directory (".tvk" + 8 hex digits of the target's name + "-XXXXXX"), so that a
@@ -18,4 +18,4 @@ void RemoveStaleTemporariesOf(const std::string& target);
 // Removes every stale temporary directly inside dir.
 void RemoveStaleTemporariesIn(const std::string& dir);
 
-}  // namespace platform
+}  // namespace base

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-namespace machine {
+namespace base {
 
 class AddressSpace {
   public:
@@ -57,4 +57,4 @@ class AddressSpace {
     std::map<uint32_t, Mapping> mappings_;  // by start address
 };
 
-}  // namespace machine
+}  // namespace base

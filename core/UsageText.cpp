@@ -1,4 +1,4 @@
-#include "app/UsageText.h"
+#include "core/UsageText.h"
 
 namespace tarvik {
 

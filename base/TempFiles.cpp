@@ -1,4 +1,4 @@
-#include "platform/TempFiles.h"
+#include "base/TempFiles.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace platform {
+namespace base {
 
 namespace fs = std::filesystem;
 
@@ -116,4 +116,4 @@ void RemoveStaleTemporariesIn(const std::string& dir) {
     }
 }
 
-}  // namespace platform
+}  // namespace base

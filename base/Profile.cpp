@@ -1,4 +1,4 @@
-#include "platform/Profile.h"
+#include "base/Profile.h"
 
 #include <cstring>
 #include <filesystem>
@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/TextCase.h"
+#include "base/Files.h"
+#include "base/TextCase.h"
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -149,4 +149,4 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     return WriteFileAtomically(file, reinterpret_cast<const uint8_t*>(out.data()), out.size());
 }
 
-}  // namespace platform
+}  // namespace base

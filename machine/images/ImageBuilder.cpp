@@ -1,4 +1,4 @@
-#include "tools/imagebuilder/ImageBuilder.h"
+#include "machine/images/ImageBuilder.h"
 
 #include <algorithm>
 #include <array>

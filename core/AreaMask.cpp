@@ -1,18 +1,25 @@
-#include "app/AreaMask.h"
+#include "core/AreaMask.h"
 
 namespace tarvik {
-
-namespace {
 
 bool HasPasswordArea(uint32_t areasFound) {
     return (areasFound & (kFoundPassword | kFoundSc)) != 0;
 }
 
+bool KeepsNothing(const UpdateOptions& options) {
+    return !options.skipAllData && !options.keepDmiData && !options.keepBuCodeData &&
+           !options.keepPasswordData && !options.keepBootBlock;
+}
+
+bool VerifiesAll(const UpdateOptions& options) {
+    return options.verifySize && options.verifyModelId && options.verifyChecksum &&
+           options.verifyReleaseDate;
+}
+
+namespace {
+
 uint32_t KeepBits(const UpdateOptions& options, uint32_t areasFound) {
-    if (!options.skipAllData && !options.keepDmiData && !options.keepBuCodeData &&
-        !options.keepPasswordData && !options.keepBootBlock) {
-        return 0;  // "Force To Update All BIOS"
-    }
+    if (KeepsNothing(options)) return 0;
     uint32_t bits = 0;
     if (options.keepBuCodeData) bits |= kKeepBuCode;
     if (options.keepDmiData) bits |= kKeepDmi;

@@ -1,6 +1,6 @@
-#include "platform/TextCase.h"
+#include "base/TextCase.h"
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -1,0 +1,44 @@
+#include "core/GeneralPage.h"
+
+#include "platform/window/MessageBox.h"
+
+namespace tarvik {
+
+std::string BoundedLine(std::string_view label, std::string_view value) {
+    std::string line(label);
+    line += value;
+    if (line.size() > kListLineChars) line.resize(kListLineChars);
+    return line;
+}
+
+namespace {
+
+class Windowless final : public GeneralPage {
+  public:
+    void appendStatusLine(std::string_view) override {}
+    void insertStatusLineAtTop(std::string_view) override {}
+    void fillRomList(const std::vector<std::string>&, std::string_view) override {}
+    void fillNewImageList(const std::vector<std::string>&) override {}
+    int showBox(std::string_view text, const char* caption, unsigned type) override {
+        return platform::MessageBox(nullptr, text, caption, type);
+    }
+    void repaint() override {}
+    bool askFileName(std::string&) override { return false; }
+    void presetFileName(const std::string&) override {}
+    void askPassword() override {}
+    void wipePasswordKeys() override {}
+    void showProgressWindow() override {}
+    void hideProgressWindow() override {}
+    void setProgress(int32_t) override {}
+    bool stepProgress() override { return false; }
+    void runSuccessDialog() override {}
+};
+
+}  // namespace
+
+GeneralPage& WindowlessGeneralPage() {
+    static Windowless page;
+    return page;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,96 @@
+#include "machine/SimulatedNotebook.h"
+
+#include "machine/PhysicalMemory.h"
+#include "machine/RequestLog.h"
+
+#include "machine/DriverFile.h"
+#include "machine/FlashDriver.h"
+#include "machine/MachineConfig.h"
+#include "machine/MachineDirectory.h"
+#include "machine/NotebookCheck.h"
+#include "machine/ServiceState.h"
+
+namespace machine {
+
+bool SimulatedNotebook::prepare(const std::string& dir) {
+    if (!EnsureMachineDirectory(dir)) return false;
+    RemoveStaleTemporaries(dir);
+    return true;
+}
+
+std::string SimulatedNotebook::notANotebookReason(const std::string& dir) {
+    return NotANotebookReason(dir);
+}
+
+std::vector<std::string> SimulatedNotebook::damagedFiles(const std::string& dir) {
+    return DamagedNotebookFiles(dir);
+}
+
+std::vector<std::string> SimulatedNotebook::profileProblems(const std::string& dir) {
+    return ReadMachineConfig(dir).problems;
+}
+
+base::NotebookOsVersion SimulatedNotebook::osVersion(const std::string& dir) {
+    const OsEntry& entry = ReadMachineConfig(dir).osEntry();
+    return {entry.majorVersion, entry.minorVersion, entry.buildNumber, entry.platformId};
+}
+
+bool SimulatedNotebook::win9xFamily(const std::string& dir) {
+    return ReadMachineConfig(dir).isWin9xRoute();
+}
+
+base::NotebookPower SimulatedNotebook::power(const std::string& dir) {
+    MachineConfig config = ReadMachineConfig(dir);
+    // Every value is a byte once the profile has checked it.
+    return {config.powerStatus, static_cast<uint8_t>(config.acLine),
+            static_cast<uint8_t>(config.batteryFlag), static_cast<uint8_t>(config.batteryPercent)};
+}
+
+bool SimulatedNotebook::shutdownPrivilegeHeld(const std::string& dir) {
+    return ReadMachineConfig(dir).shutdownPrivilege;
+}
+
+bool SimulatedNotebook::hasFault(const std::string& dir, const std::string& name) {
+    return ReadMachineConfig(dir).hasFault(name);
+}
+
+std::shared_ptr<base::NotebookDriver> SimulatedNotebook::loadDriver(const std::string& dir,
+                                                                    base::NotebookDriverKind kind) {
+    return FlashDriver::Load(dir, kind == base::NotebookDriverKind::Nt ? DriverRoute::Nt
+                                                                       : DriverRoute::Vxd);
+}
+
+bool SimulatedNotebook::isGenuineDriverFile(const std::string& path, const std::string& name) {
+    return IsGenuineDriverFile(path, name);
+}
+
+std::string SimulatedNotebook::driversDir(const std::string& dir) { return DriversDir(dir); }
+
+bool SimulatedNotebook::serviceRunning(const std::string& dir, const std::string& name) {
+    return IsServiceRunningIn(dir, name);
+}
+
+bool SimulatedNotebook::markServiceRunning(const std::string& dir, const std::string& name,
+                                           const std::string& driverPath) {
+    return MarkServiceRunning(dir, name, driverPath);
+}
+
+bool SimulatedNotebook::markServiceStopped(const std::string& dir, const std::string& name) {
+    return MarkServiceStopped(dir, name);
+}
+
+bool SimulatedNotebook::serviceManagerOpenRefused(const std::string& dir) {
+    return ServiceManagerOpenRefused(dir);
+}
+
+void SimulatedNotebook::resetProcessRecords() {
+    ClearRequestLog();
+    ResetPhysicalMemory();
+}
+
+SimulatedNotebook& TheSimulatedNotebook() {
+    static SimulatedNotebook notebook;
+    return notebook;
+}
+
+}  // namespace machine

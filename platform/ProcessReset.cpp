@@ -1,0 +1,17 @@
+#include "platform/ProcessReset.h"
+
+#include "platform/Device.h"
+#include "platform/Environment.h"
+#include "platform/Internet.h"
+#include "platform/Services.h"
+
+namespace platform {
+
+void ResetPlatformState() {
+    ResetDevices();
+    ResetServiceHandles();
+    ResetInternetLimits();
+    if (base::Notebook* notebook = CurrentEnvironment().notebook) notebook->resetProcessRecords();
+}
+
+}  // namespace platform

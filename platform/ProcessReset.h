@@ -1,0 +1,11 @@
+#pragma once
+// The platform's part of the process reset.
+
+namespace platform {
+
+// Puts the platform's process-wide records back to their start: open device
+// handles, service-manager handles, internet limits, and the simulated
+// notebook's BIOS request log and physical-memory windows.
+void ResetPlatformState();
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+# The layer check: on the source tree, and on fixture trees (including one that
+# it must fail).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME layer_check
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check-layers.py
+                 --root ${CMAKE_SOURCE_DIR})
+add_test(NAME layer_check_fixtures
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_layers_test.py)
