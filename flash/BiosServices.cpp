@@ -21,32 +21,32 @@ constexpr uint8_t kSimpleBootBit = 0x01;
 constexpr uint8_t kFastPostBit = 0x02;
 constexpr uint8_t kFastPostClearMask = 0xF9;  // clears bits 1 and 2
 
-// Reads one reply byte (rule S).
+// Reads one reply byte (the call must be carried out).
 bool ReadByte(const char* name, uint32_t eax, uint32_t ebx, Pick8 pick, uint8_t& out) {
     BiosCallBlock reply;
-    if (!CallRuleS(name, ServiceRequest(eax, ebx), reply)) return false;
+    if (!CallCarriedOut(name, ServiceRequest(eax, ebx), reply)) return false;
     out = pick(reply);
     return true;
 }
 
-// Sets a value carried in BH with sub-function BL (rule S).
+// Sets a value carried in BH with sub-function BL (the call must be carried out).
 bool SetInBh(const char* name, uint32_t eax, uint32_t subFunction, int value) {
     BiosCallBlock reply;
-    return CallRuleS(name, ServiceRequest(eax, HighLow(value, subFunction)), reply);
+    return CallCarriedOut(name, ServiceRequest(eax, HighLow(value, subFunction)), reply);
 }
 
-// Sets a value carried in ECX (rule S).
+// Sets a value carried in ECX (the call must be carried out).
 bool SetInEcx(const char* name, uint32_t eax, uint32_t ebx, int value) {
     BiosCallBlock request = ServiceRequest(eax, ebx);
     request.setReg(Reg::Ecx, static_cast<uint32_t>(value) & 0xFF);
     BiosCallBlock reply;
-    return CallRuleS(name, request, reply);
+    return CallCarriedOut(name, request, reply);
 }
 
-// A status byte and CL of the cache members (rule A).
+// A status byte and CL of the cache members (the status byte is written first).
 bool ReadCacheStatus(const char* name, uint32_t ebx, uint8_t& status, uint8_t& cl) {
     BiosCallBlock reply;
-    if (!CallRuleA(name, ServiceRequest(kSystemGroup, ebx), reply, status)) return false;
+    if (!CallWithStatusFirst(name, ServiceRequest(kSystemGroup, ebx), reply, status)) return false;
     status = Al(reply);
     cl = Cl(reply);
     return true;
@@ -75,7 +75,7 @@ bool PasswordCall(const char* name, uint32_t subFunction, int mode, const uint8_
             BiosCallBlock request = ServiceRequest(kSystemGroup, HighLow(mode, subFunction));
             request.setReg(Reg::Esi, mapped.address());
             request.setReg(Reg::Ecx, static_cast<uint32_t>(n));
-            accepted = CallRuleP(name, request, status);
+            accepted = CallWithStatus(name, request, status);
         }
     }
     // The copy holds the typed scan codes: wipe it before it is freed.
@@ -102,12 +102,12 @@ bool SetAssetTag(std::string_view tag) {
     BiosCallBlock request = ServiceRequest(kSystemGroup, 0x8113);
     request.setReg(Reg::Ecx, 0);
     request.setReg(Reg::Esi, mapped.address());
-    return CallRuleD("SetAssetTag", request);
+    return CallReachedBios("SetAssetTag", request);
 }
 
 bool GetCpuInfo(uint8_t& cl, uint8_t& ch, uint8_t& dl, uint8_t& dh, uint16_t& bx) {
     BiosCallBlock reply;
-    if (!CallRuleS("GetCpuInfo", ServiceRequest(kSystemGroup, 0x0001), reply)) return false;
+    if (!CallCarriedOut("GetCpuInfo", ServiceRequest(kSystemGroup, 0x0001), reply)) return false;
     cl = Cl(reply);
     ch = Ch(reply);
     dl = Dl(reply);
@@ -126,7 +126,7 @@ bool GetSystemRam(uint32_t& size, uint8_t& source) {
         return true;
     }
     BiosCallBlock reply;
-    if (!CallRuleS("GetSystemRam", ServiceRequest(kSystemGroup, 0x0022), reply)) return false;
+    if (!CallCarriedOut("GetSystemRam", ServiceRequest(kSystemGroup, 0x0022), reply)) return false;
     size = Cx(reply);
     source = 1;
     return true;
@@ -136,7 +136,7 @@ int GetVideoRam() {
     BiosCallBlock request;
     request.setReg(Reg::Eax, kVideoGroup);
     BiosCallBlock reply;
-    if (!CallRuleS("GetVideoRam", request, reply)) return 0;
+    if (!CallCarriedOut("GetVideoRam", request, reply)) return 0;
     return Al(reply) * 64;
 }
 
@@ -144,7 +144,7 @@ bool GetIdeType(int drive, uint8_t& al, uint8_t& ah) {
     BiosCallBlock request = ServiceRequest(kSystemGroup, 0x000A);
     request.setReg(Reg::Edx, static_cast<uint32_t>(drive) & 0xFF);
     BiosCallBlock reply;
-    if (!CallRuleS("GetIdeType", request, reply)) return false;
+    if (!CallCarriedOut("GetIdeType", request, reply)) return false;
     al = Al(reply);
     ah = Ah(reply);
     return true;
@@ -155,7 +155,7 @@ bool GetIdeInfo(int drive, uint16_t& cx, uint8_t& dh, uint8_t& siLow) {
     request.setReg(Reg::Edx, static_cast<uint32_t>(drive) & 0xFF);
     request.setReg(Reg::Edi, 0);
     BiosCallBlock reply;
-    if (!CallRuleS("GetIdeInfo", request, reply)) return false;
+    if (!CallCarriedOut("GetIdeInfo", request, reply)) return false;
     cx = Cx(reply);
     dh = Dh(reply);
     siLow = LowByte(reply.reg(Reg::Esi));
@@ -164,7 +164,7 @@ bool GetIdeInfo(int drive, uint16_t& cx, uint8_t& dh, uint8_t& siLow) {
 
 bool GetSerialPort(int port, uint8_t& status, uint16_t& cx, uint8_t& dl, uint8_t& dh) {
     BiosCallBlock reply;
-    if (!CallRuleA("GetSerialPort", ServiceRequest(kSystemGroup, HighLow(port, 0x02)), reply,
+    if (!CallWithStatusFirst("GetSerialPort", ServiceRequest(kSystemGroup, HighLow(port, 0x02)), reply,
                    status)) {
         return false;
     }
@@ -183,7 +183,7 @@ bool GetParellelPort(uint8_t& status, uint16_t& cx, uint8_t& dl, uint8_t& out4, 
         return false;
     }
     BiosCallBlock reply;
-    if (!CallRuleA("GetParellelPort", ServiceRequest(kSystemGroup, 0x0003), reply, status)) {
+    if (!CallWithStatusFirst("GetParellelPort", ServiceRequest(kSystemGroup, 0x0003), reply, status)) {
         return false;
     }
     status = Al(reply);
@@ -263,7 +263,7 @@ bool GetBootSeq(uint8_t* buffer, size_t size) {
     BiosCallBlock request = ServiceRequest(kSystemGroup, 0x0017);
     request.setReg(Reg::Esi, mapped.address());
     BiosCallBlock reply;
-    return CallRuleS("GetBootSeq", request, reply);
+    return CallCarriedOut("GetBootSeq", request, reply);
 }
 
 bool SetBootSeq(const uint8_t* sequence, size_t size) {
@@ -274,15 +274,15 @@ bool SetBootSeq(const uint8_t* sequence, size_t size) {
     BiosCallBlock request = ServiceRequest(kSystemGroup, 0x0117);
     request.setReg(Reg::Esi, mapped.address());
     BiosCallBlock reply;
-    return CallRuleS("SetBootSeq", request, reply);
+    return CallCarriedOut("SetBootSeq", request, reply);
 }
 
 bool AskPowerOnPasswd(uint8_t& status) {
-    return CallRuleP("AskPowerOnPasswd", ServiceRequest(kSystemGroup, 0x0107), status);
+    return CallWithStatus("AskPowerOnPasswd", ServiceRequest(kSystemGroup, 0x0107), status);
 }
 
 bool DisablePowerOnPasswd(uint8_t& status) {
-    return CallRulePS("DisablePowerOnPasswd", ServiceRequest(kSystemGroup, 0x0007), status);
+    return CallCarriedOutWithStatus("DisablePowerOnPasswd", ServiceRequest(kSystemGroup, 0x0007), status);
 }
 
 bool SetChkPowerOnPasswd(int mode, const uint8_t* password, int count, uint8_t& status) {
@@ -294,11 +294,11 @@ bool SetChkSetupPasswd(int mode, const uint8_t* password, int count, uint8_t& st
 }
 
 bool AskSetupPasswd(uint8_t& status) {
-    return CallRuleP("AskSetupPasswd", ServiceRequest(kSystemGroup, 0x0108), status);
+    return CallWithStatus("AskSetupPasswd", ServiceRequest(kSystemGroup, 0x0108), status);
 }
 
 bool DisableSetupPasswd(uint8_t& status) {
-    return CallRuleP("DisableSetupPasswd", ServiceRequest(kSystemGroup, 0x0008), status);
+    return CallWithStatus("DisableSetupPasswd", ServiceRequest(kSystemGroup, 0x0008), status);
 }
 
 bool EnablePMU(int on) { return SetInBh("EnablePMU", kPowerGroup, 0x01, on); }
@@ -326,13 +326,13 @@ bool SetResumeTimer(int mode, int value1, int value2, int value3, int value4, in
     request.setReg(Reg::Esi, static_cast<uint32_t>(value4) & 0xFFFF);
     request.setReg(Reg::Edi, static_cast<uint32_t>(value5) & 0xFFFF);
     BiosCallBlock reply;
-    return CallRuleS("SetResumeTimer", request, reply);
+    return CallCarriedOut("SetResumeTimer", request, reply);
 }
 
 bool GetResumeTimer(uint8_t& al, uint8_t& ch, uint8_t& dl, uint8_t& dh, uint16_t& si,
                     uint16_t& di) {
     BiosCallBlock reply;
-    if (!CallRuleS("GetResumeTimer", ServiceRequest(kPowerGroup, 0x0206), reply)) return false;
+    if (!CallCarriedOut("GetResumeTimer", ServiceRequest(kPowerGroup, 0x0206), reply)) return false;
     al = Al(reply);
     ch = Ch(reply);
     dl = Dl(reply);
@@ -366,14 +366,14 @@ bool SetPowerButtonAction(int value1, int value2) {
     BiosCallBlock request = ServiceRequest(kDisplayGroup, 0x0127);
     request.setReg(Reg::Ecx, HighLow(value1, value2));
     BiosCallBlock reply;
-    return CallRuleS("SetPowerButtonAction", request, reply);
+    return CallCarriedOut("SetPowerButtonAction", request, reply);
 }
 
 bool GetPowerButtonAction(int value1, uint8_t& value) {
     BiosCallBlock request = ServiceRequest(kDisplayGroup, 0x0027);
     request.setReg(Reg::Ecx, HighLow(value1, 0));
     BiosCallBlock reply;
-    if (!CallRuleS("GetPowerButtonAction", request, reply)) return false;
+    if (!CallCarriedOut("GetPowerButtonAction", request, reply)) return false;
     value = Cl(reply);
     return true;
 }
@@ -408,7 +408,7 @@ bool GetSystemSuspendTimer(uint8_t& value) {
 
 bool GetBrightnessContrastRange(uint8_t& ch, uint8_t& cl, uint8_t& dh, uint8_t& dl) {
     BiosCallBlock reply;
-    if (!CallRuleS("GetBrightnessContrastRange", ServiceRequest(kDisplayGroup, 0x0008), reply)) {
+    if (!CallCarriedOut("GetBrightnessContrastRange", ServiceRequest(kDisplayGroup, 0x0008), reply)) {
         return false;
     }
     ch = Ch(reply);
@@ -454,12 +454,12 @@ bool SetDisplayContrast(int value) {
 
 bool CheckMonitorConnected() {
     BiosCallBlock reply;
-    return CallRuleS("CheckMonitorConnected", ServiceRequest(kDisplayGroup, 0x000C), reply);
+    return CallCarriedOut("CheckMonitorConnected", ServiceRequest(kDisplayGroup, 0x000C), reply);
 }
 
 bool WSBICheck(uint8_t& status, uint16_t& version) {
     BiosCallBlock reply;
-    if (!CallRuleA("WSBICheck", ServiceRequest(kSystemGroup, 0x0000), reply, status)) return false;
+    if (!CallWithStatusFirst("WSBICheck", ServiceRequest(kSystemGroup, 0x0000), reply, status)) return false;
     version = Bx(reply);
     return true;
 }
@@ -468,13 +468,13 @@ bool SetHotkeyButton(int value) { return SetInBh("SetHotkeyButton", kDisplayGrou
 
 bool CMOSChecksum(int mode, uint8_t& status) {
     BiosCallBlock reply;
-    return CallRuleA("CMOSChecksum", ServiceRequest(kSystemGroup, HighLow(mode, 0x12)), reply,
+    return CallWithStatusFirst("CMOSChecksum", ServiceRequest(kSystemGroup, HighLow(mode, 0x12)), reply,
                      status);
 }
 
 bool LoadSetupDefault() {
     BiosCallBlock reply;
-    return CallRuleS("LoadSetupDefault", ServiceRequest(kSystemGroup, 0x0014), reply);
+    return CallCarriedOut("LoadSetupDefault", ServiceRequest(kSystemGroup, 0x0014), reply);
 }
 
 bool EnableNT40Support(int on) {

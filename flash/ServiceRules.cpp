@@ -13,32 +13,32 @@ BiosCallBlock ServiceRequest(uint32_t eax, uint32_t ebx) {
     return request;
 }
 
-bool CallRuleS(const char* name, const BiosCallBlock& request, BiosCallBlock& reply) {
+bool CallCarriedOut(const char* name, const BiosCallBlock& request, BiosCallBlock& reply) {
     return CallBios(request, reply, name) && !reply.refused();
 }
 
-bool CallRuleA(const char* name, const BiosCallBlock& request, BiosCallBlock& reply,
+bool CallWithStatusFirst(const char* name, const BiosCallBlock& request, BiosCallBlock& reply,
                uint8_t& first) {
     if (!CallBios(request, reply, name)) return false;
     first = Ah(reply);
     return !reply.refused();
 }
 
-bool CallRuleP(const char* name, const BiosCallBlock& request, uint8_t& status) {
+bool CallWithStatus(const char* name, const BiosCallBlock& request, uint8_t& status) {
     BiosCallBlock reply;
     if (!CallBios(request, reply, name)) return false;
     status = Ah(reply);
     return status == 0;
 }
 
-bool CallRulePS(const char* name, const BiosCallBlock& request, uint8_t& status) {
+bool CallCarriedOutWithStatus(const char* name, const BiosCallBlock& request, uint8_t& status) {
     BiosCallBlock reply;
-    if (!CallRuleS(name, request, reply)) return false;
+    if (!CallCarriedOut(name, request, reply)) return false;
     status = Ah(reply);
     return status == 0;
 }
 
-bool CallRuleD(const char* name, const BiosCallBlock& request) {
+bool CallReachedBios(const char* name, const BiosCallBlock& request) {
     BiosCallBlock reply;
     return CallBios(request, reply, name);
 }

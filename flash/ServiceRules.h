@@ -10,17 +10,17 @@ namespace tarvik {
 // A member's request: EAX, EBX, bytes 40 and 41 zero.
 BiosCallBlock ServiceRequest(uint32_t eax, uint32_t ebx);
 
-// Rule S: the call reached the BIOS and was carried out.
-bool CallRuleS(const char* name, const BiosCallBlock& request, BiosCallBlock& reply);
-// Rule A: AH goes to first before anything else, then as rule S.
-bool CallRuleA(const char* name, const BiosCallBlock& request, BiosCallBlock& reply,
+// True when the call reached the BIOS and the BIOS carried it out.
+bool CallCarriedOut(const char* name, const BiosCallBlock& request, BiosCallBlock& reply);
+// AH goes to first before anything else; then as CallCarriedOut.
+bool CallWithStatusFirst(const char* name, const BiosCallBlock& request, BiosCallBlock& reply,
                uint8_t& first);
-// Rule P: AH goes to status; true exactly when AH is 0.
-bool CallRuleP(const char* name, const BiosCallBlock& request, uint8_t& status);
-// Rule PS: as S, then as P.
-bool CallRulePS(const char* name, const BiosCallBlock& request, uint8_t& status);
-// Rule D: true whenever the call reached the BIOS.
-bool CallRuleD(const char* name, const BiosCallBlock& request);
+// AH goes to status; true exactly when AH is 0.
+bool CallWithStatus(const char* name, const BiosCallBlock& request, uint8_t& status);
+// As CallCarriedOut, then AH goes to status and must be 0.
+bool CallCarriedOutWithStatus(const char* name, const BiosCallBlock& request, uint8_t& status);
+// True whenever the call reached the BIOS, whatever it answered.
+bool CallReachedBios(const char* name, const BiosCallBlock& request);
 
 // Register bytes and words of a reply.
 inline uint8_t Al(const BiosCallBlock& b) { return LowByte(b.reg(Reg::Eax)); }

@@ -43,8 +43,6 @@ UNITS_WITH_SUBFOLDERS = {"platform": {"window", "console", "qt"}}
 
 # Arrows that are known and being removed by work under way: reported, but
 # they do not fail the check. Delete an entry once its arrow is gone.
-PENDING = set()
-
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SKIPPED_DIRS = {".git", ".ci", "build", "docs"}
@@ -83,11 +81,10 @@ def source_files(root):
 
 
 def check(root):
-    """Returns (errors, pending): lists of message lines."""
+    """Returns the list of error lines."""
     ranks = rank_table()
     tops = {unit.split("/")[0] for unit in ranks}
     errors = []
-    pending = []
     unplaced = set()
     for rel in source_files(root):
         unit = unit_of(rel)
@@ -112,12 +109,8 @@ def check(root):
                 if ranks[target_unit] < ranks[unit]:
                     continue
                 direction = "sideways" if ranks[target_unit] == ranks[unit] else "upwards"
-                message = f"{rel}:{number}: {unit} includes {target} ({direction})"
-                if (unit, target_unit) in PENDING:
-                    pending.append(message)
-                else:
-                    errors.append(message)
-    return errors, pending
+                errors.append(f"{rel}:{number}: {unit} includes {target} ({direction})")
+    return errors
 
 
 def main(argv):
@@ -125,9 +118,7 @@ def main(argv):
     default_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--root", default=default_root, help="source tree to check")
     args = parser.parse_args(argv)
-    errors, pending = check(args.root)
-    for message in pending:
-        print("pending: " + message)
+    errors = check(args.root)
     for message in errors:
         print("error: " + message)
     if errors:

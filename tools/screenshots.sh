@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Renders every dialog, the main window on its General and Advanced pages, the
-# confirmation box and the progress window from the real Qt windows (offscreen,
-# no display needed) into docs/screenshots/. Builds into build/ (or $1) first.
+# Takes the README's pictures: every dialog, the main window on its General and
+# Advanced pages, the confirmation box, the progress window and the program's
+# icon in the notification area, from the real Qt windows on a real X server
+# (tools/x-session.sh: Xvfb, openbox with its Clearlooks theme, trayer), frames
+# and title bars included, into docs/screenshots/. Builds into build/ (or $1) first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -12,4 +14,5 @@ cmake --build "$build" --target tarvik-screenshots
 runtime="$(mktemp -d)"
 trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
-QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/tarvik-screenshots" docs/screenshots
+X_SESSION_THEME=Clearlooks QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" \
+  tools/x-session.sh "$build/tarvik-screenshots" docs/screenshots

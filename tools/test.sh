@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Set-up, build and every test. A runtime directory it has to make for the
-# tests is removed again when it ends.
+# Set-up, build and every test; in a build without sanitizers also the
+# end-to-end tests of the Qt face on a real X server (tests/x11, run once:
+# TARVIK_X_TESTS=0 leaves them out).
+# A runtime directory it has to make for the tests is removed again when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -15,3 +17,9 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   chmod 700 "$XDG_RUNTIME_DIR"
 fi
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
+
+if grep -q '^TARVIK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" || [ "${TARVIK_X_TESTS:-1}" = 0 ]; then
+  echo "Qt face on a real X server: not in this build"
+else
+  timeout 900 tools/x-session.sh tests/x11/qt-face.sh "$build"
+fi

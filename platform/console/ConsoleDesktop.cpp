@@ -11,9 +11,11 @@
 #include "platform/console/ConsoleText.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/EnterKey.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/OpenFileName.h"
 #include "platform/window/PropertySheet.h"
 
 namespace platform {
@@ -114,7 +116,8 @@ void ConsoleDesktop::windowEvent(Window& window, WindowEvent event) {
         if (!dialog || dialog->isModalRunning()) return;  // a waiting dialog prints its state
         // A modeless window: its caption and texts.
         endProgressLine();
-        out_ << "== " << window.text() << " ==" << '\n';
+        // A window without caption (the logo) shows no heading.
+        if (!window.text().empty()) out_ << "== " << window.text() << " ==" << '\n';
         for (const auto& c : dialog->controls()) {
             if (c->kind() == ControlKind::Text && c->isVisible() && !c->text().empty())
                 out_ << "  " << c->text() << '\n';
@@ -236,7 +239,7 @@ bool ConsoleDesktop::answerDialog(Dialog& dialog, const std::string& line) {
     std::vector<PropertySheet*> sheets;
     collectVisible(dialog, controls, sheets);
     if (TrimBlanks(line).empty()) {
-        PostMessage(&dialog, WM_COMMAND, MakeWParam(dialog.defaultCommand(), BN_CLICKED), 0);
+        PostEnterKey(dialog);  // as the Enter key in the window
         return true;
     }
     for (Control* c : controls) {
@@ -278,7 +281,7 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
     std::vector<PropertySheet*> sheets;
     collectVisible(dialog, controls, sheets);
     std::ostringstream state;
-    state << "== " << dialog.text() << " ==" << '\n';
+    if (!dialog.text().empty()) state << "== " << dialog.text() << " ==" << '\n';
     for (PropertySheet* sheet : sheets) {
         state << "Pages:";
         for (int i = 0; i < sheet->pageCount(); ++i) {
@@ -336,12 +339,19 @@ std::optional<std::string> ConsoleDesktop::openFileDialog(const OpenFileRequest&
             name += ext[0] == '.' ? ext : "." + ext;
         }
         std::string path = name[0] == '/' ? name : JoinPath(GetCurrentDirectory(), name);
-        if ((request.flags & OFN_FILEMUSTEXIST) && !FileExists(path)) {
-            out_ << path << "\nFile not found.\nPlease verify the correct file name was given."
-                 << std::endl;
-            continue;
+        switch (CheckOpenFileName(request, path)) {
+            case OpenFileCheck::Take:
+                return path;
+            case OpenFileCheck::AskToCreate:
+                if (AskToCreateFile(request, path)) return path;
+                break;
+            case OpenFileCheck::FileNotFound:
+                out_ << FileNotFoundText(path) << std::endl;
+                break;
+            case OpenFileCheck::PathNotFound:
+                out_ << PathNotFoundText(path) << std::endl;
+                break;
         }
-        return path;
     }
 }
 

@@ -12,10 +12,12 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/qt/QtCaptionWidth.h"
 #include "platform/qt/QtDesktopState.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/OpenFileName.h"
 
 namespace platform {
 
@@ -143,7 +145,7 @@ bool QtDesktop::waitForInput(const WaitContext& context) {
 int QtDesktop::messageBox(const MessageBoxRequest& box) {
     QWidget* owner = box.owner ? state_->renderer.widgetFor(*box.owner->topLevel()) : nullptr;
     if (owner && !owner->isVisible()) owner = nullptr;
-    QMessageBox dialog(owner);
+    CaptionFittingMessageBox dialog(owner);
     dialog.setWindowTitle(qs(box.caption));
     dialog.setTextFormat(Qt::PlainText);
     dialog.setText(qs(box.text));
@@ -180,13 +182,31 @@ std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& requ
     std::string suffix = request.defaultExtension;
     if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
     dialog.setDefaultSuffix(qs(suffix));
-    dialog.setFileMode((request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
+    // A missing name that may be created is the program's to ask about, so
+    // the dialog itself then takes any name.
+    bool mustExist = (request.flags & OFN_FILEMUSTEXIST) && !(request.flags & OFN_CREATEPROMPT);
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return QDir::cleanPath(files.front()).toStdString();
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        QStringList files = dialog.selectedFiles();
+        if (files.isEmpty()) return std::nullopt;
+        std::string path = QDir::cleanPath(files.front()).toStdString();
+        // A refused name or a "No" keeps the dialog open, as the system's does.
+        switch (CheckOpenFileName(request, path)) {
+            case OpenFileCheck::Take:
+                return path;
+            case OpenFileCheck::AskToCreate:
+                if (AskToCreateFile(request, path)) return path;
+                break;
+            case OpenFileCheck::FileNotFound:
+                MessageBox(request.owner, FileNotFoundText(path), "Open", MB_OK | MB_ICONEXCLAMATION);
+                break;
+            case OpenFileCheck::PathNotFound:
+                MessageBox(request.owner, PathNotFoundText(path), "Open", MB_OK | MB_ICONEXCLAMATION);
+                break;
+        }
+    }
 }
 
 bool QtDesktop::trayIcon(TrayOperation operation, const TrayIconData& icon) {

@@ -21,6 +21,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtDesktopState.h"
 #include "platform/qt/QtKeys.h"
+#include "platform/qt/QtScreenGrab.h"
 #include "platform/qt/QtWidgets.h"
 
 namespace platform {
@@ -241,6 +242,17 @@ void QtProbe::runWhenMessageBoxShown(std::function<void()> code) {
     });
 }
 
+void QtProbe::runWhenFileDialogShown(std::function<void()> code) {
+    constexpr int kLookAgainMs = 10;
+    QTimer::singleShot(kLookAgainMs, QCoreApplication::instance(), [this, code = std::move(code)] {
+        if (ModalWidgetOf("QFileDialog")) {
+            code();
+        } else {
+            runWhenFileDialogShown(code);
+        }
+    });
+}
+
 std::optional<MessageBoxView> QtProbe::messageBox() {
     auto* box = qobject_cast<QMessageBox*>(ModalWidgetOf("QMessageBox"));
     if (!box) return std::nullopt;
@@ -276,7 +288,7 @@ bool QtProbe::pressEscapeInMessageBox() {
 
 bool QtProbe::saveMessageBoxScreenshot(const std::string& path) {
     QWidget* box = ModalWidgetOf("QMessageBox");
-    return box && box->grab().save(QString::fromStdString(path), "PNG");
+    return box && GrabAsShown(*box).save(QString::fromStdString(path), "PNG");
 }
 
 std::optional<FileDialogView> QtProbe::fileDialog() {
@@ -343,7 +355,12 @@ bool QtProbe::saveScreenshot(Window& window, const std::string& path) {
     QWidget* widget = desktop_.state().renderer.widgetFor(window);
     if (!widget) return false;
     processEvents();
-    return widget->grab().save(QString::fromStdString(path), "PNG");
+    return GrabAsShown(*widget).save(QString::fromStdString(path), "PNG");
+}
+
+bool QtProbe::saveTrayScreenshot(const std::string& path) {
+    QPixmap picture = GrabTrayArea(desktop_.state().tray);
+    return !picture.isNull() && picture.save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace platform

@@ -94,6 +94,8 @@ class QtProbe {
     bool saveMessageBoxScreenshot(const std::string& path);
 
     std::optional<FileDialogView> fileDialog();
+    // Runs the code once an open-file dialog is on screen (from its own loop).
+    void runWhenFileDialogShown(std::function<void()> code);
     // Picks the file (through the dialog's own acceptance checks) or cancels.
     bool answerFileDialog(const std::optional<std::string>& path);
 
@@ -106,8 +108,11 @@ class QtProbe {
     // Makes the next icons stand-ins even where a system tray exists.
     void allowSystemTray(bool allowed);
 
-    // Saves what the window's widget shows as a PNG file.
+    // Saves what the window's widget shows as a PNG file: on a display with a
+    // window manager the whole window from the screen, frame included.
     bool saveScreenshot(Window& window, const std::string& path);
+    // Saves the notification area around the program's icon as a PNG file.
+    bool saveTrayScreenshot(const std::string& path);
 
   private:
     QtDesktop& desktop_;

@@ -10,6 +10,7 @@
 #include "platform/window/Desktop.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/Window.h"
 
 namespace platform {
 
@@ -42,6 +43,23 @@ class NobodyDesktop : public Desktop {
     }
 };
 
+// Shows the box on the desktop's thread. The owner's top-level window is
+// disabled while the box is open, as under a modal dialog, and enabled again
+// afterwards if it still exists and was enabled before. Windows are touched on
+// the desktop's thread only.
+int AskDesktop(const MessageBoxRequest& box) {
+    bool onUiThread = std::this_thread::get_id() == uiThread;
+    Window* top = onUiThread && box.owner && box.owner->exists() ? box.owner->topLevel() : nullptr;
+    WindowHandle held = 0;
+    if (top && top->exists() && top->isEnabled()) {
+        held = top->handle();
+        top->enableWindow(false);
+    }
+    int result = CurrentDesktop().messageBox(box);
+    if (Window* again = held ? FindWindow(held) : nullptr) again->enableWindow(true);
+    return result;
+}
+
 }  // namespace
 
 Desktop& CurrentDesktop() {
@@ -64,7 +82,7 @@ void RunHandedOverMessageBoxes() {
             call = handedOver.front();
             handedOver.pop_front();
         }
-        int result = CurrentDesktop().messageBox(call->request);
+        int result = AskDesktop(call->request);
         std::lock_guard<std::mutex> lock(handOverMutex);
         call->result = result;
         call->done = true;
@@ -129,7 +147,7 @@ int MessageBox(Window* owner, std::string_view text, const char* caption, unsign
     box.type = type;
     Desktop& desktop = CurrentDesktop();
     if (!desktop.needsUiThread() || std::this_thread::get_id() == uiThread) {
-        return desktop.messageBox(box);
+        return AskDesktop(box);
     }
     // Another thread asks: the desktop's thread shows the box the next time
     // its pump looks for a message, and this thread waits for the answer.

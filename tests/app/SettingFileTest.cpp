@@ -64,7 +64,7 @@ TEST_P(SettingSwitch, AcceptsOnlyTheExactTexts) {
         const UpdateOptions before;
         Apply("#" + item + "#", options);
         EXPECT_EQ(options.*GetParam().field, before.*GetParam().field) << item;
-        EXPECT_EQ(options.ftpFileGiven, 0) << "rule 19 for " << item;
+        EXPECT_EQ(options.ftpFileGiven, 0) << "no rule fits " << item;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -362,6 +363,80 @@ TEST_F(Console, OpenFileDialogAsksUntilTheFileExists) {
     EXPECT_FALSE(CurrentDesktop().openFileDialog(request).has_value());
     useInput("");
     EXPECT_FALSE(CurrentDesktop().openFileDialog(request).has_value());
+}
+
+TEST_F(Console, AMissingFileThatMayBeCreatedIsAskedAbout) {
+    machine_.writeFile("bios.bin", "x");
+    OpenFileRequest request{nullptr, ".bin", "BinFiles", "*.bin", "",
+                            OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT |
+                                OFN_NOTESTFILECREATE | OFN_NOCHANGEDIR};
+    const std::string missing = JoinPath(GetCurrentDirectory(), "new.bin");
+    struct Case {
+        const char* input;
+        std::optional<std::string> chosen;
+    };
+    const Case cases[] = {
+        {"new\nyes\n", missing},                                   // Yes takes the name
+        {"new.bin\nno\nbios\n", JoinPath(GetCurrentDirectory(), "bios.bin")},  // No asks again
+        {"new.bin\n\n", missing},                                  // Yes is the default
+        {"new.bin\nno\n\n", std::nullopt},                        // then cancelled
+        {"no-such-dir/new.bin\n\n", std::nullopt},                 // a missing folder is refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        out_.str("");
+        useInput(c.input);
+        EXPECT_EQ(CurrentDesktop().openFileDialog(request), c.chosen);
+        EXPECT_FALSE(FileExists(missing)) << "nothing is created";
+    }
+    useInput("new.bin\nyes\n");
+    CurrentDesktop().openFileDialog(request);
+    EXPECT_NE(output().find(missing + "\nThis file does not exist.\nDo you want to create it?\n"
+                                      "[Yes] [No]"),
+              std::string::npos)
+        << output();
+    EXPECT_EQ(output().find("File not found."), std::string::npos);
+}
+
+TEST_F(Console, AWindowWithoutCaptionPrintsNoHeading) {
+    useInput("");
+    Dialog logo(143);
+    ASSERT_TRUE(logo.create());
+    logo.showWindow(SW_SHOW);
+    Dialog progress(138);
+    ASSERT_TRUE(progress.create());
+    progress.showWindow(SW_SHOWNORMAL);
+    EXPECT_EQ(output().find("==  =="), std::string::npos) << output();
+    EXPECT_EQ(output().find("=="), output().find("== Programming ==")) << output();
+}
+
+// Enter (an empty line) presses the push button that has the focus, as in a
+// window, and the default command only where no push button has it.
+TEST_F(Console, AnEmptyLinePressesTheFocusedPushButton) {
+    class Recording : public Dialog {
+      public:
+        explicit Recording(int templateId) : Dialog(templateId) {}
+        int command = 0;
+
+      protected:
+        void onCommand(int id, int) override {
+            command = id;
+            endDialog(id);
+        }
+    };
+    struct Case {
+        int templateId;
+        int command;
+    };
+    // "Program Successfully" starts on "Yes" (1012); "Edit File Name" on its field.
+    const Case cases[] = {{140, 1012}, {129, 1006}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateId);
+        useInput("\n");
+        Recording dialog(c.templateId);
+        dialog.doModal();
+        EXPECT_EQ(dialog.command, c.command);
+    }
 }
 
 }  // namespace

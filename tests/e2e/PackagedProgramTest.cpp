@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -195,14 +196,29 @@ TEST_F(PackagedProgram, UsageShowsTheTextAndNothingElse) {
     EXPECT_EQ(Rom(), romBefore_);
 }
 
-// The logo window has no caption; the console shows it as an empty title.
+// The logo window has no caption and no text: the console prints nothing for
+// it (no empty heading), and the program waits its two seconds.
 TEST_F(PackagedProgram, LogoOnlyWithoutShowLogoZero) {
-    const std::string logoTitle = "==  ==\n";
-    EXPECT_FALSE(Has(Run("Cancel\n"), logoTitle));
+    const std::string emptyHeading = "==  ==";
+    EXPECT_FALSE(Has(Run("Cancel\n"), emptyHeading));
     WriteText("setting.txt", "");
+    const auto started = std::chrono::steady_clock::now();
     const std::string out = Run("Cancel\n");
-    EXPECT_TRUE(Has(out, logoTitle)) << out;
-    EXPECT_LT(out.find(logoTitle), out.find(kRomListLine));
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(Has(out, emptyHeading)) << out;
+    EXPECT_TRUE(Has(out, kConfirmationEnd)) << out;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2000)) << "the logo's pause";
+}
+
+// An empty line at "Program Successfully" is Enter: it presses the button that
+// has the focus, "Yes", and so asks for the restart, as in the window.
+TEST_F(PackagedProgram, EnterAtProgramSuccessfullyRestarts) {
+    const std::string out = Run("OK\n\n");
+    EXPECT_TRUE(Has(out, "== Program Successfully ==")) << out;
+    EXPECT_EQ(Rom(), image_);
+    std::ifstream log(machine_.machineDir() + "/restart.log");
+    std::string line;
+    EXPECT_TRUE(std::getline(log, line) && !line.empty()) << "no restart was requested\n" << out;
 }
 
 }  // namespace

@@ -471,29 +471,29 @@ TEST_P(BiosServices, ReadModifyWriteKeepsTheOtherBits) {
 TEST_P(BiosServices, UnsupportedCallsFollowTheirRules) {
     uint8_t status = 0xEE, b1 = 0xEE, b2 = 0xEE;
     uint16_t w1 = 0xEEEE;
-    // Rule A: the status byte is written first, the other outputs stay.
+    // Status first: the status byte is written first, the other outputs stay.
     EXPECT_FALSE(GetSerialPort(3, status, w1, b1, b2));
     EXPECT_EQ(status, 1);
     EXPECT_EQ(w1, 0xEEEE);
     EXPECT_EQ(b1, 0xEE);
-    // Rule S: nothing written.
+    // Carried out or not: nothing written.
     EXPECT_FALSE(GetIdeInfo(2, w1, b1, b2));
     EXPECT_EQ(w1, 0xEEEE);
-    // Rule A with the status byte as the only output.
+    // Status first, with the status byte as the only output.
     EXPECT_FALSE(CMOSChecksum(7, status = 0));
     EXPECT_EQ(status, 0x86);
-    // Rule B: the one member with its own box.
+    // The one member with its own box.
     EXPECT_FALSE(EnableNT40Support(2));
     const auto& boxes = notebook_->desktop().boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Function not supported.");
     EXPECT_EQ(boxes[0].caption, "EnableNT40Support");
     EXPECT_EQ(boxes[0].type, platform::MB_OK);
-    // Rule D: true although the BIOS refuses a tag without an end.
+    // Reached the BIOS: true although the BIOS refuses a tag without an end.
     const std::string longTag(200, 'T');
     EXPECT_TRUE(SetAssetTag(longTag));
     EXPECT_EQ(settings().text("asset_tag"), "");
-    // Rule V: 0 for a call that does not reach the BIOS.
+    // Value members: 0 for a call that does not reach the BIOS.
     CloseFlashDriver();
     EXPECT_EQ(GetVideoRam(), 0);
     EXPECT_EQ(boxes.size(), GetParam().nt ? 2u : 1u);

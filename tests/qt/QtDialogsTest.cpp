@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "platform/System.h"
@@ -115,11 +117,80 @@ TEST_F(QtDialogs, TheOpenFileDialogFiltersAndReturnsAnExistingFile) {
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->filters, std::vector<std::string>{"BinFiles (*.bin)"});
     EXPECT_EQ(seen->defaultSuffix, "bin");
-    EXPECT_TRUE(seen->fileMustExist);
+    // A missing name is the program's to ask about (see below).
+    EXPECT_FALSE(seen->fileMustExist);
     EXPECT_EQ(seen->directory, machine_.workDir());
 
     probe().runLater([&] { probe().answerFileDialog(std::nullopt); });
     EXPECT_EQ(desktop().openFileDialog(request), std::nullopt);
+
+    // Without the question the file must exist.
+    request.flags &= ~OFN_CREATEPROMPT;
+    seen.reset();
+    probe().runLater([&] {
+        seen = probe().fileDialog();
+        probe().answerFileDialog(std::nullopt);
+    });
+    EXPECT_EQ(desktop().openFileDialog(request), std::nullopt);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_TRUE(seen->fileMustExist);
+}
+
+TEST_F(QtDialogs, AMissingFileIsAskedAboutAndNoKeepsTheFileDialogOpen) {
+    std::string missing = machine_.workDir() + "/new.bin";
+    OpenFileRequest request;
+    request.defaultExtension = ".bin";
+    request.filterName = "BinFiles";
+    request.filterPattern = "*.bin";
+    request.flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT |
+                    OFN_NOTESTFILECREATE | OFN_NOCHANGEDIR;
+    std::vector<MessageBoxView> questions;
+    int fileDialogsShown = 0;
+    // The name, "No" (the file dialog comes back), the name again, "Yes".
+    std::function<void(const char*)> pick = [&](const char* answer) {
+        probe().runWhenFileDialogShown([&, answer] {
+            ++fileDialogsShown;
+            probe().answerFileDialog(missing);
+            probe().runWhenMessageBoxShown([&, answer] {
+                if (auto box = probe().messageBox()) questions.push_back(*box);
+                probe().clickMessageBoxButton(answer);
+                if (std::string(answer) == "No") pick("Yes");
+            });
+        });
+    };
+    pick("No");
+    EXPECT_EQ(desktop().openFileDialog(request), missing);
+    EXPECT_EQ(fileDialogsShown, 2);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].text, missing + "\nThis file does not exist.\nDo you want to create it?");
+    EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "nothing is created";
+}
+
+// While a message box is open its owner's window is disabled, as under every
+// modal dialog, and it is enabled again afterwards.
+TEST_F(QtDialogs, AMessageBoxDisablesItsOwnerWhileItIsOpen) {
+    Dialog owner(102);
+    ASSERT_TRUE(owner.create());
+    owner.showWindow(SW_SHOW);
+    Deliver();
+    ASSERT_TRUE(probe().view(owner)->enabled);
+    std::optional<RenderedView> during;
+    probe().runWhenMessageBoxShown([&] {
+        during = probe().view(owner);
+        probe().clickMessageBoxButton("OK");
+    });
+    EXPECT_EQ(MessageBox(owner.control(1008), "Program BIOS OK !!!!!!", nullptr, MB_OK), IDOK);
+    ASSERT_TRUE(during.has_value());
+    EXPECT_FALSE(during->enabled);
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_TRUE(probe().view(owner)->enabled);
+
+    // An owner disabled by someone else stays disabled.
+    owner.enableWindow(false);
+    probe().runWhenMessageBoxShown([&] { probe().clickMessageBoxButton("OK"); });
+    MessageBox(owner.control(1008), "text", nullptr, MB_OK);
+    EXPECT_FALSE(owner.isEnabled());
 }
 
 // A window that records the tray icon's callback messages.

@@ -72,12 +72,12 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertEqual(status, 1, output)
                 self.assertIn(expected, output)
 
-    def test_pending_arrows_are_reported_without_failing(self):
+    def test_core_reading_image_fails(self):
         files = dict(CLEAN)
         files["core/State.h"] = '#include "image/Info.h"\n'
         status, output = run_check(files)
-        self.assertEqual(status, 0, output)
-        self.assertIn("pending: core/State.h:1: core includes image/Info.h (upwards)", output)
+        self.assertEqual(status, 1, output)
+        self.assertIn("error: core/State.h:1: core includes image/Info.h (upwards)", output)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 // tarvik-screenshots OUTDIR: renders every dialog template, the main window on
 // its General and Advanced pages, the confirmation box of a programming run
-// and the progress window with the Qt desktop, and saves each as a PNG file.
-// Runs against a simulated notebook in a temporary directory; set
-// QT_QPA_PLATFORM=offscreen to render without a display.
+// and the progress window with the Qt desktop, and the program's icon in the
+// notification area, and saves each as a PNG file. On a display with a window
+// manager (tools/screenshots.sh runs one) the pictures are taken from the
+// screen with their frames. Runs against a simulated notebook in a temporary
+// directory; QT_QPA_PLATFORM=offscreen renders client areas without a display.
 
 #include <cstring>
 #include <filesystem>
@@ -164,6 +166,22 @@ void RenderProgress(Screenshots& shots) {
     progress.destroy();
 }
 
+// The program's icon in the notification area, as the watch mode shows it.
+void RenderTray(Screenshots& shots) {
+    platform::Dialog owner(102);
+    if (!owner.create()) {
+        shots.record(false, "tray.png");
+        return;
+    }
+    platform::TrayIconData icon{&owner, 128, 128, platform::WM_USER + 101, "Tarvik"};
+    platform::CurrentDesktop().trayIcon(platform::TrayOperation::Add, icon);
+    shots.deliver();
+    shots.record(shots.probe().saveTrayScreenshot((shots.outDir() / "tray.png").string()),
+                 "tray.png");
+    platform::CurrentDesktop().trayIcon(platform::TrayOperation::Delete, icon);
+    owner.destroy();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +230,7 @@ int main(int argc, char** argv) {
         RenderTemplates(shots);
         RenderMainWindow(shots, machineDir);
         RenderProgress(shots);
+        RenderTray(shots);
         failures = shots.failures();
         platform::SetDesktop(nullptr);
     }

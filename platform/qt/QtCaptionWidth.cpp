@@ -1,0 +1,50 @@
+#include "platform/qt/QtCaptionWidth.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+
+namespace platform {
+
+namespace {
+
+// Window managers draw titles in a bold font, often larger than the dialogs'.
+constexpr int kTitlePixelSize = 14;
+// The window icon, and minimise, maximise, close and one spare button.
+constexpr int kTitleBarSquares = 5;
+// Padding around the title text and the frame's borders.
+constexpr int kTitleMargins = 24;
+
+}  // namespace
+
+int CaptionFittingWidth(const QString& caption) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    if (QFontInfo(font).pixelSize() < kTitlePixelSize) font.setPixelSize(kTitlePixelSize);
+    QFontMetrics metrics(font);
+    int square = metrics.height() + metrics.height() / 2;
+    return metrics.horizontalAdvance(caption) + kTitleBarSquares * square + kTitleMargins;
+}
+
+bool CaptionFittingMessageBox::event(QEvent* event) {
+    bool handled = QMessageBox::event(event);
+    // The box sizes itself to its text again whenever its layout changes.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::WindowTitleChange)
+        fitCaption();
+    return handled;
+}
+
+void CaptionFittingMessageBox::showEvent(QShowEvent* event) {
+    QMessageBox::showEvent(event);
+    fitCaption();
+}
+
+void CaptionFittingMessageBox::fitCaption() {
+    if (!isVisible()) return;
+    int wanted = CaptionFittingWidth(windowTitle());
+    if (width() < wanted) setFixedSize(wanted, height());
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#include "platform/window/EnterKey.h"
+
+#include "platform/window/Input.h"
+#include "platform/window/MessageQueue.h"
+
+namespace platform {
+
+Control* FocusedPushButton(const Dialog& dialog) {
+    Window* focus = GetFocus();
+    if (!focus || focus->topLevel() != &dialog) return nullptr;
+    auto* control = dynamic_cast<Control*>(focus);
+    if (!control) return nullptr;
+    bool pushButton = control->kind() == ControlKind::PushButton ||
+                      control->kind() == ControlKind::DefPushButton;
+    if (!pushButton || !control->isWindowVisible() || !control->isWindowEnabled()) return nullptr;
+    return control;
+}
+
+void PostEnterKey(Dialog& dialog) {
+    if (Control* button = FocusedPushButton(dialog)) {
+        PostClick(*button);
+        return;
+    }
+    PostMessage(&dialog, WM_COMMAND,
+                MakeWParam(static_cast<uint32_t>(dialog.defaultCommand()), BN_CLICKED), 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,410 @@
+#!/usr/bin/env bash
+# End-to-end tests of the packaged program's Qt face on a real X server, run
+# inside tools/x-session.sh (Xvfb, openbox with the theme in tests/x11/openbox,
+# trayer as the notification area):
+#   tools/x-session.sh tests/x11/qt-face.sh [BUILD_DIR [CASE...]]
+# Each case packages nothing anew: Tarvik.exe (build/shipped/Tarvik, QUILLMAR,
+# the demo image) runs in a folder of its own on a fresh simulated notebook,
+# driven with xdotool as a person would (real X11 key codes and clicks) and
+# checked with window queries (xdotool search, xwininfo, xprop) and
+# screenshots (ImageMagick's import). Every wait has a deadline.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+: "${DISPLAY:?run inside tools/x-session.sh}"
+magick=/usr/bin/convert  # ImageMagick's, whatever else is on the PATH
+
+# No X client may hold a case up: each call has its own deadline.
+xdotool() { timeout 10 xdotool "$@"; }
+xwininfo() { timeout 10 xwininfo "$@"; }
+xprop() { timeout 10 xprop "$@"; }
+import() { timeout 20 import "$@"; }
+
+work="$(mktemp -d)"
+program_pid=""
+helper_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$helper_pid" ] && kill "$helper_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+checks=0
+case_name=""
+fail() {
+  echo "FAILED [$case_name]: $*" >&2
+  failures=$((failures + 1))
+}
+check() {  # check MESSAGE COMMAND...
+  local message="$1"
+  shift
+  checks=$((checks + 1))
+  "$@" || fail "$message"
+}
+
+# --- the package, made once ---------------------------------------------------------
+
+"$build/tarvik-image" demo-image "$work/demo.bin" >/dev/null || exit 1
+"$build/tarvik-package" "$build/shipped/Tarvik" "$work/demo.bin" "$work/Tarvik.exe" >/dev/null ||
+  exit 1
+image_sum="$(sha256sum <"$work/demo.bin")"
+
+# --- a case: a notebook, a folder, the running program ------------------------------------
+
+# new_case NAME SETTINGS [machine.ini KEY=VALUE...]
+new_case() {
+  case_name="$1"
+  local settings="$2"
+  shift 2
+  dir="$work/$case_name"
+  machine="$dir/machine"
+  mkdir -p "$dir/run"
+  "$build/tarvik-machine" create "$machine" >/dev/null || fail "cannot create the notebook"
+  local pair
+  for pair in "$@"; do
+    sed -i "s/^${pair%%=*}=.*/$pair/" "$machine/machine.ini"
+  done
+  cp "$work/Tarvik.exe" "$build/flash.sys" "$build/TKVXD.VXD" "$dir/run/"
+  printf '%s' "$settings" >"$dir/run/setting.txt"
+  rom_before="$(rom_sum)"
+}
+
+rom_sum() { sha256sum <"$machine/rom.bin"; }
+
+start_program() {
+  (cd "$dir/run" && exec env QT_QPA_PLATFORM=xcb TARVIK_MACHINE="$machine" ./Tarvik.exe \
+    >"$dir/output.txt" 2>&1) &
+  program_pid=$!
+}
+
+# Waits (at most $1 seconds) until the command in the remaining arguments succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    if ((SECONDS >= deadline)); then return 1; fi
+    sleep 0.1
+  done
+}
+
+# The program's visible window whose caption is exactly $1 (first found), or nothing.
+find_window() {
+  xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null | head -n1
+}
+has_window() { [ -n "$(find_window "$1")" ]; }
+# wait_window CAPTION SECONDS: sets $window to the window's id.
+wait_window() {
+  window=""
+  wait_for "$2" has_window "$1" && window="$(find_window "$1")"
+  [ -n "$window" ]
+}
+# Whether the window with that caption is gone (or never was).
+no_window() { ! has_window "$1"; }
+
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+# Ends the case: the program must end by itself within $1 seconds.
+expect_program_end() {
+  if ! wait_for "$1" program_ended; then
+    fail "the program did not end within $1 s"
+    kill "$program_pid" 2>/dev/null
+    wait_for 5 program_ended || kill -KILL "$program_pid" 2>/dev/null
+  fi
+  wait "$program_pid" 2>/dev/null
+  program_pid=""
+}
+
+# Gives the window the keyboard focus (as a click on it would); xdotool's own
+# wait for the focus is bounded.
+focus() {
+  timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null ||
+    timeout 5 xdotool windowfocus --sync "$1"
+}
+# Focuses the window and sends keys to it.
+keys_to() {
+  local target="$1"
+  shift
+  focus "$target"
+  xdotool key --delay 60 "$@"
+}
+
+# --- geometry and pictures ------------------------------------------------------------
+
+# frame_geometry WINDOW: sets fx fy fw fh (the frame on screen) and ftop (title bar height).
+frame_geometry() {
+  local info x y w h extents left right top bottom
+  info="$(xwininfo -id "$1")" || return 1
+  x="$(awk '/Absolute upper-left X/{print $NF}' <<<"$info")"
+  y="$(awk '/Absolute upper-left Y/{print $NF}' <<<"$info")"
+  w="$(awk '/^ *Width:/{print $NF}' <<<"$info")"
+  h="$(awk '/^ *Height:/{print $NF}' <<<"$info")"
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,//g')"
+  read -r left right top bottom <<<"$extents"
+  [ -n "$bottom" ] || return 1
+  fx=$((x - left))
+  fy=$((y - top))
+  fw=$((w + left + right))
+  fh=$((h + top + bottom))
+  ftop=$top
+}
+
+# title_shot WINDOW FILE: the window's title bar as drawn on screen.
+title_shot() {
+  frame_geometry "$1" || return 1
+  import -window root -crop "${fw}x${ftop}+${fx}+${fy}" +repage "$2" 2>/dev/null
+}
+
+# Width in pixels of what the window manager drew of the caption: the test theme
+# draws the caption in white on a label of its own colour.
+drawn_caption_width() {
+  local label
+  label="$("$magick" "$1" -fill black +opaque '#004000' -trim -format '%wx%h%X%Y' info: 2>/dev/null)"
+  [ -n "$label" ] || return 1
+  "$magick" "$1" -crop "$label" +repage -fill black +opaque '#ffffff' -trim -format '%w' info: \
+    2>/dev/null
+}
+
+# The width the caption takes when the window manager draws it whole: measured
+# on a window wide enough for any caption (cached per caption).
+declare -A whole_width
+reference_window() {
+  xdotool search --all --onlyvisible --classname '^tarvik-reference$' 2>/dev/null | head -n1
+}
+has_reference_window() { [ -n "$(reference_window)" ]; }
+whole_caption_width() {
+  local caption="$1"
+  if [ -z "${whole_width[$caption]:-}" ]; then
+    local ref id
+    xmessage -title "$caption" -name tarvik-reference \
+      "$(printf '%0.sW' $(seq 1 90))" >/dev/null 2>&1 &
+    helper_pid=$!
+    ref=""
+    wait_for 10 has_reference_window && ref="$(reference_window)"
+    if [ -n "$ref" ] && title_shot "$ref" "$work/reference.png"; then
+      whole_width[$caption]="$(drawn_caption_width "$work/reference.png")"
+    fi
+    kill "$helper_pid" 2>/dev/null
+    wait "$helper_pid" 2>/dev/null
+    helper_pid=""
+  fi
+  echo "${whole_width[$caption]:-0}"
+}
+
+# caption_fits WINDOW CAPTION: the title bar shows the whole caption.
+caption_fits() {
+  local shot="$work/title-$1.png" drawn whole
+  # The frame is drawn once the window is mapped; give it a moment to settle.
+  sleep 0.3
+  title_shot "$1" "$shot" || return 1
+  drawn="$(drawn_caption_width "$shot")"
+  whole="$(whole_caption_width "$2")"
+  if [ "${drawn:-0}" -lt "$whole" ] || [ "$whole" -le 1 ]; then
+    echo "  \"$2\": drawn ${drawn:-0} px of $whole px, frame ${fw} px wide" >&2
+    return 1
+  fi
+}
+
+# click_close_box WINDOW: a left click on the close box of the window's title
+# bar: the rightmost button picture (the test theme draws them in grey).
+click_close_box() {
+  local shot="$work/close.png" columns right left
+  title_shot "$1" "$shot" || return 1
+  # One value per column of the title bar: how much grey the column holds.
+  columns="$("$magick" "$shot" -fill black +opaque '#909090' -fill white -opaque '#909090' \
+    -scale "${fw}x1!" -depth 8 txt:- 2>/dev/null |
+    awk -F'[,:() ]+' '/^[0-9]/ && $4 > 0 {print $1}')"
+  right="$(tail -n1 <<<"$columns")"
+  [ -n "$right" ] || return 1
+  # The close box's columns: the run of grey columns that ends at the right.
+  left="$right"
+  while grep -qx "$((left - 1))" <<<"$columns"; do left=$((left - 1)); done
+  xdotool mousemove "$((fx + (left + right) / 2))" "$((fy + ftop / 2))" click 1
+}
+
+# Pixels of the progress bar's chunk colour in a screenshot of the window.
+bar_pixels() {
+  "$magick" "$1" -fuzz 20% -fill '#ff00ff' -opaque "$2" -fuzz 0 -fill black +opaque '#ff00ff' \
+    -fill white -opaque '#ff00ff' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
+}
+
+# The notification area's icon of the program: its window, which trayer embeds
+# in its panel. Sets ix iy (its middle on screen).
+find_tray_icon() {
+  local line size abs w h
+  line="$(xwininfo -root -tree | awk '/"panel"/{p=1; next} p && /"Tarvik": \(/{print; exit}')"
+  [ -n "$line" ] || return 1
+  size="$(grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*' <<<"$line" | head -n1)"
+  abs="$(grep -o ' +-\?[0-9]*+-\?[0-9]*$' <<<"$line")"
+  w="${size%%x*}"
+  h="${size#*x}"
+  h="${h%%+*}"
+  abs="${abs# +}"
+  ix=$((${abs%%+*} + w / 2))
+  iy=$((${abs#*+} + h / 2))
+  [ "$w" -gt 1 ] && [ "$h" -gt 1 ]
+}
+
+# --- cases ------------------------------------------------------------------------------
+
+readonly MAIN=" Tarvik V1.01.06 04\\/26\\/2001"
+readonly NO_SITE="#FTPFILE=http://127.0.0.1:9/QN.bin# #SHOWLOGO=0#"
+
+# The watch mode's icon is in the notification area; a double-click brings the
+# window back, and its pending automatic run asks for confirmation.
+case_tray_double_click() {
+  new_case tray-double-click "$NO_SITE"
+  start_program
+  check "the icon appears in the notification area" wait_for 20 find_tray_icon
+  check "the main window stays hidden while watching" no_window "$MAIN"
+  # A loaded machine may stretch a click pair beyond the double-click time:
+  # then a person double-clicks again (three tries).
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove "$ix" "$iy" click --repeat 2 --delay 80 1
+    wait_window "$MAIN" 5 && break
+  done
+  check "a double-click shows the main window" wait_window "$MAIN" 10
+  check "the automatic run asks for confirmation" wait_window "Warning" 15
+  if [ -n "$window" ]; then
+    check "the confirmation's caption fits" caption_fits "$window" "Warning"
+    keys_to "$window" Escape
+  fi
+  expect_program_end 20
+  check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
+}
+
+# A right click asks whether to exit; Yes ends the program.
+case_tray_right_click() {
+  new_case tray-right-click "$NO_SITE"
+  start_program
+  check "the icon appears in the notification area" wait_for 20 find_tray_icon
+  xdotool mousemove "$ix" "$iy" click 3
+  check "a right click asks about the exit" wait_window "Tarvik message" 15
+  if [ -n "$window" ]; then
+    check "the question's caption fits" caption_fits "$window" "Tarvik message"
+    keys_to "$window" Return  # Yes is the default button
+  fi
+  expect_program_end 15
+  check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
+}
+
+# The setup password typed on the keyboard reaches the BIOS as scan codes.
+case_password() {
+  local typed="$1" accepted="$2"
+  new_case "password-$typed" "#CHECKPASSWORD=1# #SHOWLOGO=0#" setup_password=abc7
+  start_program
+  check "the password is asked" wait_window "Password Check" 20
+  [ -n "$window" ] || { expect_program_end 1; return; }
+  focus "$window"
+  xdotool type --delay 80 "$typed"
+  xdotool key Return
+  if [ "$accepted" = yes ]; then
+    check "the right password shows the main window" wait_window "$MAIN" 20
+    check "and its automatic run asks" wait_window "Warning" 15
+    [ -n "$window" ] && keys_to "$window" Escape
+  else
+    check "a wrong password is refused" wait_window "Check Password" 20
+    if [ -n "$window" ]; then
+      check "the refusal's caption fits" caption_fits "$window" "Check Password"
+      keys_to "$window" Return
+    fi
+    check "the main window is never shown" no_window "$MAIN"
+  fi
+  expect_program_end 15
+  check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
+}
+
+# Escape, the close box and Alt+F4 cancel the confirmation: the ROM is unchanged.
+case_cancel_confirmation() {
+  local how="$1"
+  new_case "cancel-$how" "#SHOWLOGO=0#"
+  start_program
+  check "the confirmation is asked" wait_window "Warning" 20
+  [ -n "$window" ] || { expect_program_end 1; return; }
+  case "$how" in
+    escape) keys_to "$window" Escape ;;
+    alt-f4) keys_to "$window" alt+F4 ;;
+    close-box) check "the close box is on the title bar" click_close_box "$window" ;;
+  esac
+  check "the confirmation goes" wait_for 10 no_window "Warning"
+  check "no programming starts" no_window "Programming"
+  expect_program_end 15
+  check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
+}
+
+# The progress bar moves while the BIOS programs the flash ROM; the ROM then
+# holds the new image.
+case_progress() {
+  new_case progress "#SHOWLOGO=0#" program_seconds=8
+  start_program
+  check "the confirmation is asked" wait_window "Warning" 20
+  [ -n "$window" ] || { expect_program_end 1; return; }
+  keys_to "$window" Return  # OK is the default button
+  check "the progress window shows" wait_window "Programming" 20
+  if [ -n "$window" ]; then
+    sleep 1
+    import -window "$window" "$work/progress-1.png" 2>/dev/null
+    sleep 1
+    import -window "$window" "$work/progress-2.png" 2>/dev/null
+    # The chunk is drawn in the palette's highlight colour.
+    local first second
+    first="$(bar_pixels "$work/progress-1.png" '#308cc6')"
+    second="$(bar_pixels "$work/progress-2.png" '#308cc6')"
+    echo "  progress bar: $first px, a second later $second px" >&2
+    check "the bar moves between two screenshots a second apart" \
+      test "${second:-0}" -gt "${first:-0}"
+  fi
+  check "the success dialog follows" wait_window "Program Successfully" 30
+  [ -n "$window" ] && keys_to "$window" Escape  # as "No"
+  expect_program_end 20
+  check "the ROM holds the new image" test "$(rom_sum)" = "$image_sum"
+}
+
+# Boxes shown before or beside the window name the failed step in their caption.
+case_box_captions() {
+  new_case open-driver "#SHOWLOGO=0#" fail=driver_open
+  start_program
+  check "the driver failure is reported" wait_window "Open Driver" 20
+  [ -n "$window" ] && check "\"Open Driver\" fits" caption_fits "$window" "Open Driver"
+  local box
+  for box in 1 2 3 4; do  # every box of the failed start-up (there are few)
+    [ -n "$window" ] || break
+    keys_to "$window" Return
+    wait_for 5 no_window "Open Driver"
+    window="$(find_window "Open Driver")"
+  done
+  expect_program_end 15
+
+  new_case check-power "#SHOWLOGO=0# #CHECKPOWER=1#" battery_percent=10
+  start_program
+  # The battery is checked before the confirmation.
+  check "the battery check fails" wait_window "Check Power" 20
+  if [ -n "$window" ]; then
+    check "\"Check Power\" fits" caption_fits "$window" "Check Power"
+    keys_to "$window" Return
+  fi
+  expect_program_end 15
+  check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
+}
+
+# Every case, or the ones named on the command line after the build folder.
+all_cases=(tray_double_click tray_right_click password_accepted password_refused
+  cancel_by_escape cancel_by_close_box cancel_by_alt_f4 progress box_captions)
+shift || true
+selected=("${@:-${all_cases[@]}}")
+case_password_accepted() { case_password abc7 yes; }
+case_password_refused() { case_password abd7 no; }
+case_cancel_by_escape() { case_cancel_confirmation escape; }
+case_cancel_by_close_box() { case_cancel_confirmation close-box; }
+case_cancel_by_alt_f4() { case_cancel_confirmation alt-f4; }
+
+started=$SECONDS
+for name in "${selected[@]}"; do
+  before=$SECONDS
+  "case_$name"
+  echo "  $name: $((SECONDS - before)) s" >&2
+done
+
+echo "Qt face on X: $checks checks, $failures failed, $((SECONDS - started)) s"
+[ "$failures" -eq 0 ]

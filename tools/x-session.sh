@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs a command on a real X server of its own: Xvfb on a free display, the
+# openbox window manager (tests/x11/openbox: the tests' theme, or the theme
+# named by X_SESSION_THEME, e.g. Clearlooks) and trayer as the notification
+# area. All three are ended when the command ends.
+#   tools/x-session.sh COMMAND [ARGS...]
+# The command sees DISPLAY; its exit status is the script's.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+session="$(mktemp -d)"
+pids=()
+finish() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$session"
+}
+trap finish EXIT
+
+# Waits (at most $1 seconds) until the command in the remaining arguments succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then return 1; fi
+    sleep 0.1
+  done
+}
+
+# Xvfb chooses a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$session/display" \
+  2>"$session/xvfb.log" &
+pids+=($!)
+wait_for 10 test -s "$session/display" || { echo "Xvfb did not start" >&2; cat "$session/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$session/display")"
+wait_for 10 xdpyinfo || wait_for 10 xwininfo -root
+
+mkdir -p "$session/home"
+sed "s|<name>TarvikTest</name>|<name>${X_SESSION_THEME:-TarvikTest}</name>|" \
+  "$root/tests/x11/openbox/rc.xml" >"$session/rc.xml"
+HOME="$session/home" XDG_DATA_HOME="$root/tests/x11/openbox" XDG_CONFIG_HOME="$session/home" \
+  XDG_CACHE_HOME="$session/home" \
+  openbox --config-file "$session/rc.xml" >"$session/openbox.log" 2>&1 &
+pids+=($!)
+# openbox announces itself on the root window once it manages windows.
+wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+  { echo "openbox did not start" >&2; cat "$session/openbox.log" >&2; exit 1; }
+
+trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
+  --SetDockType true --transparent false >"$session/trayer.log" 2>&1 &
+pids+=($!)
+wait_for 10 sh -c "xwininfo -root -tree | grep -q '\"panel\"'" ||
+  { echo "trayer did not start" >&2; cat "$session/trayer.log" >&2; exit 1; }
+
+# The command runs in the background so that a termination signal reaches this
+# script at once; the server, window manager and tray then go with the command.
+"$@" &
+pids=("$!" "${pids[@]}")
+trap 'exit 143' TERM INT
+status=0
+wait "${pids[0]}" || status=$?
+exit "$status"
