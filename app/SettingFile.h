@@ -25,6 +25,9 @@ void readSettingFile();
 // data is ignored. An item without '=' is its own key with an empty value.
 // Items longer than kSettingItemChars, and FTPSERVER or FTPFILE values that do
 // not fit their kFtpTextChars buffer (or hold a zero byte), fit no rule.
+// IMAGEKEY=<64 hexadecimal digits> names the key images must be signed with;
+// any other IMAGEKEY item (an over-long one too) asks for signatures that no
+// key can verify.
 void ApplySettingData(std::span<const uint8_t> data, UpdateOptions& options);
 
 }  // namespace tarvik

@@ -75,14 +75,49 @@ bool StoreFtpText(std::string_view value, char (&buffer)[kFtpTextChars + 1]) {
     return true;
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// IMAGEKEY=<64 hexadecimal digits>: any such item asks for signed images; one
+// that does not hold exactly a key leaves no key that could verify anything.
+void ApplyImageKey(std::string_view value, UpdateOptions& options) {
+    options.imageKeyGiven = 1;
+    options.imageKeyValid = 0;
+    std::fill(std::begin(options.imageKey), std::end(options.imageKey), uint8_t{0});
+    if (value.size() != 2 * static_cast<size_t>(kImageKeyBytes)) {
+        return;
+    }
+    uint8_t key[kImageKeyBytes];
+    for (size_t i = 0; i < sizeof key; ++i) {
+        const int high = HexDigitValue(value[2 * i]);
+        const int low = HexDigitValue(value[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            return;
+        }
+        key[i] = static_cast<uint8_t>(high * 16 + low);
+    }
+    std::copy(std::begin(key), std::end(key), std::begin(options.imageKey));
+    options.imageKeyValid = 1;
+}
+
+constexpr std::string_view kImageKeyItemStart = "IMAGEKEY=";
+
 enum class ItemResult { Applied, FitsNoRule, Ignored };
 
 bool IsFtpKey(std::string_view key) { return key == "FTPSERVER" || key == "FTPFILE"; }
 
 // Applies one item (the bytes between its two '#'). An item too long for its
-// buffer, or an FTP value too long for its text, is ignored: it changes nothing.
+// buffer, or an FTP value too long for its text, is ignored: it changes nothing
+// else, but an image key item must not vanish: it leaves no key that verifies.
 ItemResult ApplyItem(std::string_view item, UpdateOptions& options) {
     if (item.size() > kSettingItemChars) {
+        if (item.substr(0, kImageKeyItemStart.size()) == kImageKeyItemStart) {
+            ApplyImageKey({}, options);
+        }
         return ItemResult::Ignored;
     }
     const size_t equals = item.find('=');
@@ -123,6 +158,10 @@ ItemResult ApplyItem(std::string_view item, UpdateOptions& options) {
             return ItemResult::FitsNoRule;
         }
         options.ftpFileGiven = 1;
+        return ItemResult::Applied;
+    }
+    if (key == "IMAGEKEY") {
+        ApplyImageKey(value, options);
         return ItemResult::Applied;
     }
     return ItemResult::FitsNoRule;

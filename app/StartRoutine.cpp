@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/ImageKeyNotice.h"
 #include "app/OptionDefaults.h"
 #include "app/SettingFile.h"
 #include "core/ProcessState.h"
@@ -56,6 +57,7 @@ int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWind
         RestoreStartupDirectory();
     }
     readSettingFile();
+    ReportMalformedImageKey();
     process.options.autoRunPending = 1;
 
     if (process.options.showUsage) {

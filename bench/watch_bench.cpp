@@ -1,17 +1,25 @@
 // What a poll of the watch costs against a local HTTP server: the image bytes it
 // transfers when the image is unchanged and when it changed, and its time next
-// to the curl tool fetching the same URL in the same run.
+// to the curl tool fetching the same URL in the same run; and what the check of
+// an image's signature adds to a poll with an image key (the .sig download and
+// the Ed25519 check over the image).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/UpdateOptions.h"
+#include "image/ImageSignature.h"
 #include "tests/support/servers/LocalServers.h"
 #include "machine/images/ImageBuilder.h"
+#include "tools/imagebuilder/ImageSigning.h"
 #include "watch/DownloadImage.h"
+#include "watch/PollFetch.h"
 #include "watch/PolledImage.h"
 
 namespace {
@@ -27,10 +35,20 @@ struct BenchServer {
         server.files().putFile("image.bin", image);
         server.files().putFile("rom.bin", rom);
         server.files().putFile("changing.bin", image);
+        const uint8_t seed[32] = {1};
+        key = *tarvik::imagebuilder::SigningKeyFromSeed(seed);
+        const auto signature = tarvik::imagebuilder::SignBytes(key, image);
+        server.files().putFile("image.bin.sig",
+                               std::vector<uint8_t>(signature.begin(), signature.end()));
+        options.imageKeyGiven = 1;
+        options.imageKeyValid = 1;
+        std::copy(key.publicKey.begin(), key.publicKey.end(), options.imageKey);
     }
     LocalHttpServer server;
     std::vector<uint8_t> image;
     std::vector<uint8_t> rom;
+    tarvik::imagebuilder::SigningKey key;
+    tarvik::UpdateOptions options;  // with the image key
 };
 
 BenchServer& Server() {
@@ -129,6 +147,52 @@ void BM_CurlToolPerFetch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CurlToolPerFetch)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The Ed25519 check of one image (512 KiB) against its signature, alone.
+void BM_SignatureCheck(benchmark::State& state) {
+    const auto signature = tarvik::imagebuilder::SignBytes(Server().key, Server().image);
+    for (auto _ : state) {
+        if (!tarvik::ImageSignatureAccepted(Server().options, Server().image, signature)) {
+            return state.SkipWithError("signature refused");
+        }
+    }
+}
+BENCHMARK(BM_SignatureCheck)->Unit(benchmark::kMillisecond);
+
+// A poll with an image key, the image unchanged: the 304, the .sig download
+// and the check; next to BM_PollUnchanged.
+void BM_PollUnchangedSigned(benchmark::State& state) {
+    if (!Server().server.started()) return state.SkipWithError("no HTTP server");
+    tarvik::PolledImage polled;
+    const std::string url = Server().server.url("image.bin");
+    const std::atomic<bool> abort{false};
+    if (!polled.fetch(url, ImageSize()).complete) return state.SkipWithError("first poll failed");
+    for (auto _ : state) {
+        const auto result =
+            tarvik::FetchPolledImage(polled, url, ImageSize(), Server().options, abort, 50000);
+        if (!result.image.reused || !result.signatureAccepted) {
+            return state.SkipWithError("signed poll refused");
+        }
+    }
+}
+BENCHMARK(BM_PollUnchangedSigned)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A whole signed download: the image, its .sig and the check; next to
+// BM_DownloadImage.
+void BM_DownloadImageSigned(benchmark::State& state) {
+    if (!Server().server.started()) return state.SkipWithError("no HTTP server");
+    const std::string url = Server().server.url("image.bin");
+    const std::atomic<bool> abort{false};
+    for (auto _ : state) {
+        tarvik::PolledImage polled;  // nothing kept: a full transfer each time
+        const auto result =
+            tarvik::FetchPolledImage(polled, url, ImageSize(), Server().options, abort, 50000);
+        if (!result.image.complete || result.image.reused || !result.signatureAccepted) {
+            return state.SkipWithError("signed download refused");
+        }
+    }
+}
+BENCHMARK(BM_DownloadImageSigned)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,6 +38,7 @@ struct BiosImageInfo {
     char flashRomType[27] = {};  // ROM only, NUL-terminated part name
     uint32_t fSegmentBase = 0;   // ROM only
     uint32_t releaseDateNumber = 0;
+    bool releaseDateIsDate = false;  // the six release-date characters are digits
 };
 
 }  // namespace tarvik

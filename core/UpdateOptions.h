@@ -7,6 +7,7 @@ namespace tarvik {
 
 inline constexpr int kCommandFileNameChars = 29;
 inline constexpr int kFtpTextChars = 79;
+inline constexpr int kImageKeyBytes = 32;
 
 struct UpdateOptions {
     int32_t showUsage = 0;
@@ -33,6 +34,11 @@ struct UpdateOptions {
     int32_t ftpServerGiven = 0;
     int32_t pollingTime = 5;
     int32_t startupMode = 0;
+    // IMAGEKEY: given once an item named it; valid when that item held 64
+    // hexadecimal digits, which imageKey then holds (an Ed25519 public key).
+    int32_t imageKeyGiven = 0;
+    int32_t imageKeyValid = 0;
+    uint8_t imageKey[kImageKeyBytes] = {};
 };
 
 // areaMask bits.

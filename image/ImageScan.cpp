@@ -48,6 +48,16 @@ uint32_t DecimalAt(const ImageView& view, uint64_t offset) {
     return negative ? 0u - value : value;
 }
 
+// True when the six characters at offset are all digits.
+bool SixDigitsAt(const ImageView& view, uint64_t offset) {
+    if (!view.contains(offset, kReleaseDateDigits)) return false;
+    for (int i = 0; i < kReleaseDateDigits; ++i) {
+        const uint8_t c = view.byteAt(offset + i);
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void ScanBiosImage(BiosImageInfo& image) {
@@ -71,6 +81,7 @@ void ScanBiosImage(BiosImageInfo& image) {
     image.serialNo = {};
     image.modelId[0] = image.modelId[1] = image.modelId[2] = 0;
     image.releaseDateNumber = 0;
+    image.releaseDateIsDate = false;
     if (view.readU16(f + kSerialRecordPointerOffset, recordOffset) &&
         view.readU16(f + recordOffset + 1, serialOffset)) {
         const uint64_t serial = f + serialOffset;
@@ -79,6 +90,7 @@ void ScanBiosImage(BiosImageInfo& image) {
         image.modelId[1] =
             image.modelId[0] ? static_cast<char>(view.byteAt(serial + kModelIdChar + 1)) : 0;
         image.releaseDateNumber = DecimalAt(view, serial + kReleaseDateChar);
+        image.releaseDateIsDate = SixDigitsAt(view, serial + kReleaseDateChar);
     }
 
     image.releaseDate = view.textAt(f + kReleaseDateOffset);

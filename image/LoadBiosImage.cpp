@@ -10,6 +10,7 @@
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/ImageFile.h"
+#include "image/ImageSignature.h"
 #include "image/ImageScan.h"
 #include "platform/Files.h"
 #include "platform/window/MessageBox.h"
@@ -21,8 +22,10 @@ namespace {
 constexpr size_t kExtraBufferBytes = 0x200000;
 
 // The file to load, or false when the user cancelled (or no dialog exists).
-bool ChooseFile(GeneralPage& page, std::string& fileName) {
-    if (process.options.autoRunPending) {
+// ownFile tells the program's own file (the automatic run) from a chosen one.
+bool ChooseFile(GeneralPage& page, std::string& fileName, bool& ownFile) {
+    ownFile = process.options.autoRunPending != 0;
+    if (ownFile) {
         fileName = process.ownImageFileName;
         page.presetFileName(fileName);
         return true;
@@ -30,11 +33,10 @@ bool ChooseFile(GeneralPage& page, std::string& fileName) {
     return page.askFileName(fileName);
 }
 
-// Reads the file into the start of imageBuffer; the number of bytes read, or
-// false after the failure's box and line.
-bool ReadIntoImageBuffer(GeneralPage& page, const std::string& fileName, size_t& count) {
+// Reads the file, at most as much as imageBuffer holds; false after the
+// failure's box and line.
+bool ReadImageFile(GeneralPage& page, const std::string& fileName, std::vector<uint8_t>& bytes) {
     const size_t limit = std::min<size_t>(process.imageBuffer.size, UINT32_MAX);
-    std::vector<uint8_t> bytes;
     switch (platform::ReadFilePrefixReporting(fileName, limit, bytes)) {
         case platform::FileReadResult::NotOpened:
             page.showBox("Could not open file.", nullptr, platform::MB_OK);
@@ -47,9 +49,28 @@ bool ReadIntoImageBuffer(GeneralPage& page, const std::string& fileName, size_t&
         case platform::FileReadResult::Read:
             break;
     }
-    count = std::min(bytes.size(), limit);
-    std::copy_n(bytes.begin(), count, process.imageBuffer.data());
+    if (bytes.size() > limit) bytes.resize(limit);
     return true;
+}
+
+// With an image key, the bytes read must carry a good signature in the file
+// beside them; false after the refusal's box and line.
+bool SignatureAccepted(GeneralPage& page, const std::string& fileName,
+                       const std::vector<uint8_t>& bytes) {
+    if (!ImageSignatureRequired(process.options)) return true;
+    std::vector<uint8_t> signature;
+    const char* refusal = nullptr;
+    if (platform::ReadFilePrefixReporting(fileName + std::string(kSignatureSuffix),
+                                          kImageSignatureBytes + 1,
+                                          signature) != platform::FileReadResult::Read) {
+        refusal = "Signature file not found !";
+    } else if (!ImageSignatureAccepted(process.options, bytes, signature)) {
+        refusal = "Signature check error !";
+    }
+    if (refusal == nullptr) return true;
+    page.showBox(refusal, "BIOS Check", platform::MB_OK);
+    page.appendStatusLine("BIOS signature is not accepted !!");
+    return false;
 }
 
 }  // namespace
@@ -62,11 +83,16 @@ void LoadBiosImage(GeneralPage& page) {
         return;
     }
     std::string fileName;
-    if (!ChooseFile(page, fileName)) return;
+    bool ownFile = false;
+    if (!ChooseFile(page, fileName, ownFile)) return;
 
     if (!process.options.ftpFileGiven) {
-        size_t count = 0;
-        if (!ReadIntoImageBuffer(page, fileName, count)) return;
+        std::vector<uint8_t> bytes;
+        if (!ReadImageFile(page, fileName, bytes)) return;
+        // A refused file leaves the loaded image as it was.
+        if (!ownFile && !SignatureAccepted(page, fileName, bytes)) return;
+        const size_t count = bytes.size();
+        std::copy_n(bytes.begin(), count, process.imageBuffer.data());
         const ImageSpan span = LocateImage(process.imageBuffer.data(), count);
         process.newImage.data = process.imageBuffer.data() + span.offset;
         process.newImage.length = static_cast<uint32_t>(span.length);

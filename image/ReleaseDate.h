@@ -6,11 +6,19 @@
 
 namespace tarvik {
 
-// A key that orders release numbers by date. Numbers above 999999 (a negative
-// text read into 32 bits) keep their unsigned order above every date.
+// The release date of one image: its number, and whether its six characters
+// were all digits (anything else, "-00001" or " 12 34", is not a date).
+struct ReleaseStamp {
+    uint32_t yymmdd = 0;
+    bool isDate = false;
+};
+
+// A key that orders dates (0 to 999999) by the calendar.
 uint64_t ReleaseDateOrder(uint32_t yymmdd);
 
-// True when candidate is dated later than current.
-bool IsNewerRelease(uint32_t candidate, uint32_t current);
+// True when candidate is dated later than current. Something that is not a
+// date is never newer than anything; any date is newer than a current release
+// that is not a date.
+bool IsNewerRelease(ReleaseStamp candidate, ReleaseStamp current);
 
 }  // namespace tarvik

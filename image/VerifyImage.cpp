@@ -59,7 +59,8 @@ VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, u
         return fail(SizeError, "File size compare error !", "File size is mismatch !!", true);
     }
     if ((checkReleaseDate || (mask & kVerifyReleaseDate)) &&
-        !IsNewerRelease(image.releaseDateNumber, rom.releaseDateNumber) &&
+        !IsNewerRelease({image.releaseDateNumber, image.releaseDateIsDate},
+                        {rom.releaseDateNumber, rom.releaseDateIsDate}) &&
         !reporter.acceptOlderImage()) {
         return ReleaseDateDeclined;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Internet client: fetches one FTP, HTTP or HTTPS URL into a caller's buffer.
-// Direct connection (no proxy), certificate checks on, connect and total time
-// limits, and a byte limit enforced while the data arrives.
+// Direct connection (no proxy), certificate checks on, connect, total and
+// minimum-speed limits, a byte limit enforced while the data arrives, and
+// redirects followed only as IsRedirectAllowed says, at most kMaxRedirects.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +14,11 @@ namespace platform {
 
 struct InternetLimits {
     uint32_t connectTimeoutMs = 30000;
-    uint32_t totalTimeoutMs = 120000;
+    // Below one minute, the shortest polling period.
+    uint32_t totalTimeoutMs = 50000;
+    // A transfer slower than this many bytes a second for lowSpeedSeconds ends.
+    uint32_t lowSpeedBytesPerSecond = 1000;
+    uint32_t lowSpeedSeconds = 10;
 };
 
 // Time limits for every later request; tests shorten them.
@@ -28,6 +34,11 @@ struct InternetRequest {
     // is conditional and an unchanged resource answers NotModified, no body.
     std::string_view ifNoneMatch;
     std::string_view ifModifiedSince;
+    // 0: the limits' total time; else the smaller of the two (the whole
+    // download, redirects included).
+    uint32_t totalTimeoutMs = 0;
+    // When it turns true (any thread), the transfer stops within about a second.
+    const std::atomic<bool>* abort = nullptr;
 };
 
 enum class InternetStatus {
@@ -46,6 +57,9 @@ struct InternetResult {
     uint64_t bodyBytesReceived = 0;  // body bytes that came over the connection
     int clientError = 0;             // the client library's code, 0 on success
     long responseCode = 0;           // HTTP status or FTP reply code
+    int redirects = 0;               // redirects followed
+    bool redirectRefused = false;    // a redirect that IsRedirectAllowed refuses, or one too many
+    bool aborted = false;            // stopped through request.abort
 };
 
 // Longest validator kept from a response; longer ones are dropped.

@@ -165,6 +165,10 @@ bool CTarvikDlg::onMessage(uint32_t message, platform::WPARAM wParam, platform::
             watch_.onTrayNotify(wParam, lParam);
             result = 0;
             return true;
+        case PollTransferDoneMessage:
+            watch_.onTransferDone();
+            result = 0;
+            return true;
         case platform::WM_QUERYDRAGICON:
             result = icon_;
             return true;
@@ -197,5 +201,11 @@ uint32_t CTarvikDlg::setTimer(uint32_t timerId, uint32_t periodMs) {
 }
 
 void CTarvikDlg::killTimer(uint32_t timerId) { platform::KillTimer(this, timerId); }
+
+std::function<void()> CTarvikDlg::transferDoneNotice() {
+    // By handle: the transfer's thread never touches the window object.
+    const platform::WindowHandle window = handle();
+    return [window] { platform::PostMessage(window, PollTransferDoneMessage); };
+}
 
 }  // namespace tarvik

@@ -57,6 +57,7 @@ class CTarvikDlg : public platform::Dialog, public MainWindow, public WatchHost 
     void startProgramRun() override;
     uint32_t setTimer(uint32_t timerId, uint32_t periodMs) override;
     void killTimer(uint32_t timerId) override;
+    std::function<void()> transferDoneNotice() override;
 
   protected:
     void doDataExchange(platform::DataExchange& dx) override;

@@ -15,10 +15,4 @@ inline constexpr char kInternetAgent[] = "Easy Connection Sample";
 // the number of bytes delivered: 0 when the URL cannot be opened or the read fails.
 uint32_t downloadImage(std::string_view url, uint32_t maxBytes, uint8_t* destination);
 
-// The same download, made conditional by the validators of an earlier complete
-// download (empty: none): an unchanged HTTP(S) image answers NotModified.
-platform::InternetResult DownloadImageIfChanged(std::string_view url, uint32_t maxBytes,
-                                                uint8_t* destination, std::string_view etag,
-                                                std::string_view lastModified);
-
 }  // namespace tarvik

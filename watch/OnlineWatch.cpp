@@ -45,16 +45,14 @@ void OnlineWatch::enterTray() {
 }
 
 void OnlineWatch::onTimer(uint32_t timerId) {
-    // A modal dialog or the programming run started by a tick pumps messages;
-    // a tick that arrives meanwhile is not handled a second time.
-    if (timerId != kPollTimerId || inTick_ || stoppedForGood_) return;
-    inTick_ = true;
-    poll();
+    // A modal dialog or the programming run started from a poll pumps messages;
+    // a tick that arrives meanwhile, or while a transfer runs, is skipped.
+    if (timerId != kPollTimerId || inTick_ || stoppedForGood_ || transfer_.running()) return;
+    startPoll();
     process.quietCheck = 0;
-    inTick_ = false;
 }
 
-void OnlineWatch::poll() {
+void OnlineWatch::startPoll() {
     const uint32_t romSize = process.romImage.length;
     if (romSize == 0) return;
     if (!process.imageBuffer.exists()) {
@@ -64,8 +62,32 @@ void OnlineWatch::poll() {
     if (process.newImage.data == nullptr) process.newImage.data = process.imageBuffer.data();
 
     if (!PreparePollUrl(process.options, process.romImage.modelId)) return;
-    const PolledImage::Outcome outcome = polled_.fetch(process.options.ftpFile, romSize);
-    if (!outcome.complete || !takeDownloadedImage(polled_.image(), romSize)) return;
+    // The worker gets its own copies of what it reads.
+    const std::string url(process.options.ftpFile);
+    const UpdateOptions options = process.options;
+    const uint32_t limitMs = PollTransferLimitMs(PollingPeriodMs(process.options.pollingTime));
+    fetched_ = PollFetchResult{};
+    transfer_.start(
+        [this, url, romSize, options, limitMs](const std::atomic<bool>& abort) {
+            fetched_ = FetchPolledImage(polled_, url, romSize, options, abort, limitMs);
+        },
+        host_.transferDoneNotice());
+}
+
+void OnlineWatch::onTransferDone() {
+    if (!transfer_.running()) return;
+    transfer_.wait();
+    if (transfer_.aborted() || stoppedForGood_ || inTick_) return;
+    inTick_ = true;
+    takeFetchedImage();
+    process.quietCheck = 0;
+    inTick_ = false;
+}
+
+void OnlineWatch::takeFetchedImage() {
+    const uint32_t romSize = process.romImage.length;
+    if (!fetched_.image.complete || !fetched_.signatureAccepted) return;
+    if (fetched_.image.bytes != romSize || !takeDownloadedImage(polled_.image(), romSize)) return;
 
     ScanBiosImage(process.newImage);
     ComputeImageChecksum(process.newImage);
@@ -106,6 +128,7 @@ void OnlineWatch::onTrayNotify(platform::WPARAM iconId, platform::LPARAM mouseMe
 }
 
 void OnlineWatch::restoreWindow() {
+    transfer_.abort();  // polling has ended; its result would not be used
     setTrayIcon(host_.window(), platform::TrayOperation::Delete);
     host_.showMainWindow();
     stoppedForGood_ = true;
@@ -121,6 +144,7 @@ void OnlineWatch::askToExit() {
     const int answer = platform::MessageBox(host_.window(), question, caption.c_str(),
                                             platform::MB_YESNO | platform::MB_ICONQUESTION);
     if (answer != platform::IDYES) return;
+    transfer_.abort();
     setTrayIcon(host_.window(), platform::TrayOperation::Delete);
     host_.postCloseRequest();
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The online watch: the main window in the notification area polls a service
 // site for a BIOS image and offers a newer one. The main window owns one
-// OnlineWatch and forwards its OK action, its timer and TrayNotifyMessage here.
+// OnlineWatch and forwards its OK action, its timer, TrayNotifyMessage and
+// PollTransferDoneMessage here. A poll's transfer runs on a worker thread, so
+// the tray answers meanwhile; its result is handled on the main thread.
 
 #include <cstdint>
 
 #include "platform/window/Messages.h"
+#include "watch/PollFetch.h"
+#include "watch/PollTransfer.h"
 #include "watch/PolledImage.h"
 #include "watch/WatchHost.h"
 
@@ -18,17 +22,25 @@ class OnlineWatch {
     // The watch's part of the OK action: starts the polling timer, sets the tray
     // tip, adds the tray icon and hides the main window.
     void enterTray();
-    // A tick of the main window's timer; the caller then does the default handling.
+    // A tick of the main window's timer: starts a poll's transfer, unless one
+    // is still running (then the tick is skipped). The caller then does the
+    // default handling.
     void onTimer(uint32_t timerId);
+    // PollTransferDoneMessage: takes the transfer's result and goes on with the
+    // downloaded image (scan, verify, offer).
+    void onTransferDone();
     // TrayNotifyMessage: wParam the icon identifier, lParam the mouse message.
     void onTrayNotify(platform::WPARAM iconId, platform::LPARAM mouseMessage);
 
     // Identifier of the polling timer; 0 once polling was stopped from the tray.
     uint32_t pollTimerId() const { return pollTimerId_; }
+    // Not while a transfer runs.
     const PolledImage& polledImage() const { return polled_; }
+    bool transferRunning() const { return transfer_.running(); }
 
   private:
-    void poll();
+    void startPoll();
+    void takeFetchedImage();
     // Puts a complete download into imageBuffer as newImage; false when it has no room.
     bool takeDownloadedImage(const uint8_t* bytes, uint32_t size);
     void offerNewImage();
@@ -41,6 +53,9 @@ class OnlineWatch {
     uint32_t pollTimerId_ = 0;
     bool stoppedForGood_ = false;
     bool inTick_ = false;
+    PollFetchResult fetched_;  // written by the transfer's thread until it is collected
+    // Last: destroyed first, it stops the worker before the members it uses go.
+    PollTransfer transfer_;
 };
 
 }  // namespace tarvik

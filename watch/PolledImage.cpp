@@ -6,21 +6,33 @@
 
 namespace tarvik {
 
-PolledImage::Outcome PolledImage::fetch(std::string_view url, uint32_t imageSize) {
+bool IsStrongEtag(std::string_view etag) {
+    return etag.size() >= 2 && etag.front() == '"' && etag.back() == '"';
+}
+
+PolledImage::Outcome PolledImage::fetch(std::string_view url, uint32_t imageSize,
+                                        const std::atomic<bool>* abort, uint32_t totalTimeoutMs) {
     Outcome outcome;
     lastTransferBytes_ = 0;
     if (imageSize == 0) return outcome;
     const bool keptMatches = !kept_.empty() && kept_.size() == imageSize && keptUrl_ == url;
-    if (!keptMatches) {
-        etag_.clear();
-        lastModified_.clear();
-    }
+    if (!keptMatches) etag_.clear();
     scratch_.assign(imageSize, 0);
-    const platform::InternetResult result =
-        DownloadImageIfChanged(url, imageSize, scratch_.data(), etag_, lastModified_);
-    lastTransferBytes_ = result.bodyBytesReceived;
 
-    if (result.status == platform::InternetStatus::NotModified && keptMatches) {
+    platform::InternetRequest request;
+    request.url = url;
+    request.agent = kInternetAgent;
+    request.destination = scratch_.data();
+    request.maxBytes = imageSize;
+    request.ifNoneMatch = etag_;
+    request.totalTimeoutMs = totalTimeoutMs;
+    request.abort = abort;
+    const platform::InternetResult result = platform::InternetReadUrl(request);
+    lastTransferBytes_ = result.bodyBytesReceived;
+    outcome.aborted = result.aborted;
+
+    // A 304 counts only for a request that carried the kept image's strong ETag.
+    if (result.status == platform::InternetStatus::NotModified && keptMatches && !etag_.empty()) {
         outcome.bytes = imageSize;
         outcome.complete = true;
         outcome.reused = true;
@@ -33,8 +45,7 @@ PolledImage::Outcome PolledImage::fetch(std::string_view url, uint32_t imageSize
     if (outcome.complete) {
         std::swap(kept_, scratch_);
         keptUrl_.assign(url);
-        etag_ = result.etag;
-        lastModified_ = result.lastModified;
+        etag_ = IsStrongEtag(result.etag) ? result.etag : std::string();
     }
     return outcome;
 }

@@ -9,4 +9,6 @@ uint32_t PollingPeriodMs(int32_t pollingTime) {
     return static_cast<uint32_t>(minutes) * 60000u;
 }
 
+uint32_t PollTransferLimitMs(uint32_t periodMs) { return periodMs - periodMs / 6; }
+
 }  // namespace tarvik

@@ -3,12 +3,19 @@
 // this interface and forwards its timer and tray-icon messages to OnlineWatch.
 
 #include <cstdint>
+#include <functional>
+
+#include "platform/window/Messages.h"
 
 namespace platform {
 class Window;
 }
 
 namespace tarvik {
+
+// Posted to the main window when a poll's transfer has ended; the window then
+// calls OnlineWatch::onTransferDone.
+inline constexpr uint32_t PollTransferDoneMessage = platform::WM_USER + 102;
 
 class WatchHost {
   public:
@@ -28,6 +35,10 @@ class WatchHost {
     // Starts (or restarts) a window timer on the main window; its identifier, 0 on failure.
     virtual uint32_t setTimer(uint32_t timerId, uint32_t periodMs) = 0;
     virtual void killTimer(uint32_t timerId) = 0;
+    // Asked on the main thread when a transfer starts: a function that the
+    // transfer's thread calls when it has ended, to have onTransferDone run on
+    // the main thread (it posts PollTransferDoneMessage to the window).
+    virtual std::function<void()> transferDoneNotice() = 0;
 };
 
 }  // namespace tarvik

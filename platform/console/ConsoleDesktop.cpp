@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "platform/TextCase.h"
+#include "platform/console/ConsoleEscape.h"
 #include "platform/console/ConsoleText.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Dialog.h"
@@ -83,7 +84,7 @@ int ConsoleDesktop::messageBox(const MessageBoxRequest& box) {
     endProgressLine();
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);
     int defaultIndex = MessageBoxDefaultIndex(box.type);
-    out_ << box.caption << '\n' << box.text << '\n';
+    out_ << EscapeConsoleLine(box.caption) << '\n' << EscapeConsoleBoxText(box.text) << '\n';
     std::string choices;
     for (const MessageBoxButton& b : buttons)
         choices += std::string(choices.empty() ? "" : " ") + "[" + b.label + "]";
@@ -117,10 +118,11 @@ void ConsoleDesktop::windowEvent(Window& window, WindowEvent event) {
         // A modeless window: its caption and texts.
         endProgressLine();
         // A window without caption (the logo) shows no heading.
-        if (!window.text().empty()) out_ << "== " << window.text() << " ==" << '\n';
+        if (!window.text().empty())
+            out_ << "== " << EscapeConsoleLine(window.text()) << " ==" << '\n';
         for (const auto& c : dialog->controls()) {
             if (c->kind() == ControlKind::Text && c->isVisible() && !c->text().empty())
-                out_ << "  " << c->text() << '\n';
+                out_ << "  " << EscapeConsoleLine(c->text()) << '\n';
         }
         out_.flush();
     } else if (event == WindowEvent::Hidden) {
@@ -134,8 +136,8 @@ void ConsoleDesktop::listChanged(Window& control, const ListBox& list, ListBox::
     if (index < 0 || index >= list.getCount()) return;
     endProgressLine();
     std::string group = groupCaptionOf(control);
-    if (!group.empty()) out_ << '[' << group << "] ";
-    out_ << list.getText(index) << std::endl;
+    if (!group.empty()) out_ << '[' << EscapeConsoleLine(group) << "] ";
+    out_ << EscapeConsoleLine(list.getText(index)) << std::endl;
 }
 
 void ConsoleDesktop::drawProgress(Window& window) {
@@ -178,7 +180,8 @@ bool ConsoleDesktop::waitForInput(const WaitContext& context) {
 bool ConsoleDesktop::waitInTray(const WaitContext& context) {
     if (!trayPromptShown_) {
         endProgressLine();
-        out_ << tray_->tip << ": in the notification area (type show or exit)" << std::endl;
+        out_ << EscapeConsoleLine(tray_->tip) << ": in the notification area (type show or exit)"
+             << std::endl;
         trayPromptShown_ = true;
     }
     std::string line;
@@ -281,18 +284,18 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
     std::vector<PropertySheet*> sheets;
     collectVisible(dialog, controls, sheets);
     std::ostringstream state;
-    if (!dialog.text().empty()) state << "== " << dialog.text() << " ==" << '\n';
+    if (!dialog.text().empty()) state << "== " << EscapeConsoleLine(dialog.text()) << " ==" << '\n';
     for (PropertySheet* sheet : sheets) {
         state << "Pages:";
         for (int i = 0; i < sheet->pageCount(); ++i) {
-            std::string caption = PlainLabel(sheet->page(i)->caption());
+            std::string caption = EscapeConsoleLine(PlainLabel(sheet->page(i)->caption()));
             state << ' ' << (i == sheet->activeIndex() ? "<" + caption + ">" : caption);
         }
         state << '\n';
     }
     std::string buttons;
     for (Control* c : controls) {
-        std::string label = PlainLabel(c->text());
+        std::string label = EscapeConsoleLine(PlainLabel(c->text()));
         bool enabled = c->isWindowEnabled();
         switch (c->kind()) {
             case ControlKind::Text:
@@ -305,7 +308,8 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
                 break;
             }
             case ControlKind::Edit:
-                state << "  Field: " << static_cast<Edit*>(c)->displayText() << '\n';
+                state << "  Field: " << EscapeConsoleLine(static_cast<Edit*>(c)->displayText())
+                      << '\n';
                 break;
             case ControlKind::PushButton:
             case ControlKind::DefPushButton:
@@ -317,8 +321,10 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
         }
     }
     if (!buttons.empty()) state << "Buttons: " << buttons << '\n';
-    if (state.str() == lastState_) return;
+    // A new run of a dialog is printed even when it looks like the last one.
+    if (state.str() == lastState_ && dialog.handle() == lastStateDialog_) return;
     lastState_ = state.str();
+    lastStateDialog_ = dialog.handle();
     endProgressLine();
     out_ << lastState_ << std::flush;
 }
@@ -346,10 +352,10 @@ std::optional<std::string> ConsoleDesktop::openFileDialog(const OpenFileRequest&
                 if (AskToCreateFile(request, path)) return path;
                 break;
             case OpenFileCheck::FileNotFound:
-                out_ << FileNotFoundText(path) << std::endl;
+                out_ << FileNotFoundText(EscapeConsoleLine(path)) << std::endl;
                 break;
             case OpenFileCheck::PathNotFound:
-                out_ << PathNotFoundText(path) << std::endl;
+                out_ << PathNotFoundText(EscapeConsoleLine(path)) << std::endl;
                 break;
         }
     }

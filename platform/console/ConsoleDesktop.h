@@ -13,7 +13,8 @@
 // The end of input cancels. In the notification area `show` double-clicks the
 // icon and `exit` presses its right button, while timers keep running; from
 // input that is read at once (not interactive) an empty line there lets the
-// next timer run.
+// next timer run. Texts are printed through ConsoleEscape (control bytes
+// escaped), and a new run of a dialog is printed even when it looks the same.
 
 #include <iosfwd>
 #include <memory>
@@ -66,6 +67,7 @@ class ConsoleDesktop : public Desktop {
     WindowHandle trayWindow_ = 0;
     bool trayPromptShown_ = false;
     std::string lastState_;
+    WindowHandle lastStateDialog_ = 0;
     WindowHandle cancelledAtEnd_ = 0;
     int lastPercent_ = -1;
     bool progressLineOpen_ = false;

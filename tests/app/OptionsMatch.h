@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "core/UpdateOptions.h"
@@ -33,6 +34,8 @@ inline void ExpectSameOptions(const UpdateOptions& expected, const UpdateOptions
     TARVIK_EXPECT_FIELD(ftpServerGiven);
     TARVIK_EXPECT_FIELD(pollingTime);
     TARVIK_EXPECT_FIELD(startupMode);
+    TARVIK_EXPECT_FIELD(imageKeyGiven);
+    TARVIK_EXPECT_FIELD(imageKeyValid);
 #undef TARVIK_EXPECT_FIELD
     EXPECT_EQ(std::string(expected.commandFileName, sizeof expected.commandFileName),
               std::string(actual.commandFileName, sizeof actual.commandFileName))
@@ -43,6 +46,9 @@ inline void ExpectSameOptions(const UpdateOptions& expected, const UpdateOptions
     EXPECT_EQ(std::string(expected.ftpServer, sizeof expected.ftpServer),
               std::string(actual.ftpServer, sizeof actual.ftpServer))
         << "ftpServer";
+    EXPECT_TRUE(std::equal(std::begin(expected.imageKey), std::end(expected.imageKey),
+                           std::begin(actual.imageKey)))
+        << "imageKey";
 }
 
 // Puts text into a fixed text buffer of an expected record.

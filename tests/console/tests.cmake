@@ -1,1 +1,1 @@
-tarvik_test(console tarvik_console tarvik_res)
+tarvik_test(console tarvik_console tarvik_res tarvik_image tarvik_imagebuilder)

@@ -94,17 +94,19 @@ TEST_F(ImageScanTest, SerialCharactersGiveModelIdAndReleaseNumber) {
         std::string serial;
         const char* modelId;
         uint32_t releaseNumber;
+        bool isDate;
     };
     const Case cases[] = {
-        {"NB4QN-00427-A010709", "QN", 10709},
-        {"NB4qn-00427-A990101", "qn", 990101},
-        {"NB4QN-00427-A 12 34", "QN", 12},
-        {"NB4QN-00427-A+00123", "QN", 123},
-        {"NB4QN-00427-A-00001", "QN", 0xFFFFFFFFu},
-        {"NB4QN-00427-Aab1234", "QN", 0},
-        {"NB4QN-00427-A0107", "QN", 107},
-        {"NB4QN-00427-A0107091234", "QN", 10709},
-        {"NB4Q", "Q", 0},
+        {"NB4QN-00427-A010709", "QN", 10709, true},
+        {"NB4qn-00427-A990101", "qn", 990101, true},
+        {"NB4QN-00427-A 12 34", "QN", 12, false},
+        {"NB4QN-00427-A+00123", "QN", 123, false},
+        {"NB4QN-00427-A-00001", "QN", 0xFFFFFFFFu, false},
+        {"NB4QN-00427-Aab1234", "QN", 0, false},
+        {"NB4QN-00427-A0107", "QN", 107, false},
+        {"NB4QN-00427-A01070", "QN", 1070, false},
+        {"NB4QN-00427-A0107091234", "QN", 10709, true},
+        {"NB4Q", "Q", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial);
@@ -114,6 +116,7 @@ TEST_F(ImageScanTest, SerialCharactersGiveModelIdAndReleaseNumber) {
         EXPECT_EQ(image.info.serialNo, c.serial);
         EXPECT_STREQ(image.info.modelId, c.modelId);
         EXPECT_EQ(image.info.releaseDateNumber, c.releaseNumber);
+        EXPECT_EQ(image.info.releaseDateIsDate, c.isDate);
     }
 }
 

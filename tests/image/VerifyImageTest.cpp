@@ -208,6 +208,28 @@ TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
          {},
          "",
          Line::None},
+        {"image date \"-00001\" is not newer: asked",
+         [&] {
+             image.releaseDateNumber = 0xFFFFFFFF;
+             image.releaseDateIsDate = false;
+         },
+         {platform::IDCANCEL},
+         ReleaseDateDeclined,
+         ReleaseDateDeclined,
+         older,
+         "",
+         Line::None},
+        {"ROM date \"-00001\" loses to a dated image",
+         [&] {
+             rom.releaseDateNumber = 0xFFFFFFFF;
+             rom.releaseDateIsDate = false;
+         },
+         {},
+         Passed,
+         Passed,
+         {},
+         "",
+         Line::None},
         {"model IDs differing in case",
          [&] { std::strcpy(rom.modelId, "qN"); },
          {},
@@ -306,22 +328,38 @@ TEST(ReleaseDateTest, DatesCompareWithACenturyWindow) {
         bool newer;
     };
     const Case cases[] = {
-        {10709, 10315, true},
-        {10709, 10709, false},
-        {10315, 10709, false},
-        {990101, 10709, false},
-        {10709, 990101, true},
-        {0, 991231, true},
-        {991231, 0, false},
-        {791231, 800101, true},
-        {800101, 791231, false},
-        {800101, 791231 + 1, false},
-        {0xFFFFFFFF, 791231, true},
-        {791231, 0xFFFFFFFE, false},
-        {0xFFFFFFFF, 0xFFFFFFFE, true},
+        {10709, 10315, true},    {10709, 10709, false},   {10315, 10709, false},
+        {990101, 10709, false},  {10709, 990101, true},   {0, 991231, true},
+        {991231, 0, false},      {791231, 800101, true},  {800101, 791231, false},
+        {800101, 791231 + 1, false}, {999999, 791231, false}, {791231, 999999, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.candidate) + " vs " + std::to_string(c.current));
+        EXPECT_EQ(IsNewerRelease({c.candidate, true}, {c.current, true}), c.newer);
+    }
+}
+
+// Release characters that are not six digits ("-00001" reads as 0xFFFFFFFF)
+// rank below every date on the image's side and let any date win on the ROM's.
+TEST(ReleaseDateTest, WhatIsNotADateIsNeverNewerAndLosesToAnyDate) {
+    struct Case {
+        ReleaseStamp candidate;
+        ReleaseStamp current;
+        bool newer;
+    };
+    const Case cases[] = {
+        {{0xFFFFFFFF, false}, {10709, true}, false},
+        {{0xFFFFFFFF, false}, {0, true}, false},
+        {{0xFFFFFFFF, false}, {0xFFFFFFFE, false}, false},
+        {{0xFFFFFFFF, false}, {0xFFFFFFFF, false}, false},
+        {{107, false}, {0, false}, false},
+        {{10709, true}, {0xFFFFFFFF, false}, true},
+        {{0, true}, {0xFFFFFFFF, false}, true},
+        {{0, true}, {0, false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.candidate.yymmdd) + (c.candidate.isDate ? "" : "?") +
+                     " vs " + std::to_string(c.current.yymmdd) + (c.current.isDate ? "" : "?"));
         EXPECT_EQ(IsNewerRelease(c.candidate, c.current), c.newer);
     }
 }

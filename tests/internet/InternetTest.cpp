@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Internet.h"
+#include "platform/UrlScheme.h"
 #include "tests/support/servers/LocalServers.h"
 
 namespace {
@@ -36,8 +40,10 @@ struct Fetch {
     explicit Fetch(size_t maxBytes) : buffer(maxBytes + 64, kGuard), max(maxBytes) {}
 
     InternetResult run(const std::string& url, std::string_view ifNoneMatch = {},
-                       std::string_view ifModifiedSince = {}) {
+                       std::string_view ifModifiedSince = {},
+                       const std::atomic<bool>* abort = nullptr) {
         InternetRequest request;
+        request.abort = abort;
         request.url = url;
         request.agent = "Tarvik test";
         request.destination = buffer.data();
@@ -276,6 +282,174 @@ TEST_F(InternetTest, HttpsChecksTheServerCertificate) {
     EXPECT_EQ(r.status, InternetStatus::Failed);
     EXPECT_EQ(r.clientError, 60);  // peer certificate cannot be authenticated
     EXPECT_TRUE(server.requests().empty());
+}
+
+// Waits (with a deadline) until the server has logged n requests.
+bool WaitForRequests(const LocalHttpServer& server, size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.requests().size() < n) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(RedirectRuleTest, FollowsOnlyWithinTheSchemeOrUpToHttps) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"http://a/x.bin", "http://b:8080/y.bin", true},
+        {"http://a/x.bin", "https://a/x.bin", true},
+        {"HTTP://a/x.bin", "Https://a/x.bin", true},
+        {"https://a/x.bin", "https://b/y.bin", true},
+        {"https://a/x.bin", "http://a/x.bin", false},
+        {"http://a/x.bin", "ftp://a/x.bin", false},
+        {"https://a/x.bin", "ftp://a/x.bin", false},
+        {"ftp://a/x.bin", "ftp://b/x.bin", true},
+        {"ftp://a/x.bin", "http://a/x.bin", false},
+        {"ftp://a/x.bin", "https://a/x.bin", false},
+        {"http://a/x.bin", "file:///etc/passwd", false},
+        {"http://a/x.bin", "gopher://a/x.bin", false},
+        {"http://a/x.bin", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(platform::IsRedirectAllowed(c.from, c.to), c.allowed);
+    }
+}
+
+// HTTPS redirects are judged by the rule above: a test server's self-signed
+// certificate is refused by design, so http -> https shows as followed (the
+// certificate check fails after the hop) and https -> http is the rule's case.
+TEST_F(InternetTest, RedirectsAreFollowedOnlyWhereTheRuleAllows) {
+    tarvik::testing::ServedDirectory keys;
+    const std::string cert = keys.path() + "/cert.pem";
+    const std::string key = keys.path() + "/key.pem";
+    ASSERT_TRUE(tarvik::testing::MakeSelfSignedCertificate(cert, key));
+    LocalHttpServer::Options tls;
+    tls.tlsCertFile = cert;
+    tls.tlsKeyFile = key;
+    LocalHttpServer server;
+    LocalHttpServer other;
+    LocalHttpServer secure(tls);
+    LocalFtpServer ftp;
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(secure.started());
+    ASSERT_TRUE(ftp.started());
+    const std::vector<uint8_t> body = Pattern(3000, 9);
+    other.files().putFile("x.bin", body);
+    ftp.files().putFile("x.bin", body);
+    server.redirect("to-http.bin", other.url("x.bin"));
+    server.redirect("to-ftp.bin", ftp.url("x.bin"));
+    server.redirect("to-https.bin", secure.url("x.bin"));
+    // A chain of n redirects: hop-n -> hop-(n-1) -> ... -> hop-0 -> the file.
+    server.redirect("hop-0.bin", other.url("x.bin"));
+    for (int i = 1; i <= 5; ++i) {
+        server.redirect("hop-" + std::to_string(i) + ".bin",
+                        "/hop-" + std::to_string(i - 1) + ".bin");
+    }
+    struct Case {
+        const char* path;
+        InternetStatus status;
+        int redirects;
+        bool refused;
+        int clientError;
+    };
+    const Case cases[] = {
+        {"to-http.bin", InternetStatus::Delivered, 1, false, 0},
+        {"to-ftp.bin", InternetStatus::Failed, 0, true, 0},
+        {"to-https.bin", InternetStatus::Failed, 1, false, 60},  // then the certificate
+        {"hop-4.bin", InternetStatus::Delivered, 5, false, 0},
+        {"hop-5.bin", InternetStatus::Failed, 5, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Fetch fetch(4096);
+        const InternetResult r = fetch.run(server.url(c.path));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.redirects, c.redirects);
+        EXPECT_EQ(r.redirectRefused, c.refused);
+        if (c.status == InternetStatus::Delivered) {
+            EXPECT_EQ(r.bytesDelivered, body.size());
+            EXPECT_EQ(fetch.head(body.size()), body);
+        } else {
+            EXPECT_EQ(r.bytesDelivered, 0u);
+            if (c.clientError != 0) {
+                EXPECT_EQ(r.clientError, c.clientError);
+            }
+        }
+        EXPECT_TRUE(fetch.guardIntact());
+    }
+    // Only the allowed hops reached the other servers.
+    EXPECT_EQ(other.requests().size(), 2u);  // to-http and hop-4
+    EXPECT_TRUE(secure.requests().empty());  // its certificate was refused
+}
+
+TEST_F(InternetTest, TransferBelowTheMinimumSpeedEnds) {
+    LocalHttpServer::Options options;
+    options.stallAfterBytes = 1000;
+    LocalHttpServer server(options);
+    ASSERT_TRUE(server.started());
+    server.files().putFile("x.bin", Pattern(50000, 10));
+    InternetLimits limits;
+    limits.connectTimeoutMs = 2000;
+    limits.totalTimeoutMs = 60000;
+    limits.lowSpeedBytesPerSecond = 1000;
+    limits.lowSpeedSeconds = 1;
+    platform::SetInternetLimits(limits);
+    Fetch fetch(50000);
+    const auto start = std::chrono::steady_clock::now();
+    const InternetResult r = fetch.run(server.url("x.bin"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, InternetStatus::Failed);
+    EXPECT_EQ(r.clientError, 28);
+    EXPECT_FALSE(r.aborted);
+    // The speed rule ended it, long before the total limit.
+    EXPECT_LT(took, std::chrono::seconds(30));
+}
+
+TEST_F(InternetTest, AbortFlagStopsAStalledTransfer) {
+    LocalHttpServer::Options options;
+    options.stallAfterBytes = 1000;
+    LocalHttpServer server(options);
+    ASSERT_TRUE(server.started());
+    server.files().putFile("x.bin", Pattern(50000, 11));
+    InternetLimits limits;
+    limits.connectTimeoutMs = 2000;
+    limits.totalTimeoutMs = 60000;
+    limits.lowSpeedSeconds = 60;
+    platform::SetInternetLimits(limits);
+    std::atomic<bool> abort{false};
+    Fetch fetch(50000);
+    InternetResult r;
+    std::thread worker([&] { r = fetch.run(server.url("x.bin"), {}, {}, &abort); });
+    const bool requested = WaitForRequests(server, 1);
+    const auto abortedAt = std::chrono::steady_clock::now();
+    abort = true;
+    worker.join();
+    const auto took = std::chrono::steady_clock::now() - abortedAt;
+    ASSERT_TRUE(requested);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.status, InternetStatus::Failed);
+    EXPECT_EQ(r.clientError, 42);  // aborted by callback
+    // Neither time limit ended it.
+    EXPECT_LT(took, std::chrono::seconds(30));
+}
+
+TEST_F(InternetTest, NotModifiedToAnUnconditionalRequestIsAnError) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.started());
+    server.files().putFile("x.bin", Pattern(50, 12));
+    server.files().putFile("x.bin.status", {'3', '0', '4'});
+    Fetch fetch(100);
+    const InternetResult r = fetch.run(server.url("x.bin"));
+    EXPECT_EQ(r.responseCode, 304);
+    EXPECT_EQ(r.status, InternetStatus::Failed);
+    EXPECT_EQ(fetch.buffer[0], kGuard);
 }
 
 }  // namespace

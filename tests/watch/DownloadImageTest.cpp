@@ -120,5 +120,37 @@ TEST(PolledImageTest, FtpImagesAreTransferredAtEveryPoll) {
     }
 }
 
+TEST(PolledImageTest, OnlyAStrongEtagMakesARequestConditional) {
+    struct Case {
+        const char* etag;
+        bool strong;
+    };
+    const Case cases[] = {
+        {"\"abc\"", true}, {"\"\"", true},    {"W/\"abc\"", false}, {"w/\"abc\"", false},
+        {"abc", false},    {"\"abc", false}, {"", false},           {"\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.etag);
+        EXPECT_EQ(IsStrongEtag(c.etag), c.strong);
+    }
+}
+
+// A server without a strong ETag that answers 304 anyway: the request carried
+// no validator, so the kept bytes do not stand for the image.
+TEST(PolledImageTest, NotModifiedWithoutAValidatorIsNotTheKeptImage) {
+    LocalHttpServer::Options options;
+    options.etag = false;
+    LocalHttpServer http(options);
+    ASSERT_TRUE(http.started());
+    http.files().putFile("a.bin", Bytes(4096, 7));
+    PolledImage polled;
+    ASSERT_TRUE(polled.fetch(http.url("a.bin"), 4096).complete);
+    http.files().putFile("a.bin.status", {'3', '0', '4'});
+    const PolledImage::Outcome o = polled.fetch(http.url("a.bin"), 4096);
+    EXPECT_FALSE(o.complete);
+    EXPECT_FALSE(o.reused);
+    EXPECT_EQ(http.requests().back().status, 304);
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -1,5 +1,7 @@
 #include "tests/watch/FakeWatchHost.h"
 
+#include <chrono>
+
 #include "core/ProcessState.h"
 
 namespace tarvik::testing {
@@ -29,7 +31,7 @@ void FakeWatchHost::killTimer(uint32_t timerId) {
     if (timer_ && timer_->id == timerId) timer_.reset();
 }
 
-bool FakeWatchHost::deliverNextTick(OnlineWatch& watch) {
+bool FakeWatchHost::deliverTickOnly(OnlineWatch& watch) {
     if (!timer_) return false;
     const uint64_t now = clock_.nowMs();
     if (timer_->dueMs > now) clock_.advance(timer_->dueMs - now);
@@ -37,6 +39,37 @@ bool FakeWatchHost::deliverNextTick(OnlineWatch& watch) {
     timer_->dueMs += timer_->periodMs;
     watch.onTimer(id);
     return true;
+}
+
+bool FakeWatchHost::deliverNextTick(OnlineWatch& watch) {
+    return deliverTickOnly(watch) && finishTransfer(watch);
+}
+
+std::function<void()> FakeWatchHost::transferDoneNotice() {
+    return [this] {
+        std::lock_guard<std::mutex> lock(noticeMutex_);
+        ++notices_;
+        noticed_.notify_all();
+    };
+}
+
+bool FakeWatchHost::finishTransfer(OnlineWatch& watch, uint32_t timeoutMs) {
+    if (!watch.transferRunning()) return true;
+    {
+        std::unique_lock<std::mutex> lock(noticeMutex_);
+        if (!noticed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this] { return notices_ > delivered_; })) {
+            return false;
+        }
+        ++delivered_;
+    }
+    watch.onTransferDone();
+    return true;
+}
+
+int FakeWatchHost::transferNotices() const {
+    std::lock_guard<std::mutex> lock(noticeMutex_);
+    return notices_;
 }
 
 }  // namespace tarvik::testing

@@ -2,8 +2,10 @@
 // A main window for the watch's tests: records what the watch asks of it and
 // runs the polling timer on the virtual clock.
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,12 +29,21 @@ class FakeWatchHost : public WatchHost {
     void startProgramRun() override;
     uint32_t setTimer(uint32_t timerId, uint32_t periodMs) override;
     void killTimer(uint32_t timerId) override;
+    std::function<void()> transferDoneNotice() override;
 
     // Answers of "Find New BIOS" (true: YES); none left: Cancel.
     void answerFindNewBios(bool yes) { answers_.push_back(yes); }
     // Moves the clock to the running timer's next tick and delivers it to the
-    // watch; false when no timer runs.
+    // watch, then waits for the poll's transfer and delivers its end, as the
+    // main window's pump would; false when no timer runs or the transfer did
+    // not end within a minute.
     bool deliverNextTick(OnlineWatch& watch);
+    // Delivers only the tick (the transfer goes on).
+    bool deliverTickOnly(OnlineWatch& watch);
+    // Waits (at most timeoutMs of real time) until the running transfer has
+    // posted its end, then delivers it; true when nothing was running.
+    bool finishTransfer(OnlineWatch& watch, uint32_t timeoutMs = 60000);
+    int transferNotices() const;
     bool timerRunning() const { return timer_.has_value(); }
     // Clock time of the next tick; the timer must run.
     uint64_t nextTickAt() const { return timer_->dueMs; }
@@ -52,6 +63,10 @@ class FakeWatchHost : public WatchHost {
     platform::VirtualClock& clock_;
     std::deque<bool> answers_;
     std::optional<Timer> timer_;
+    mutable std::mutex noticeMutex_;
+    std::condition_variable noticed_;
+    int notices_ = 0;    // posted by transfers
+    int delivered_ = 0;  // handed to the watch
 };
 
 }  // namespace tarvik::testing

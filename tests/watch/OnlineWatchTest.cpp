@@ -4,8 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ProcessState.h"
@@ -19,6 +25,7 @@
 #include "tests/support/servers/LocalServers.h"
 #include "tests/watch/FakeWatchHost.h"
 #include "machine/images/ImageBuilder.h"
+#include "tools/imagebuilder/ImageSigning.h"
 #include "watch/OnlineWatch.h"
 #include "watch/PollingPeriod.h"
 #include "watch/TrayIcon.h"
@@ -76,6 +83,13 @@ class OnlineWatchTest : public ::testing::Test {
         std::memcpy(process.imageBuffer.data(), bytes.data(), bytes.size());
         process.newImage.data = process.imageBuffer.data();
         process.newImage.length = static_cast<uint32_t>(bytes.size());
+    }
+    // A valid image of the demo notebook with its own version and release date.
+    static std::vector<uint8_t> NewerImage(const std::string& version, const std::string& yymmdd) {
+        imagebuilder::ImageSpec spec = imagebuilder::DemoImageSpec();
+        spec.version = version;
+        spec.serial = imagebuilder::SerialText("QN", yymmdd);
+        return imagebuilder::BuildImage(spec);
     }
     std::vector<uint8_t> newImageBytes() const {
         if (process.newImage.data == nullptr) return {};
@@ -434,45 +448,104 @@ TEST_F(OnlineWatchTest, LoadedImageSurvivesAShortOrFailedDownload) {
     EXPECT_EQ(newImageBytes(), newer_);
 }
 
-TEST_F(OnlineWatchTest, UnchangedHttpImageIsNotTransferredAgain) {
+TEST_F(OnlineWatchTest, ImageWithAStrongEtagIsNotTransferredAgainUntilItChanges) {
+    LocalHttpServer http;  // strong ETag and Last-Modified
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    http.files().setModifiedTime("x.bin", 1000000000);
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    host_.events.clear();
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(findNewBiosCount(), 2);
+    EXPECT_EQ(newImageBytes(), newer_);
+    EXPECT_EQ(watch_.polledImage().lastTransferBytes(), 0u);
+    auto requests = http.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].bodyBytes, newer_.size());
+    EXPECT_EQ(requests[1].status, 304);
+    EXPECT_EQ(requests[1].bodyBytes, 0u);
+
+    // Replaced with the same modification time: the tag tells, and the new
+    // image is transferred whole.
+    const std::vector<uint8_t> v35 = NewerImage("V3.5", "010801");
+    http.files().putFile("x.bin", v35);
+    http.files().setModifiedTime("x.bin", 1000000000);
+    host_.events.clear();
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(findNewBiosCount(), 1);
+    EXPECT_EQ(newImageBytes(), v35);
+    EXPECT_EQ(process.newImage.version, "V3.5");
+    requests = http.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].status, 200);
+    EXPECT_EQ(requests[2].bodyBytes, v35.size());
+}
+
+// Without a strong ETag a poll cannot know the image is unchanged: a copy with
+// preserved times or a rollback has the same size and modification time.
+TEST_F(OnlineWatchTest, WithoutAStrongEtagEveryPollTransfersTheWholeImage) {
     struct Case {
         const char* name;
         bool etag;
+        bool weak;
     };
-    for (const Case c : {Case{"ETag", true}, Case{"Last-Modified", false}}) {
+    for (const Case c : {Case{"Last-Modified only", false, false},
+                         Case{"weak ETag", true, true}}) {
         SCOPED_TRACE(c.name);
         LocalHttpServer::Options options;
         options.etag = c.etag;
-        options.lastModified = !c.etag;
+        options.weakEtag = c.weak;
         LocalHttpServer http(options);
         ASSERT_TRUE(http.started());
-        http.files().putFile("x.bin", newer_);
+        http.files().putFile("x.bin", NewerImage("V3.4", "010720"));
         http.files().setModifiedTime("x.bin", 1000000000);
         OnlineWatch watch(host_);
         pollFile(http.url("x.bin"));
         watch.enterTray();
         host_.events.clear();
         ASSERT_TRUE(host_.deliverNextTick(watch));
+        EXPECT_EQ(process.newImage.version, "V3.4");
+
+        const std::vector<uint8_t> v35 = NewerImage("V3.5", "010801");
+        http.files().putFile("x.bin", v35);
+        http.files().setModifiedTime("x.bin", 1000000000);
         ASSERT_TRUE(host_.deliverNextTick(watch));
         EXPECT_EQ(findNewBiosCount(), 2);
-        EXPECT_EQ(newImageBytes(), newer_);
-        EXPECT_EQ(watch.polledImage().lastTransferBytes(), 0u);
-
-        const auto requests = http.requests();
-        ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(requests[0].bodyBytes, newer_.size());
-        EXPECT_EQ(requests[1].status, 304);
-        EXPECT_EQ(requests[1].bodyBytes, 0u);
-
-        // A changed image is transferred whole and replaces the kept one.
-        http.files().putFile("x.bin", rom_);
-        http.files().setModifiedTime("x.bin", 1000000100);
-        host_.events.clear();
+        EXPECT_EQ(newImageBytes(), v35);
+        EXPECT_EQ(process.newImage.version, "V3.5");
         ASSERT_TRUE(host_.deliverNextTick(watch));
-        EXPECT_EQ(findNewBiosCount(), 0);  // not newer than the ROM
-        EXPECT_EQ(newImageBytes(), rom_);
-        EXPECT_EQ(http.requests().back().bodyBytes, rom_.size());
+        const auto requests = http.requests();
+        ASSERT_EQ(requests.size(), 3u);
+        for (const auto& r : requests) {
+            EXPECT_EQ(r.status, 200);
+            EXPECT_EQ(r.bodyBytes, v35.size());
+        }
     }
+}
+
+// "-00001" reads as 0xFFFFFFFF, above every date: as an image's date it must
+// not win, and as the ROM's it must not keep every update out.
+TEST_F(OnlineWatchTest, ReleaseDateThatIsNotADateRanksOldest) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    const std::vector<uint8_t> undated = NewerImage("V3.9", "-00001");
+    http.files().putFile("x.bin", undated);
+    pollFile(http.url("x.bin"));
+    enterTrayAndTick();
+    expectQuietTick();
+    EXPECT_EQ(process.newImage.releaseDateNumber, 0xFFFFFFFFu);
+
+    // A ROM dated "-00001": a genuine update is offered.
+    rom_ = undated;
+    process.romImage.data = rom_.data();
+    ScanBiosImage(process.romImage);
+    ASSERT_FALSE(process.romImage.releaseDateIsDate);
+    http.files().putFile("x.bin", newer_);
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(findNewBiosCount(), 1);
+    EXPECT_EQ(newImageBytes(), newer_);
 }
 
 TEST_F(OnlineWatchTest, UrlThatWouldNotFitIsNotPolled) {
@@ -511,6 +584,180 @@ TEST_F(OnlineWatchTest, OtherTimersAreNotPolling) {
     watch_.onTimer(2);
     EXPECT_TRUE(http.requests().empty());
     EXPECT_FALSE(process.imageBuffer.exists());
+}
+
+// Waits (with a deadline) until the server has logged n requests.
+bool WaitForRequests(const LocalHttpServer& server, size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.requests().size() < n) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A server that sends 1,000 bytes and stalls: the tick returns at once, ticks
+// during the transfer are skipped, and exit answered Yes aborts the transfer.
+TEST_F(OnlineWatchTest, StalledTransferLeavesTheTrayAnsweringAndExitAbortsIt) {
+    LocalHttpServer::Options options;
+    options.stallAfterBytes = 1000;
+    LocalHttpServer http(options);
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    platform::InternetLimits limits;
+    limits.lowSpeedSeconds = 120;  // only the abort can end it within the test
+    platform::SetInternetLimits(limits);
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    host_.events.clear();
+
+    const auto tickAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host_.deliverTickOnly(watch_));
+    EXPECT_LT(std::chrono::steady_clock::now() - tickAt, std::chrono::seconds(1));
+    ASSERT_TRUE(WaitForRequests(http, 1));
+    EXPECT_TRUE(watch_.transferRunning());
+    ASSERT_TRUE(host_.deliverTickOnly(watch_));  // skipped: the transfer still runs
+    ASSERT_TRUE(host_.deliverTickOnly(watch_));
+
+    desktop_.answerBox(platform::IDYES);
+    const auto exitAt = std::chrono::steady_clock::now();
+    watch_.onTrayNotify(kTrayIconId, platform::WM_RBUTTONDOWN);
+    EXPECT_LT(std::chrono::steady_clock::now() - exitAt, std::chrono::seconds(1));
+    ASSERT_EQ(desktop_.boxes().size(), 1u);
+    EXPECT_EQ(desktop_.boxes()[0].text, "Do you want to exit Tarvik program ?");
+    EXPECT_THAT(host_.events, ElementsAre("post close"));
+
+    // The aborted transfer ends well before any of its time limits.
+    EXPECT_TRUE(host_.finishTransfer(watch_, 10000));
+    EXPECT_FALSE(watch_.transferRunning());
+    EXPECT_EQ(http.requests().size(), 1u);
+    EXPECT_EQ(findNewBiosCount(), 0);
+    EXPECT_EQ(process.newImage.length, 0u);
+}
+
+// A double-click during a stalled transfer shows the window at once; the
+// transfer is aborted and its result never replaces the loaded image.
+TEST_F(OnlineWatchTest, DoubleClickDuringAStalledTransferShowsTheWindowAndDropsIt) {
+    LocalHttpServer::Options options;
+    options.stallAfterBytes = 1000;
+    LocalHttpServer http(options);
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    platform::InternetLimits limits;
+    limits.lowSpeedSeconds = 120;
+    platform::SetInternetLimits(limits);
+    loadImage(rom_);
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    ASSERT_TRUE(host_.deliverTickOnly(watch_));
+    ASSERT_TRUE(WaitForRequests(http, 1));
+    host_.events.clear();
+
+    const auto clickAt = std::chrono::steady_clock::now();
+    watch_.onTrayNotify(kTrayIconId, platform::WM_LBUTTONDBLCLK);
+    EXPECT_LT(std::chrono::steady_clock::now() - clickAt, std::chrono::seconds(1));
+    EXPECT_THAT(host_.events, ElementsAre("show window", "kill timer 1"));
+    EXPECT_TRUE(host_.finishTransfer(watch_, 10000));
+    EXPECT_EQ(findNewBiosCount(), 0);
+    EXPECT_EQ(newImageBytes(), rom_);
+}
+
+TEST_F(OnlineWatchTest, EachPollIsBoundedBelowThePeriod) {
+    const struct {
+        int32_t pollingTime;
+        uint32_t limitMs;
+    } cases[] = {{1, 50000}, {5, 250000}, {0, 50000}, {1440, 72000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pollingTime);
+        const uint32_t period = PollingPeriodMs(c.pollingTime);
+        EXPECT_EQ(PollTransferLimitMs(period), c.limitMs);
+        EXPECT_LT(PollTransferLimitMs(period), period);
+    }
+    EXPECT_LT(platform::InternetLimits{}.totalTimeoutMs, 60000u);
+}
+
+class SignedWatchTest : public OnlineWatchTest {
+  protected:
+    void SetUp() override {
+        OnlineWatchTest::SetUp();
+        const uint8_t seed[32] = {1, 2, 3, 4, 5};
+        key_ = *imagebuilder::SigningKeyFromSeed(seed);
+        process.options.imageKeyGiven = 1;
+        process.options.imageKeyValid = 1;
+        std::copy(key_.publicKey.begin(), key_.publicKey.end(), process.options.imageKey);
+    }
+    static std::vector<uint8_t> Bytes(const std::array<uint8_t, 64>& signature) {
+        return {signature.begin(), signature.end()};
+    }
+    imagebuilder::SigningKey key_;
+};
+
+TEST_F(SignedWatchTest, OnlyAnImageWithAGoodSignatureIsOffered) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    const uint8_t otherSeed[32] = {42};
+    const imagebuilder::SigningKey otherKey = *imagebuilder::SigningKeyFromSeed(otherSeed);
+    std::vector<uint8_t> good = Bytes(imagebuilder::SignBytes(key_, newer_));
+    std::vector<uint8_t> flipped = good;
+    flipped[0] ^= 0x80;
+    struct Case {
+        const char* name;
+        std::optional<std::vector<uint8_t>> signature;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"unsigned", std::nullopt, false},
+        {"badly signed", flipped, false},
+        {"signed for other bytes", Bytes(imagebuilder::SignBytes(key_, rom_)), false},
+        {"signed with another key", Bytes(imagebuilder::SignBytes(otherKey, newer_)), false},
+        {"truncated signature", std::vector<uint8_t>(good.begin(), good.end() - 1), false},
+        {"signature with a byte more", [&] {
+             std::vector<uint8_t> longer = good;
+             longer.push_back(0);
+             return longer;
+         }(),
+         false},
+        {"good", good, true},
+    };
+    http.files().putFile("x.bin", newer_);
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.signature) {
+            http.files().putFile("x.bin.sig", *c.signature);
+        } else {
+            std::remove((http.files().path() + "/x.bin.sig").c_str());
+        }
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        if (c.offered) {
+            EXPECT_EQ(findNewBiosCount(), 1);
+            EXPECT_EQ(newImageBytes(), newer_);
+        } else {
+            expectQuietTick();
+            EXPECT_EQ(process.newImage.length, 0u);
+        }
+        const auto requests = http.requests();
+        ASSERT_GE(requests.size(), 2u);
+        EXPECT_EQ(requests.back().path, "/x.bin.sig");
+    }
+}
+
+TEST_F(SignedWatchTest, MalformedKeyRefusesEveryDownload) {
+    LocalFtpServer ftp;
+    ASSERT_TRUE(ftp.started());
+    ftp.files().putFile("x.bin", newer_);
+    ftp.files().putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, newer_)));
+    pollFile(ftp.url("x.bin"));
+    process.options.imageKeyValid = 0;
+    enterTrayAndTick();
+    expectQuietTick();
+
+    // The same files with the key whole: offered (over FTP as over HTTP).
+    process.options.imageKeyValid = 1;
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(findNewBiosCount(), 1);
 }
 
 }  // namespace

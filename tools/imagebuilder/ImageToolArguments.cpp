@@ -148,6 +148,8 @@ std::string ImageToolUsage() {
     return "usage: tarvik-image demo-image OUT\n"
            "       tarvik-image demo-rom OUT\n"
            "       tarvik-image build OUT [options]\n"
+           "       tarvik-image keygen SECRET-KEY-FILE   (prints the public key for IMAGEKEY)\n"
+           "       tarvik-image sign SECRET-KEY-FILE IMAGE   (writes IMAGE.sig)\n"
            "options of build (numbers decimal or 0x hexadecimal):\n"
            "  --size N               image bytes (default 524288)\n"
            "  --fsegment K|none      segment carrying \"A!F0\" at offset 8 (default 7)\n"

@@ -1,9 +1,11 @@
-// tarvik-image: writes the demo BIOS image, the demo ROM, or an image built from fields.
+// tarvik-image: writes the demo BIOS image, the demo ROM, or an image built from
+// fields; makes a signing key and signs image files.
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
+#include "tools/imagebuilder/ImageSigning.h"
 #include "tools/imagebuilder/ImageToolArguments.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +15,25 @@ int main(int argc, char** argv) {
         std::cout << ImageToolUsage();
         return 0;
     }
-    ImageToolCommand command;
     std::string error;
+    if (!args.empty() && args[0] == "keygen" && args.size() == 2) {
+        std::string publicKey;
+        if (!WriteNewSecretKey(args[1], publicKey, error)) {
+            std::cerr << "tarvik-image: " << error << "\n";
+            return 1;
+        }
+        std::cout << publicKey << "\n";
+        return 0;
+    }
+    if (!args.empty() && args[0] == "sign" && args.size() == 3) {
+        if (!SignImageFile(args[1], args[2], error)) {
+            std::cerr << "tarvik-image: " << error << "\n";
+            return 1;
+        }
+        std::cout << args[2] << ".sig\n";
+        return 0;
+    }
+    ImageToolCommand command;
     if (!ParseImageToolArguments(args, command, error)) {
         std::cerr << "tarvik-image: " << error << "\n" << ImageToolUsage();
         return 2;

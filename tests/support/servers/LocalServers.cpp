@@ -210,6 +210,10 @@ LocalHttpServer::LocalHttpServer(Options options) : logPath_(files_.path() + "/.
     if (!options.etag) argv.push_back("--no-etag");
     if (!options.lastModified) argv.push_back("--no-last-modified");
     if (options.stall) argv.push_back("--stall");
+    if (options.stallAfterBytes >= 0) {
+        argv.insert(argv.end(), {"--stall-after", std::to_string(options.stallAfterBytes)});
+    }
+    if (options.weakEtag) argv.push_back("--weak-etag");
     if (!options.tlsCertFile.empty()) {
         argv.insert(argv.end(),
                     {"--tls-cert", options.tlsCertFile, "--tls-key", options.tlsKeyFile});
@@ -223,6 +227,10 @@ LocalHttpServer::LocalHttpServer(Options options) : logPath_(files_.path() + "/.
 std::string LocalHttpServer::url(std::string_view path) const {
     return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/" +
            std::string(path);
+}
+
+void LocalHttpServer::redirect(std::string_view name, std::string_view target) {
+    files_.putFile(std::string(name) + ".location", std::vector<uint8_t>(target.begin(), target.end()));
 }
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {

@@ -59,6 +59,8 @@ class LocalHttpServer {
         bool etag = true;
         bool lastModified = true;
         bool stall = false;       // accept connections, never answer
+        int stallAfterBytes = -1;  // from 0: send headers and so many body bytes, then hold
+        bool weakEtag = false;     // W/"..." entity tags
         std::string tlsCertFile;  // with a certificate and key: HTTPS
         std::string tlsKeyFile;
     };
@@ -77,6 +79,8 @@ class LocalHttpServer {
     uint16_t port() const { return port_; }
     std::string url(std::string_view path) const;
     ServedDirectory& files() { return files_; }
+    // GET /name answers 302 with Location: target.
+    void redirect(std::string_view name, std::string_view target);
     uint64_t bodyBytesSent() const;
     // Requests answered so far, from the server's log.
     std::vector<Request> requests() const;

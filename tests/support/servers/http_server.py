@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """A small HTTP server for tests, bound to 127.0.0.1.
 
-Serves the files of one directory with strong ETags (a hash of the content) and
-Last-Modified, answers If-None-Match and If-Modified-Since with 304, and logs
-every request as "METHOD PATH STATUS BODY_BYTES USER_AGENT" to a log file.
-With --stall it accepts connections and never answers; with --tls-cert it
+Serves the files of one directory with strong ETags (a hash of the content;
+weak ones with --weak-etag) and Last-Modified, answers If-None-Match and
+If-Modified-Since with 304, and logs every request as
+"METHOD PATH STATUS BODY_BYTES USER_AGENT" to a log file. A file NAME.location
+makes GET /NAME answer 302 with its text as Location; a file NAME.status
+makes it answer that status with no body. With --stall it accepts
+connections and never answers; with --stall-after N it sends the headers and
+N bytes of a file's body and then holds the connection; with --tls-cert it
 speaks HTTPS. The chosen port is printed as the first line on stdout.
 """
 
@@ -17,9 +21,10 @@ import socket
 import ssl
 import sys
 import threading
+import time
 
 
-def make_handler(root, log_path, use_etag, use_last_modified):
+def make_handler(root, log_path, use_etag, use_last_modified, weak_etag, stall_after):
     log_lock = threading.Lock()
 
     def log_request(method, path, status, body_bytes, agent):
@@ -36,6 +41,24 @@ def make_handler(root, log_path, use_etag, use_last_modified):
         def do_GET(self):
             name = self.path.split("?", 1)[0].lstrip("/")
             full = os.path.realpath(os.path.join(root, name))
+            inside = full.startswith(os.path.realpath(root) + os.sep)
+            if inside and os.path.isfile(full + ".location"):
+                with open(full + ".location", encoding="ascii") as f:
+                    target = f.read().strip()
+                self.send_response(302)
+                self.send_header("Location", target)
+                self.send_header("Content-Length", "7")
+                log_request("GET", self.path, 302, 7, self.headers.get("User-Agent"))
+                self.end_headers()
+                self.wfile.write(b"elsewhe")
+                return
+            if inside and os.path.isfile(full + ".status"):
+                with open(full + ".status", encoding="ascii") as f:
+                    status = int(f.read().strip())
+                self.send_response(status)
+                log_request("GET", self.path, status, 0, self.headers.get("User-Agent"))
+                self.end_headers()
+                return
             if not full.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(full):
                 self.send_response(404)
                 self.send_header("Content-Length", "0")
@@ -46,6 +69,8 @@ def make_handler(root, log_path, use_etag, use_last_modified):
                 body = f.read()
             mtime = int(os.stat(full).st_mtime)
             etag = '"' + hashlib.sha256(body).hexdigest()[:32] + '"'
+            if weak_etag:
+                etag = "W/" + etag
             if self.not_modified(etag, mtime):
                 self.send_response(304)
                 if use_etag:
@@ -65,6 +90,11 @@ def make_handler(root, log_path, use_etag, use_last_modified):
             log_request("GET", self.path, 200, len(body), self.headers.get("User-Agent"))
             self.end_headers()
             try:
+                if stall_after is not None:
+                    self.wfile.write(body[:stall_after])
+                    self.wfile.flush()
+                    while True:
+                        time.sleep(3600)
                 self.wfile.write(body)
             except OSError:
                 pass
@@ -99,6 +129,8 @@ def main():
     parser.add_argument("--no-etag", action="store_true")
     parser.add_argument("--no-last-modified", action="store_true")
     parser.add_argument("--stall", action="store_true")
+    parser.add_argument("--stall-after", type=int)
+    parser.add_argument("--weak-etag", action="store_true")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     args = parser.parse_args()
@@ -111,7 +143,8 @@ def main():
         stall(sock)
         return
 
-    handler = make_handler(args.root, args.log, not args.no_etag, not args.no_last_modified)
+    handler = make_handler(args.root, args.log, not args.no_etag, not args.no_last_modified,
+                           args.weak_etag, args.stall_after)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     if args.tls_cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -1,0 +1,119 @@
+// tarvik-image keygen and sign: a key made by one and a signature made by the
+// other verify as the program checks them, and nothing else does.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Signature.h"
+#include "tests/support/TestMachine.h"
+#include "machine/images/ImageBuilder.h"
+#include "tools/imagebuilder/ImageSigning.h"
+
+namespace tarvik::testing {
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ToolRun RunTool(const std::string& arguments) {
+    ToolRun run;
+    const std::string command = std::string(TARVIK_IMAGE_TOOL) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool ParseHex(const std::string& text, std::array<uint8_t, 32>& out) {
+    if (text.size() != 64) return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned value = 0;
+        if (std::sscanf(text.c_str() + 2 * i, "%2x", &value) != 1) return false;
+        out[i] = static_cast<uint8_t>(value);
+    }
+    return true;
+}
+
+bool Verifies(const std::array<uint8_t, 32>& key, const std::vector<uint8_t>& image,
+              const std::vector<uint8_t>& signature) {
+    if (signature.size() != platform::kSignatureBytes) return false;
+    return platform::VerifySignature(key, image,
+                                     std::span<const uint8_t, 64>(signature.data(), 64));
+}
+
+TEST(ImageSigningToolTest, KeygenAndSignRoundTrip) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.ready());
+    const std::string dir = machine.workDir();
+    const std::string keyFile = dir + "/release.key";
+    const std::string imageFile = dir + "/bios.bin";
+    const std::vector<uint8_t> image = imagebuilder::BuildDemoImage();
+    {
+        std::ofstream out(imageFile, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()),
+                  static_cast<std::streamsize>(image.size()));
+    }
+
+    const ToolRun keygen = RunTool("keygen " + keyFile);
+    ASSERT_EQ(keygen.exitCode, 0) << keygen.output;
+    ASSERT_EQ(keygen.output.size(), 65u) << keygen.output;  // 64 digits and a line break
+    std::array<uint8_t, 32> publicKey{};
+    ASSERT_TRUE(ParseHex(keygen.output.substr(0, 64), publicKey));
+    struct stat info {};
+    ASSERT_EQ(stat(keyFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const ToolRun sign = RunTool("sign " + keyFile + " " + imageFile);
+    ASSERT_EQ(sign.exitCode, 0) << sign.output;
+    const std::vector<uint8_t> signature = ReadBytes(imageFile + ".sig");
+    ASSERT_EQ(signature.size(), 64u);
+    EXPECT_TRUE(Verifies(publicKey, image, signature));
+
+    // Other bytes, another key, a changed signature: none verifies.
+    std::vector<uint8_t> changed = image;
+    changed[0x7E006] ^= 0x01;
+    EXPECT_FALSE(Verifies(publicKey, changed, signature));
+    const uint8_t otherSeed[32] = {3};
+    EXPECT_FALSE(Verifies(imagebuilder::SigningKeyFromSeed(otherSeed)->publicKey, image,
+                          signature));
+    std::vector<uint8_t> flipped = signature;
+    flipped[63] ^= 0x40;
+    EXPECT_FALSE(Verifies(publicKey, image, flipped));
+
+    // A second keygen never replaces the key; each keygen makes its own key.
+    const ToolRun again = RunTool("keygen " + keyFile);
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_EQ(ReadBytes(keyFile).size(), 65u);
+    const ToolRun other = RunTool("keygen " + dir + "/other.key");
+    ASSERT_EQ(other.exitCode, 0);
+    EXPECT_NE(other.output, keygen.output);
+
+    // A key file that is not a key signs nothing.
+    {
+        std::ofstream bad(dir + "/bad.key");
+        bad << "not a key\n";
+    }
+    std::remove((imageFile + ".sig").c_str());
+    EXPECT_NE(RunTool("sign " + dir + "/bad.key " + imageFile).exitCode, 0);
+    EXPECT_TRUE(ReadBytes(imageFile + ".sig").empty());
+}
+
+}  // namespace
+}  // namespace tarvik::testing

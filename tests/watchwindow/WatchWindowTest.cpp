@@ -1,0 +1,131 @@
+// The watch through the main window and its message pump, against local
+// servers: the window keeps answering the tray while a poll's transfer runs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "core/ProcessState.h"
+#include "platform/Internet.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/MessageQueue.h"
+#include "tests/support/servers/LocalServers.h"
+#include "tests/ui/ProgramFixture.h"
+#include "ui/MainWindow.h"
+
+namespace tarvik::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kFindNewBios[] = "Find New BIOS";
+
+class WatchWindowTest : public ProgramFixture {
+  protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        saved_ = platform::CurrentInternetLimits();
+    }
+    void TearDown() override {
+        platform::SetInternetLimits(saved_);
+        ProgramFixture::TearDown();
+    }
+    // The setting file named url as FTPFILE, polled every minute.
+    static void watchUrl(const std::string& url) {
+        ASSERT_LE(url.size(), static_cast<size_t>(kFtpTextChars));
+        std::strcpy(process.options.ftpFile, url.c_str());
+        process.options.ftpFileGiven = 1;
+        process.options.pollingTime = 1;
+        process.options.autoRunPending = 1;
+    }
+    // Holds the script until a transfer has posted its end to the window.
+    void awaitTransferEnd() {
+        Desktop().run([] {
+            const auto deadline = Clock::now() + std::chrono::seconds(30);
+            while (platform::PendingMessageCount() == 0 && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    int shownCount(const std::string& caption) {
+        int n = 0;
+        for (const auto& w : Desktop().shownWindows()) n += w.caption == caption;
+        return n;
+    }
+
+    platform::InternetLimits saved_;
+};
+
+// Waits (real time, with a deadline) until the server has logged n requests.
+bool WaitForRequests(const LocalHttpServer& server, size_t n) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (server.requests().size() < n) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(WatchWindowTest, ExitDuringAStalledTransferIsAnsweredAndEndsTheProgram) {
+    LocalHttpServer::Options options;
+    options.stallAfterBytes = 1000;
+    LocalHttpServer http(options);
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newImage_);
+    platform::InternetLimits limits;
+    limits.lowSpeedSeconds = 120;  // only the abort can end it within the test
+    platform::SetInternetLimits(limits);
+    watchUrl(http.url("x.bin"));
+
+    CTarvikDlg window;
+    bool requested = false;
+    Clock::time_point exitTypedAt;
+    Desktop().letTimerRun();  // the first tick starts the transfer
+    Desktop().run([&] { requested = WaitForRequests(http, 1); });
+    Desktop().letTimerRun(3);  // ticks while the transfer runs are skipped
+    Desktop().run([&] { exitTypedAt = Clock::now(); });
+    Desktop().trayRightClick();  // "Do you want to exit Tarvik program ?" Yes
+    const auto startedAt = Clock::now();
+    window.runModal();
+    const auto took = Clock::now() - exitTypedAt;
+    // A tick that waited for the stalled transfer would take its 50 s limit.
+    const auto wholeRun = Clock::now() - startedAt;
+
+    EXPECT_TRUE(requested);
+    EXPECT_EQ(http.requests().size(), 1u);
+    ASSERT_EQ(BoxesWithText("Do you want to exit Tarvik program ?"), 1);
+    EXPECT_EQ(Desktop().lastBox().answer, platform::IDYES);
+    // Answered and ended at once: the aborted transfer did not run to a limit.
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(wholeRun, std::chrono::seconds(20));
+    EXPECT_EQ(shownCount(kFindNewBios), 0);
+    EXPECT_EQ(Rom(), romBefore_);
+}
+
+TEST_F(WatchWindowTest, ImageFoundByATransferIsOfferedThroughThePump) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newImage_);
+    watchUrl(http.url("x.bin"));
+
+    CTarvikDlg window;
+    Desktop().letTimerRun();
+    awaitTransferEnd();
+    Desktop().command(kFindNewBios, platform::IDCANCEL);
+    Desktop().letTimerRun();
+    awaitTransferEnd();
+    Desktop().command(kFindNewBios, platform::IDCANCEL);
+    Desktop().trayRightClick();
+    window.runModal();
+
+    EXPECT_EQ(shownCount(kFindNewBios), 2);
+    EXPECT_TRUE(Desktop().unmetActions().empty());
+    EXPECT_EQ(http.requests().size(), 2u);
+    EXPECT_EQ(Rom(), romBefore_);
+}
+
+}  // namespace
+}  // namespace tarvik::testing
