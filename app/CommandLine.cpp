@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/ProcessState.h"
+#include "platform/TextCase.h"
 
 namespace tarvik {
 
@@ -40,6 +41,22 @@ void ApplyOptionWord(std::string_view word, UpdateOptions& options) {
     }
 }
 
+// Words that ask for help as other programs spell it; they show the usage as
+// "/?" does instead of becoming a bare word that starts an unattended run.
+constexpr std::string_view kHelpWords[] = {"-h", "--help", "-?", "/h", "/help"};
+
+// The length of the help word at the start of the text (up to the next blank
+// or the end), or 0 when it is none.
+size_t HelpWordLength(std::string_view text) {
+    const std::string_view word = text.substr(0, text.find(' '));
+    for (std::string_view help : kHelpWords) {
+        if (platform::EqualIgnoringCase(word, help)) {
+            return word.size();
+        }
+    }
+    return 0;
+}
+
 void TakeBareWord(std::string_view word, UpdateOptions& options) {
     const size_t kept = std::min(word.size(), static_cast<size_t>(kCommandFileNameChars));
     std::fill(std::begin(options.commandFileName), std::end(options.commandFileName), '\0');
@@ -56,6 +73,11 @@ void ApplyCommandLine(std::string_view args, UpdateOptions& options) {
         const char c = args[cursor];
         if (c == ' ') {
             ++cursor;
+            continue;
+        }
+        if (const size_t help = HelpWordLength(args.substr(cursor)); help > 0) {
+            options.showUsage = 1;
+            cursor += help;
             continue;
         }
         if (c != '/') {

@@ -65,10 +65,9 @@ int32_t ReadDecimal(std::string_view text) {
 }
 
 // Copies a value into a text buffer of kFtpTextChars + 1 bytes; false when it
-// would not fit whole or would end early at a zero byte.
+// would end early at a zero byte. The caller has checked the length.
 bool StoreFtpText(std::string_view value, char (&buffer)[kFtpTextChars + 1]) {
-    if (value.size() > static_cast<size_t>(kFtpTextChars) ||
-        value.find('\0') != std::string_view::npos) {
+    if (value.find('\0') != std::string_view::npos) {
         return false;
     }
     std::fill(std::begin(buffer), std::end(buffer), '\0');
@@ -107,57 +106,65 @@ void ApplyImageKey(std::string_view value, UpdateOptions& options) {
 
 constexpr std::string_view kImageKeyItemStart = "IMAGEKEY=";
 
-// Applies one item (the bytes between its two '#'); false when it fits no rule.
-bool ApplyItem(std::string_view item, UpdateOptions& options) {
+enum class ItemResult { Applied, FitsNoRule, Ignored };
+
+bool IsFtpKey(std::string_view key) { return key == "FTPSERVER" || key == "FTPFILE"; }
+
+// Applies one item (the bytes between its two '#'). An item too long for its
+// buffer, or an FTP value too long for its text, is ignored: it changes nothing
+// else, but an image key item must not vanish: it leaves no key that verifies.
+ItemResult ApplyItem(std::string_view item, UpdateOptions& options) {
     if (item.size() > kSettingItemChars) {
-        // Too long to apply, but an image key item must not vanish: nothing verifies.
         if (item.substr(0, kImageKeyItemStart.size()) == kImageKeyItemStart) {
             ApplyImageKey({}, options);
         }
-        return false;
+        return ItemResult::Ignored;
     }
     const size_t equals = item.find('=');
     const std::string_view key = item.substr(0, equals);
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
+    if (IsFtpKey(key) && value.size() > static_cast<size_t>(kFtpTextChars)) {
+        return ItemResult::Ignored;
+    }
 
     for (const SwitchItem& rule : kSwitchItems) {
         if (key == rule.key && (value == "1" || value == "0")) {
             options.*rule.field = value == "1" ? 1 : 0;
-            return true;
+            return ItemResult::Applied;
         }
     }
     if (item == "POLLINGTIME=0") {
         options.pollingTime = kDefaultPollingMinutes;
-        return true;
+        return ItemResult::Applied;
     }
     if (key == "POLLINGTIME") {
         options.pollingTime = ReadDecimal(value);
-        return true;
+        return ItemResult::Applied;
     }
     if (key == "FTPSERVER") {
         if (!StoreFtpText(value, options.ftpServer)) {
-            return false;
+            return ItemResult::FitsNoRule;
         }
         options.ftpServerGiven = 1;
-        return true;
+        return ItemResult::Applied;
     }
     if (item == "FTPFILE=0") {
         options.ftpFileGiven = 0;
-        return true;
+        return ItemResult::Applied;
     }
     if (key == "FTPFILE") {
         if (!StoreFtpText(value, options.ftpFile)) {
-            return false;
+            return ItemResult::FitsNoRule;
         }
         options.ftpFileGiven = 1;
-        return true;
+        return ItemResult::Applied;
     }
     if (key == "IMAGEKEY") {
         ApplyImageKey(value, options);
-        return true;
+        return ItemResult::Applied;
     }
-    return false;
+    return ItemResult::FitsNoRule;
 }
 
 }  // namespace
@@ -175,7 +182,8 @@ void ApplySettingData(std::span<const uint8_t> data, UpdateOptions& options) {
         if (close == std::string_view::npos) {
             return;  // an item or comment still open at the end is ignored
         }
-        if (c == '#' && !ApplyItem(text.substr(cursor + 1, close - cursor - 1), options)) {
+        if (c == '#' && ApplyItem(text.substr(cursor + 1, close - cursor - 1), options) ==
+                            ItemResult::FitsNoRule) {
             options.ftpFileGiven = 0;
         }
         cursor = close + 1;

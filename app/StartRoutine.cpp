@@ -1,7 +1,5 @@
 #include "app/StartRoutine.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -33,11 +31,7 @@ void RestoreStartupDirectory() {
 }  // namespace
 
 void SetOwnImageFileName() {
-    const std::string baseName = platform::ProgramBaseName();
-    const size_t kept = std::min(baseName.size(), kOwnImageFileNameChars - kImageExtension.size());
-    std::memset(process.ownImageFileName, 0, sizeof process.ownImageFileName);
-    std::memcpy(process.ownImageFileName, baseName.data(), kept);
-    std::memcpy(process.ownImageFileName + kept, kImageExtension.data(), kImageExtension.size());
+    process.ownImageFileName = platform::ProgramBaseName() + std::string(kImageExtension);
 }
 
 int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWindow) {

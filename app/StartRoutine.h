@@ -12,8 +12,8 @@ inline constexpr std::string_view kAlreadyRunningText = "Tarvik have been runnin
 inline constexpr std::string_view kMutexFailedText =
     "Tarvik cannot start: the instance mutex \"Tarvik\" cannot be created.";
 
-// Sets ownImageFileName to the program's base name followed by ".exe"; a base
-// name too long for the buffer is cut so that ".exe" still fits.
+// Sets ownImageFileName to the program's whole base name followed by ".exe". A
+// cut name could open another package's file, so the name is never cut.
 void SetOwnImageFileName();
 
 // Runs the whole start sequence with args (the command line without the

@@ -12,6 +12,7 @@
 #include "app/StartRoutine.h"
 #include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
+#include "platform/NotebookCheck.h"
 #include "platform/console/ConsoleDesktop.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/MessageBox.h"
@@ -97,12 +98,16 @@ int main(int argc, char** argv) {
     environment.machineDir = machineDir;
     environment.programPath = AbsoluteProgramPath(argc > 0 ? argv[0] : nullptr);
     environment.notebook = &notebook;
-    if (!platform::InitEnvironment(environment)) {
-        platform::MessageBox(nullptr,
-                             "Tarvik cannot start: the machine directory " +
-                                 environment.machineDir + " cannot be set up.",
-                             nullptr, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    std::string problem;
+    if (!platform::InitEnvironmentReporting(environment, problem)) {
+        const std::string text = "Tarvik cannot start: " + problem;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        platform::MessageBox(nullptr, text, nullptr, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return 1;
+    }
+    // A damaged notebook file is named before the driver fails on it.
+    for (const std::string& damaged : platform::DamagedNotebookFiles(notebook, environment.machineDir)) {
+        std::fprintf(stderr, "Tarvik: damaged notebook file %s\n", damaged.c_str());
     }
 
     const tarvik::MainWindowFactory makeMainWindow = [] {

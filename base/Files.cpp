@@ -1,13 +1,16 @@
 #include "base/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "base/TempFiles.h"
 
 namespace base {
 
@@ -57,46 +60,78 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_
     return ReadFilePrefixReporting(path, maxBytes, out) == FileReadResult::Read;
 }
 
+// Only a regular file is opened: a FIFO, device or directory where a file is
+// expected counts as a file that cannot be opened, and opening never blocks.
 FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,
                                        std::vector<uint8_t>& out) {
     out.clear();
-    std::error_code error;
-    if (fs::is_directory(path, error)) return FileReadResult::NotOpened;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return FileReadResult::NotOpened;
+    if (path.empty()) return FileReadResult::NotOpened;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return FileReadResult::NotOpened;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return FileReadResult::NotOpened;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     constexpr size_t kChunk = 64 * 1024;
+    bool failed = false;
     while (out.size() < maxBytes) {
         size_t want = std::min(kChunk, maxBytes - out.size());
         size_t have = out.size();
         out.resize(have + want);
-        file.read(reinterpret_cast<char*>(out.data() + have), static_cast<std::streamsize>(want));
-        size_t got = static_cast<size_t>(file.gcount());
-        out.resize(have + got);
-        if (got < want) break;
+        ssize_t got = ::read(fd, out.data() + have, want);
+        if (got < 0 && errno == EINTR) {
+            out.resize(have);
+            continue;
+        }
+        out.resize(have + (got > 0 ? static_cast<size_t>(got) : 0));
+        if (got < 0) failed = true;
+        if (got <= 0) break;
     }
-    return file.bad() ? FileReadResult::NotRead : FileReadResult::Read;
+    ::close(fd);
+    return failed ? FileReadResult::NotRead : FileReadResult::Read;
+}
+
+FileWriteResult WriteFileAtomicallyKeeping(const std::string& path, const uint8_t* data,
+                                           size_t size, const FileKeep* keep) {
+    if (path.empty() || (size > 0 && !data)) return FileWriteResult::NotCreated;
+    std::string temp = TemporaryPattern(path);
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return FileWriteResult::NotCreated;
+    // The lock marks the temporary as alive until it is renamed or removed.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    auto fail = [&](FileWriteResult result) {
+        ::unlink(temp.c_str());
+        ::close(fd);
+        return result;
+    };
+    struct stat existing;
+    mode_t mode = 0644;
+    if (keep) {
+        mode = static_cast<mode_t>(keep->mode & 07777);
+    } else if (::stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    }
+    if (keep) {
+        struct stat own;
+        if (::fstat(fd, &own) != 0) return fail(FileWriteResult::NotCreated);
+        if ((own.st_uid != keep->uid || own.st_gid != keep->gid) &&
+            ::fchown(fd, keep->uid, keep->gid) != 0) {
+            return fail(FileWriteResult::NotCreated);
+        }
+    }
+    if (::fchmod(fd, mode) != 0) return fail(FileWriteResult::NotCreated);
+    if (!WriteAll(fd, data, size) || ::fsync(fd) != 0) return fail(FileWriteResult::NotWritten);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(FileWriteResult::NotCreated);
+    ::close(fd);
+    SyncDirectory(DirectoryOf(path));
+    return FileWriteResult::Written;
 }
 
 FileWriteResult WriteFileAtomicallyReporting(const std::string& path, const uint8_t* data,
                                              size_t size) {
-    if (path.empty() || (size > 0 && !data)) return FileWriteResult::NotCreated;
-    std::string temp = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return FileWriteResult::NotCreated;
-    struct stat existing;
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return FileWriteResult::NotWritten;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return FileWriteResult::NotCreated;
-    }
-    SyncDirectory(DirectoryOf(path));
-    return FileWriteResult::Written;
+    return WriteFileAtomicallyKeeping(path, data, size, nullptr);
 }
 
 bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {

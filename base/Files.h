@@ -14,6 +14,8 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // Reads at most maxBytes from the start of a file. False when it cannot be opened.
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out);
 // The same, telling a file that could not be opened from one whose read failed.
+// Only a regular file is read: a FIFO, device or directory where a file is
+// expected counts as one that cannot be opened, and opening never blocks.
 enum class FileReadResult { Read, NotOpened, NotRead };
 FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,
                                        std::vector<uint8_t>& out);
@@ -27,5 +29,16 @@ bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t si
 enum class FileWriteResult { Written, NotCreated, NotWritten };
 FileWriteResult WriteFileAtomicallyReporting(const std::string& path, const uint8_t* data,
                                              size_t size);
+
+// The mode and owner a replaced file had, given to its replacement.
+struct FileKeep {
+    uint32_t mode = 0644;
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+};
+// WriteFileAtomicallyReporting with the replacement taking keep's mode and
+// owner; NotCreated, with nothing changed, when the owner cannot be given.
+FileWriteResult WriteFileAtomicallyKeeping(const std::string& path, const uint8_t* data,
+                                           size_t size, const FileKeep* keep);
 
 }  // namespace base

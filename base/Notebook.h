@@ -48,9 +48,17 @@ class Notebook {
   public:
     virtual ~Notebook() = default;
 
-    // Creates whatever is missing of the notebook's directory; false when it
-    // cannot be set up.
+    // Creates whatever is missing of the notebook's directory and removes the
+    // temporaries that writers which died left in it; false when it cannot be
+    // set up.
     virtual bool prepare(const std::string& dir) = 0;
+    // Why dir cannot become a notebook (a folder of other files, with no
+    // profile: nothing may be added to it), naming the folder; empty when it
+    // is one or can be made one.
+    virtual std::string notANotebookReason(const std::string& dir) = 0;
+    // The notebook's damaged or unusable files, each as "<path>: <what is
+    // wrong>"; empty when none is found.
+    virtual std::vector<std::string> damagedFiles(const std::string& dir) = 0;
     // One line for each key of the profile whose value is not valid, naming
     // the key; empty when the profile is sound.
     virtual std::vector<std::string> profileProblems(const std::string& dir) = 0;

@@ -34,7 +34,6 @@ struct PasswordEntry {
 };
 
 inline constexpr intptr_t kInvalidHandle = -1;
-inline constexpr size_t kOwnImageFileNameChars = 19;
 inline constexpr size_t kTrayTipChars = 63;
 
 struct ProcessState {
@@ -49,7 +48,7 @@ struct ProcessState {
     PasswordEntry passwordEntry;
     int32_t quietCheck = 0;
     int32_t alreadyRunning = 0;
-    char ownImageFileName[kOwnImageFileNameChars + 1] = {};
+    std::string ownImageFileName;  // the whole base name + ".exe", never cut
     char trayTipText[kTrayTipChars + 1] = {};
     intptr_t flashDeviceHandle = kInvalidHandle;
     int32_t programResult = 0;

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
+#include <algorithm>
 
 #include "core/ProcessState.h"
 #include "core/UpdateOptions.h"
@@ -67,6 +69,32 @@ const std::vector<uint8_t>& SmallImage() {
     return bytes;
 }
 
+// "OVER" followed by records (offset: 3 bytes little-endian, length: 1 byte,
+// that many bytes) lays the bytes over the demo image, so that a whole valid
+// image of the real size is changed in a few places.
+constexpr std::string_view kOverlayMagic = "OVER";
+
+std::vector<uint8_t> InputImage(const uint8_t* data, size_t size) {
+    if (size < kOverlayMagic.size() ||
+        std::string_view(reinterpret_cast<const char*>(data), kOverlayMagic.size()) !=
+            kOverlayMagic) {
+        return std::vector<uint8_t>(data, data + size);
+    }
+    static const std::vector<uint8_t> demo = tarvik::imagebuilder::BuildDemoImage();
+    std::vector<uint8_t> image = demo;
+    size_t at = kOverlayMagic.size();
+    while (at + 4 <= size) {
+        const size_t offset = data[at] | data[at + 1] << 8 | data[at + 2] << 16;
+        const size_t length = std::min<size_t>(data[at + 3], size - at - 4);
+        at += 4;
+        for (size_t i = 0; i < length && offset + i < image.size(); ++i) {
+            image[offset + i] = data[at + i];
+        }
+        at += length;
+    }
+    return image;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,9 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                tarvik::kVerifyChecksum | tarvik::kVerifyReleaseDate;
     tarvik::process.quietCheck = 1;
 
-    Scanned input{std::vector<uint8_t>(data, data + size), {}};
-    const tarvik::ImageSpan span = tarvik::LocateImage(input.bytes.data(), input.bytes.size());
-    if (span.offset > size || span.length != size - span.offset) __builtin_trap();
+    Scanned input{InputImage(data, size), {}};
+    const size_t length = input.bytes.size();
+    const tarvik::ImageSpan span = tarvik::LocateImage(input.bytes.data(), length);
+    if (span.offset > length || span.length != length - span.offset) __builtin_trap();
     input.scan();
     RequireInside(input.info, input.bytes.data(), input.bytes.size());
 

@@ -21,7 +21,8 @@ bool IsFlag(int32_t value) { return value == 0 || value == 1; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > tarvik::kSettingFileBytes) return 0;
+    // The reader works on at most the first kSettingFileBytes of the file.
+    if (size > tarvik::kSettingFileBytes) size = tarvik::kSettingFileBytes;
     tarvik::UpdateOptions options;
     tarvik::ApplySettingData(std::span(data, size), options);
 

@@ -39,7 +39,8 @@ void NoteArea(DataArea& field, DataArea found, uint32_t foundBit) {
 }
 
 // The "A!MI" table at the first 16-byte step of the F segment that carries it.
-// Returns false when there is none, or when its entries would reach past the image.
+// Returns false when there is none. A table found counts even when its length
+// runs past the image: the entries that fit inside the image are read.
 bool ReadAreaTable(BiosImageInfo& image, const ImageView& view) {
     const uint64_t f = uint64_t{image.fSegment} * kSegmentSize;
     const uint64_t end = std::min(f + kSegmentSize, view.length());
@@ -57,11 +58,9 @@ bool ReadAreaTable(BiosImageInfo& image, const ImageView& view) {
             }
         }
     }
+    if (!found) return false;
     uint16_t tableLength = 0;
-    if (!found || !view.readU16(table + kTableLengthOffset, tableLength) ||
-        !view.contains(table + kTableEntriesOffset, tableLength)) {
-        return false;
-    }
+    if (!view.readU16(table + kTableLengthOffset, tableLength)) return true;
     for (uint64_t e = 0; e < tableLength; e += kEntrySize) {
         const uint64_t entry = table + kTableEntriesOffset + e;
         uint32_t areaOffset = 0;

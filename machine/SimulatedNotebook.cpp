@@ -7,11 +7,24 @@
 #include "machine/FlashDriver.h"
 #include "machine/MachineConfig.h"
 #include "machine/MachineDirectory.h"
+#include "machine/NotebookCheck.h"
 #include "machine/ServiceState.h"
 
 namespace machine {
 
-bool SimulatedNotebook::prepare(const std::string& dir) { return EnsureMachineDirectory(dir); }
+bool SimulatedNotebook::prepare(const std::string& dir) {
+    if (!EnsureMachineDirectory(dir)) return false;
+    RemoveStaleTemporaries(dir);
+    return true;
+}
+
+std::string SimulatedNotebook::notANotebookReason(const std::string& dir) {
+    return NotANotebookReason(dir);
+}
+
+std::vector<std::string> SimulatedNotebook::damagedFiles(const std::string& dir) {
+    return DamagedNotebookFiles(dir);
+}
 
 std::vector<std::string> SimulatedNotebook::profileProblems(const std::string& dir) {
     return ReadMachineConfig(dir).problems;

@@ -10,6 +10,8 @@ namespace machine {
 class SimulatedNotebook : public base::Notebook {
   public:
     bool prepare(const std::string& dir) override;
+    std::string notANotebookReason(const std::string& dir) override;
+    std::vector<std::string> damagedFiles(const std::string& dir) override;
     std::vector<std::string> profileProblems(const std::string& dir) override;
 
     base::NotebookOsVersion osVersion(const std::string& dir) override;

@@ -18,9 +18,14 @@ struct Environment {
     // The notebook behind the machine directory; the platform asks it about
     // the profile, the driver and the services. Required.
     base::Notebook* notebook = nullptr;
+    // Make a notebook even in a folder that holds other files but no
+    // machine.ini (an explicit "tarvik-machine create"); otherwise such a
+    // folder is refused and nothing is added to it.
+    bool adoptFolder = false;
 };
 
-// The machine directory from $TARVIK_MACHINE, else ~/.local/share/tarvik/machine.
+// The machine directory from $TARVIK_MACHINE, else ~/.local/share/tarvik/machine,
+// as an absolute path: a later change of the current directory does not move it.
 std::string DefaultMachineDir();
 
 // Installs the environment; has the notebook create the machine directory
@@ -28,6 +33,8 @@ std::string DefaultMachineDir();
 // environment installed, without a notebook or when the directory cannot be
 // set up.
 bool InitEnvironment(const Environment& environment);
+// The same, with the reason of a failure in error (it names the folder).
+bool InitEnvironmentReporting(const Environment& environment, std::string& error);
 const Environment& CurrentEnvironment();
 
 // Forgets the installed environment (no machine directory, the system clock)

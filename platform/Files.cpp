@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/Environment.h"
+#include "platform/FileNameCase.h"
 
 namespace platform {
 
@@ -13,7 +14,7 @@ namespace {
 
 bool IsRegularFile(const std::string& path) {
     std::error_code error;
-    return fs::is_regular_file(path, error);
+    return fs::is_regular_file(FindNameIgnoringCase(path), error);
 }
 
 bool HasDirectoryPart(const std::string& name) {
@@ -50,7 +51,8 @@ bool FileExists(const std::string& name) {
     return false;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+bool CopyFile(const std::string& fromName, const std::string& to, bool failIfExists) {
+    const std::string from = FindNameIgnoringCase(fromName);
     if (!IsRegularFile(from)) return false;
     std::error_code error;
     if (failIfExists && fs::exists(to, error)) return false;
@@ -61,6 +63,19 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
         return false;
     }
     return WriteFileAtomically(to, bytes.data(), bytes.size());
+}
+
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out) {
+    return ReadFilePrefixReporting(path, maxBytes, out) == FileReadResult::Read;
+}
+
+FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,
+                                       std::vector<uint8_t>& out) {
+    if (path.empty()) {
+        out.clear();
+        return FileReadResult::NotOpened;
+    }
+    return base::ReadFilePrefixReporting(FindNameIgnoringCase(path), maxBytes, out);
 }
 
 std::string ProgramPath() {

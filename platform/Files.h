@@ -12,9 +12,9 @@ namespace platform {
 using base::FileReadResult;
 using base::FileWriteResult;
 using base::JoinPath;
-using base::ReadFilePrefix;
-using base::ReadFilePrefixReporting;
+using base::FileKeep;
 using base::WriteFileAtomically;
+using base::WriteFileAtomicallyKeeping;
 using base::WriteFileAtomicallyReporting;
 
 std::string GetCurrentDirectory();
@@ -31,6 +31,13 @@ bool FileExists(const std::string& name);
 
 // Copies a file; with failIfExists an existing target refuses the copy.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+
+// Reads at most maxBytes from the start of a file, finding its name ignoring
+// case when the exact name does not exist (as FileExists and CopyFile do).
+// Only regular files are read.
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out);
+FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,
+                                       std::vector<uint8_t>& out);
 
 // Full path of the running program, and its file name without directory or extension.
 std::string ProgramPath();

@@ -28,6 +28,17 @@ std::string LockFileName(const std::string& name) {
     return file + ".lock";
 }
 
+// The owner writes its process id into the lock file and empties it when it
+// releases the mutex; a process that dies owning it leaves its id behind.
+void RecordHolder(int fd) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) {
+        (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+    }
+}
+
+void ForgetHolder(int fd) { (void)!::ftruncate(fd, 0); }
+
 }  // namespace
 
 NamedMutex::~NamedMutex() { close(); }
@@ -51,7 +62,11 @@ NamedMutex::Wait NamedMutex::wait(unsigned timeoutMs) {
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             owned_ = true;
-            return Wait::Acquired;
+            // A holder recorded in the file that no longer holds the lock died
+            // while owning the mutex: it is abandoned, and now ours.
+            const bool abandoned = ::lseek(fd_, 0, SEEK_END) > 0;
+            RecordHolder(fd_);
+            return abandoned ? Wait::Abandoned : Wait::Acquired;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) return Wait::Failed;
         uint64_t waited = clock.nowMs() - start;
@@ -62,7 +77,10 @@ NamedMutex::Wait NamedMutex::wait(unsigned timeoutMs) {
 
 void NamedMutex::close() {
     if (fd_ >= 0) {
-        if (owned_) ::flock(fd_, LOCK_UN);
+        if (owned_) {
+            ForgetHolder(fd_);
+            ::flock(fd_, LOCK_UN);
+        }
         ::close(fd_);
     }
     fd_ = -1;

@@ -2,8 +2,9 @@
 // A named system mutex shared between processes: a file lock on
 // machineDir/locks/<name>.lock. Each object owns on its own, so a second
 // object in the same process finds the mutex held, as another process would.
-// The kernel drops the lock of a process that dies, so a mutex whose owner died
-// is simply free again.
+// The owner is recorded in the lock file while it owns the mutex: the first
+// wait after an owner died without releasing it reports Abandoned (and owns
+// the mutex); later waits see a free mutex again.
 
 #include <string>
 
@@ -21,7 +22,8 @@ public:
     // Creates or opens the mutex, not owned. False when it cannot be created.
     bool create(const std::string& name);
     // Tries to own it for at most timeoutMs on the current clock, polling.
-    // Waiting again while owning it succeeds at once.
+    // Waiting again while owning it succeeds at once. Abandoned: owned now, but
+    // the previous owner died while owning it.
     Wait wait(unsigned timeoutMs);
     bool owned() const { return owned_; }
     void close();

@@ -195,21 +195,29 @@ std::optional<RegFileValue> ParseValueLine(std::string_view line) {
     return entry;
 }
 
-std::vector<std::string> LogicalLines(std::string_view text) {
-    std::vector<std::string> lines;
+// A line as read (trimmed, continuation lines joined) and its text in the file.
+struct LogicalLine {
+    std::string text;
+    std::string raw;
+};
+
+std::vector<LogicalLine> LogicalLines(std::string_view text) {
+    std::vector<LogicalLine> lines;
     bool continued = false;
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         std::string_view trimmed = TrimBlanks(line);
-        if (continued) {
-            lines.back() += trimmed;
+        // An empty line ends hex data that a backslash said goes on.
+        if (continued && !trimmed.empty()) {
+            lines.back().text += trimmed;
+            lines.back().raw += "\n" + std::string(line);
         } else {
-            lines.emplace_back(trimmed);
+            lines.push_back(LogicalLine{std::string(trimmed), std::string(line)});
         }
         // Hex data goes on after a line that ends in a backslash.
-        std::string& last = lines.back();
+        std::string& last = lines.back().text;
         continued = !last.empty() && last.back() == '\\' && last.front() != '[' &&
                     last.find("=hex") != std::string::npos;
         if (continued) last.pop_back();
@@ -254,7 +262,7 @@ RegFileKey& RegFileTree::ensure(std::string_view path) {
     if (slash != std::string_view::npos && path.substr(0, slash).find('\\') != path.npos) {
         ensure(path.substr(0, slash));
     }
-    keys.push_back(RegFileKey{std::string(path), {}});
+    keys.push_back(RegFileKey{std::string(path), {}, {}});
     return keys.back();
 }
 
@@ -284,9 +292,12 @@ std::string FormatRegFile(const RegFileTree& tree) {
         return PathBefore(a->path, b->path);
     });
     std::string text = std::string(kHeader) + "\n\n";
+    for (const std::string& line : tree.keptLines) text += line + "\n";
+    if (!tree.keptLines.empty()) text += "\n";
     for (const RegFileKey* key : sorted) {
         text += "[" + key->path + "]\n";
         for (const RegFileValue& value : key->values) text += FormatValue(value) + "\n";
+        for (const std::string& line : key->keptLines) text += line + "\n";
         text += "\n";
     }
     return text;
@@ -294,12 +305,24 @@ std::string FormatRegFile(const RegFileTree& tree) {
 
 bool ParseRegFile(std::string_view text, RegFileTree& tree) {
     tree.keys.clear();
+    tree.keptLines.clear();
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::vector<std::string> lines = LogicalLines(text);
+    std::vector<LogicalLine> lines = LogicalLines(text);
     bool headerSeen = false;
-    RegFileKey* current = nullptr;
-    for (const std::string& line : lines) {
-        if (line.empty() || line.front() == ';') continue;
+    // Where lines that are not understood go: the current key's section, or
+    // the tree's own list outside any key (by index: keys may move).
+    constexpr size_t kNoKey = static_cast<size_t>(-1);
+    size_t current = kNoKey;
+    auto keep = [&](const LogicalLine& line) {
+        (current != kNoKey ? tree.keys[current].keptLines : tree.keptLines).push_back(line.raw);
+    };
+    for (const LogicalLine& logical : lines) {
+        const std::string& line = logical.text;
+        if (line.empty()) continue;
+        if (line.front() == ';') {
+            keep(logical);
+            continue;
+        }
         if (!headerSeen) {
             if (line != kHeader) return false;
             headerSeen = true;
@@ -310,20 +333,30 @@ bool ParseRegFile(std::string_view text, RegFileTree& tree) {
             std::string path =
                 NormalPath(line.substr(1, close == line.npos ? line.npos : close - 1));
             // "[-key]" deletes a key in an import; our own file never holds one.
-            current = path.empty() || path.front() == '-' ? nullptr : &tree.ensure(path);
+            if (path.empty() || path.front() == '-') {
+                current = kNoKey;
+                keep(logical);
+            } else {
+                RegFileKey& key = tree.ensure(path);
+                current = static_cast<size_t>(&key - tree.keys.data());
+            }
             continue;
         }
-        if (!current) continue;
-        std::optional<RegFileValue> entry = ParseValueLine(line);
-        if (!entry) continue;
-        if (RegFileValue* existing = current->findValue(entry->name)) {
+        std::optional<RegFileValue> entry =
+            current != kNoKey ? ParseValueLine(line) : std::nullopt;
+        if (!entry) {
+            keep(logical);
+            continue;
+        }
+        RegFileKey& key = tree.keys[current];
+        if (RegFileValue* existing = key.findValue(entry->name)) {
             existing->value = std::move(entry->value);
         } else {
-            current->values.push_back(std::move(*entry));
+            key.values.push_back(std::move(*entry));
         }
     }
-    return headerSeen || lines.empty() ||
-           std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); });
+    return headerSeen || std::all_of(lines.begin(), lines.end(),
+                                     [](const LogicalLine& l) { return l.text.empty(); });
 }
 
 }  // namespace platform

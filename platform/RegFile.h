@@ -18,6 +18,9 @@ struct RegFileValue {
 struct RegFileKey {
     std::string path;  // full path from the root name, '\' between names
     std::vector<RegFileValue> values;
+    // Lines of the key's section that were not understood, as they were read;
+    // written back after the values.
+    std::vector<std::string> keptLines;
 
     RegFileValue* findValue(std::string_view name);
 };
@@ -26,6 +29,9 @@ struct RegFileKey {
 // of a path) needs no key of its own.
 struct RegFileTree {
     std::vector<RegFileKey> keys;
+    // Lines not understood outside any key's section (comments before the
+    // header, sections such as "[-key]" and their lines), written back first.
+    std::vector<std::string> keptLines;
 
     RegFileKey* find(std::string_view path);
     // Finds or creates the key and every missing key above it below the root.
@@ -39,7 +45,8 @@ struct RegFileTree {
 // The file text, keys sorted so that every key follows the key above it.
 std::string FormatRegFile(const RegFileTree& tree);
 // False when the text is not a registry file (no header line); an empty text is
-// an empty registry. Lines that say nothing understood are skipped.
+// an empty registry. Lines that say nothing understood are kept as they were,
+// so that writing the registry back does not lose them.
 bool ParseRegFile(std::string_view text, RegFileTree& tree);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/Registry.h"
 
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "platform/Device.h"
 #include "platform/Environment.h"
@@ -40,8 +42,16 @@ std::string LockPath() { return CurrentEnvironment().machineDir + "/registry.loc
 
 long Load(RegFileTree& tree) {
     std::vector<uint8_t> bytes;
-    // A missing file is an empty registry.
-    if (!ReadFilePrefix(RegistryPath(), kMaxRegistryBytes + 1, bytes)) bytes.clear();
+    // A missing file is an empty registry; one that exists but cannot be read
+    // is not, or the next write would replace it by an empty one.
+    if (!ReadFilePrefix(RegistryPath(), kMaxRegistryBytes + 1, bytes)) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(RegistryPath(), error).type() !=
+            std::filesystem::file_type::not_found) {
+            return ERROR_BADDB;
+        }
+        bytes.clear();
+    }
     if (bytes.size() > kMaxRegistryBytes) return ERROR_BADDB;
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return ParseRegFile(text, tree) ? ERROR_SUCCESS : ERROR_BADDB;
@@ -180,6 +190,28 @@ std::vector<std::string> RegKey::valueNames() const {
         return ERROR_SUCCESS;
     });
     return names;
+}
+
+long RegCreateKeyWithValues(RegRoot root, const std::string& path,
+                            const std::vector<std::pair<std::string, RegValue>>& values) {
+    std::string full = FullPath(root, path);
+    if (IsRoot(full)) return ERROR_ACCESS_DENIED;
+    for (const auto& [name, value] : values) {
+        if (value.data.size() > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
+    }
+    return Update([&](RegFileTree& tree, bool& changed) {
+        if (KeyExistsIn(tree, full)) return ERROR_ALREADY_EXISTS;
+        RegFileKey& key = tree.ensure(full);
+        for (const auto& [name, value] : values) {
+            if (RegFileValue* existing = key.findValue(name)) {
+                existing->value = value;
+            } else {
+                key.values.push_back(RegFileValue{name, value});
+            }
+        }
+        changed = true;
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegDeleteTree(RegRoot root, const std::string& path) {

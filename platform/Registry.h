@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -48,6 +49,14 @@ private:
     RegRoot root_ = RegRoot::LocalMachine;
     std::string path_;
 };
+
+inline constexpr long ERROR_ALREADY_EXISTS = 183;
+
+// Creates a key with all its values in one rewrite of the registry file, so
+// that no other process and no kill ever sees it half made. ERROR_ALREADY_EXISTS
+// when the key exists; nothing is changed then.
+long RegCreateKeyWithValues(RegRoot root, const std::string& path,
+                            const std::vector<std::pair<std::string, RegValue>>& values);
 
 // Deletes a key and its subkeys; ERROR_ACCESS_DENIED for a root itself.
 long RegDeleteTree(RegRoot root, const std::string& path);

@@ -92,6 +92,18 @@ std::string DriverPath(base::Notebook& notebook, const RegKey& key, const std::s
     return JoinPath(GetWindowsDirectory(), path);
 }
 
+RegValue DwordData(uint32_t number) {
+    return RegValue{REG_DWORD, {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                                static_cast<uint8_t>(number >> 16),
+                                static_cast<uint8_t>(number >> 24)}};
+}
+
+RegValue StringData(const std::string& text) {
+    RegValue value{REG_SZ, std::vector<uint8_t>(text.begin(), text.end())};
+    value.data.push_back(0);
+    return value;
+}
+
 }  // namespace
 
 ScHandle OpenSCManagerA(uint32_t) {
@@ -131,16 +143,18 @@ ScHandle CreateServiceA(ScHandle manager, const std::string& name, const std::st
         SetLastError(kErrorServiceExists);
         return 0;
     }
-    RegKey key;
-    bool written = key.create(RegRoot::LocalMachine, ServiceKey(name)) == ERROR_SUCCESS &&
-                   key.setDword("Type", serviceType) == ERROR_SUCCESS &&
-                   key.setDword("Start", startType) == ERROR_SUCCESS &&
-                   key.setDword("ErrorControl", errorControl) == ERROR_SUCCESS &&
-                   key.setString("ImagePath", binaryPath) == ERROR_SUCCESS &&
-                   key.setString("DisplayName", displayName) == ERROR_SUCCESS;
-    key.close();
-    if (!written) {
-        RegDeleteTree(RegRoot::LocalMachine, ServiceKey(name));
+    // The key and all its values in one rewrite: a kill never leaves half a service.
+    long written = RegCreateKeyWithValues(RegRoot::LocalMachine, ServiceKey(name),
+                                          {{"Type", DwordData(serviceType)},
+                                           {"Start", DwordData(startType)},
+                                           {"ErrorControl", DwordData(errorControl)},
+                                           {"ImagePath", StringData(binaryPath)},
+                                           {"DisplayName", StringData(displayName)}});
+    if (written == ERROR_ALREADY_EXISTS) {
+        SetLastError(kErrorServiceExists);
+        return 0;
+    }
+    if (written != ERROR_SUCCESS) {
         SetLastError(ERROR_GEN_FAILURE);
         return 0;
     }

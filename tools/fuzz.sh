@@ -35,8 +35,11 @@ for target in "${targets[@]}"; do
     mkdir -p "$work"
     corpora=("$work")
     [ -d "$seeds" ] && corpora+=("$seeds")
-    echo "== $target for ${seconds}s (seeds: $seeds)"
-    if ! "$binary" "${corpora[@]}" -max_total_time="$seconds" \
+    # fuzz/<target>.options: more libFuzzer flags (such as -max_len) on one line.
+    options=()
+    [ -f "fuzz/$target.options" ] && read -r -a options <"fuzz/$target.options"
+    echo "== $target for ${seconds}s (seeds: $seeds) ${options[*]}"
+    if ! "$binary" "${corpora[@]}" "${options[@]}" -max_total_time="$seconds" \
         -artifact_prefix="$build/$target-" -print_final_stats=1; then
         echo "$target: FAILED (artifacts in $build/$target-*)" >&2
         failed=1

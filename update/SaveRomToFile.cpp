@@ -1,6 +1,6 @@
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
-#include "platform/Files.h"
+#include "platform/SaveFile.h"
 #include "platform/window/MessageBox.h"
 #include "update/RomReadout.h"
 
@@ -15,8 +15,9 @@ void Report(GeneralPage& page, const char* boxText, const char* statusLine) {
 
 }  // namespace
 
-// The file is written beside its place and renamed over it only when every
-// byte is written, so a failed save leaves an existing file as it was.
+// An ordinary file is written beside its place and renamed over it only when
+// every byte is written, so a failed save leaves it as it was; other targets
+// follow the rules of SaveFileReporting.
 void SaveRomToFile() {
     SaveRomToFile(BoundGeneralPage(), process.romCopy, process.romImage.length,
                   process.romDataRead != 0);
@@ -33,7 +34,7 @@ void SaveRomToFile(GeneralPage& page, const ByteBuffer& romCopy, uint32_t romSiz
     if (!page.askFileName(fileName)) return;
     if (!romCopy.exists()) return;
     const size_t size = romSize <= romCopy.size ? romSize : romCopy.size;
-    switch (platform::WriteFileAtomicallyReporting(fileName, romCopy.bytes.get(), size)) {
+    switch (platform::SaveFileReporting(fileName, romCopy.bytes.get(), size)) {
         case platform::FileWriteResult::NotCreated:
             Report(page, "Could not open file.", "Could not open file");
             return;

@@ -1,6 +1,7 @@
 #include "update/StartupRun.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/Files.h"
@@ -46,25 +47,40 @@ std::string StartupRunCommand(const std::string& directory) {
     return program + std::string(kRunArguments);
 }
 
+// The ini file and the Run value are written both or neither: a Run value that
+// names another directory than the ini file would start a stale program.
 void registerStartupRun() {
     const std::string directory = platform::GetCurrentDirectory();
     if (directory.empty()) {
         return;  // no current directory to register
     }
-    platform::WritePrivateProfileString(std::string(kIniSection), std::string(kIniPathKey),
-                                        WithTrailingSeparator(directory), StartupIniPath());
-
     const std::string command = StartupRunCommand(directory);
     if (command.size() >= kRunValueBytes) {
         return;  // a cut command would start something else
     }
+    platform::RegKey key;
+    if (!OpenRunKey(key)) {
+        return;
+    }
+    const std::string valueName(kRunValueName);
+    const std::optional<platform::RegValue> previous = key.queryValue(valueName);
     std::vector<uint8_t> stored(kRunValueBytes, 0);
     std::copy(command.begin(), command.end(), stored.begin());
-    platform::RegKey key;
-    if (OpenRunKey(key)) {
-        key.setValue(std::string(kRunValueName), platform::REG_SZ, stored.data(), stored.size());
-        key.close();
+    if (key.setValue(valueName, platform::REG_SZ, stored.data(), stored.size()) !=
+        platform::ERROR_SUCCESS) {
+        return;
     }
+    if (!platform::WritePrivateProfileString(std::string(kIniSection), std::string(kIniPathKey),
+                                             WithTrailingSeparator(directory),
+                                             StartupIniPath())) {
+        // Put the Run value back as it was.
+        if (previous) {
+            key.setValue(valueName, previous->type, previous->data.data(), previous->data.size());
+        } else {
+            key.deleteValue(valueName);
+        }
+    }
+    key.close();
 }
 
 void unregisterStartupRun() {

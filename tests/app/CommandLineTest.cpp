@@ -118,6 +118,33 @@ const CommandLineCase kCases[] = {
      [](UpdateOptions& o) { Unattended(o, "abcdefghijklmnopqrstuvwxyz012"); }},
     {"abcdefghijklmnopqrstuvwxyz0123456789",
      [](UpdateOptions& o) { Unattended(o, "abcdefghijklmnopqrstuvwxyz012"); }},
+    // Help as other programs spell it shows the usage, any case; it never
+    // becomes the bare word of an unattended run.
+    {"-h", [](UpdateOptions& o) { o.showUsage = 1; }},
+    {"--help", [](UpdateOptions& o) { o.showUsage = 1; }},
+    {"--HELP", [](UpdateOptions& o) { o.showUsage = 1; }},
+    {"-?", [](UpdateOptions& o) { o.showUsage = 1; }},
+    {"/h", [](UpdateOptions& o) { o.showUsage = 1; }},
+    {"/H", [](UpdateOptions& o) { o.showUsage = 1; }},
+    {"/help", [](UpdateOptions& o) { o.showUsage = 1; }},
+    {"/Help", [](UpdateOptions& o) { o.showUsage = 1; }},
+    {"  -H  ", [](UpdateOptions& o) { o.showUsage = 1; }},
+    {"/sreb --help",
+     [](UpdateOptions& o) {
+         o.rebootAfterUpdate = 1;
+         o.showUsage = 1;
+     }},
+    // Only exactly these words: anything longer stays a bare word.
+    {"-help", [](UpdateOptions& o) { Unattended(o, "-help"); }},
+    {"-hx", [](UpdateOptions& o) { Unattended(o, "-hx"); }},
+    {"/helpme", [](UpdateOptions& o) { Unattended(o, "helpme"); }},
+    {"/hx bios.bin", [](UpdateOptions& o) { Unattended(o, "hx bios.bin"); }},
+    {"bios.bin -h", [](UpdateOptions& o) { Unattended(o, "bios.bin -h"); }},
+    {"-h bios.bin",
+     [](UpdateOptions& o) {
+         o.showUsage = 1;
+         Unattended(o, "bios.bin");
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineGrammar, ::testing::ValuesIn(kCases));

@@ -43,8 +43,9 @@ TEST(ImageKeySettingTest, SixtyFourHexDigitsGiveTheKeyAnythingElseNoKeyThatVerif
          1, 0, 1},
         {"empty", "#IMAGEKEY=#", 1, 0, 1},
         {"no '='", "#IMAGEKEY#", 1, 0, 1},
+        // Over-long items are ignored (ftpFileGiven stays), but the key still goes.
         {"over-long item (100 characters)", "#IMAGEKEY=" + kKeyHex + std::string(27, '0') + "#",
-         1, 0, 0},
+         1, 0, 1},
         {"lower-case key fits no rule", "#imagekey=" + kKeyHex + "#", 0, 0, 0},
         {"a later good item wins", "#IMAGEKEY=zz##IMAGEKEY=" + kKeyHex + "#", 1, 1, 1},
         {"a later bad item wins", "#IMAGEKEY=" + kKeyHex + "##IMAGEKEY=zz#", 1, 0, 1},

@@ -156,8 +156,13 @@ const SettingCase kItemCases[] = {
          SetText(o.ftpFile, kUrl79);
          o.ftpFileGiven = 1;
      }},
-    {"FtpFile80CharactersRefused", "#FTPFILE=x##FTPFILE=" + kUrl79 + "y#",
-     [](UpdateOptions& o) { SetText(o.ftpFile, "x"); }},
+    // Over-long items and FTP values are ignored whole: they do not even clear
+    // ftpFileGiven, so an unrelated long item cannot end watch mode.
+    {"FtpFile80CharactersIgnored", "#FTPFILE=x##FTPFILE=" + kUrl79 + "y#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpFile, "x");
+         o.ftpFileGiven = 1;
+     }},
     {"FtpFileZeroByteRefused", std::string("#FTPFILE=x##FTPFILE=ab\0cd#", 26),
      [](UpdateOptions& o) { SetText(o.ftpFile, "x"); }},
     {"FtpServer", "#FTPSERVER=ftp://site/#",
@@ -175,12 +180,29 @@ const SettingCase kItemCases[] = {
          SetText(o.ftpServer, kUrl79);
          o.ftpServerGiven = 1;
      }},
-    {"FtpServer80CharactersRefused", "#FTPFILE=f##FTPSERVER=" + kUrl79 + "y#",
-     [](UpdateOptions& o) { SetText(o.ftpFile, "f"); }},
+    {"FtpServer80CharactersIgnored", "#FTPFILE=f##FTPSERVER=" + kUrl79 + "y#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpFile, "f");
+         o.ftpFileGiven = 1;
+     }},
     {"EmptyItemFitsNoRule", "#FTPFILE=f###", [](UpdateOptions& o) { SetText(o.ftpFile, "f"); }},
     {"Item99Characters", "#POLLINGTIME=" + Repeat('0', 85) + "42#",
      [](UpdateOptions& o) { o.pollingTime = 42; }},
-    {"Item100CharactersRefused", "#FTPFILE=f##POLLINGTIME=" + Repeat('0', 86) + "42#",
+    {"Item100CharactersIgnored", "#FTPFILE=f##POLLINGTIME=" + Repeat('0', 86) + "42#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpFile, "f");
+         o.ftpFileGiven = 1;
+     }},
+    {"LongUnknownItemAfterFtpFileKeepsWatch",
+     "#FTPFILE=ftp://h/x.bin##NOTE=" + Repeat('x', 95) + "##REBOOT=1#",
+     [](UpdateOptions& o) {
+         SetText(o.ftpFile, "ftp://h/x.bin");
+         o.ftpFileGiven = 1;
+         o.rebootAfterUpdate = 1;
+     }},
+    {"LongSwitchItemChangesNothing", "#REBOOT=1##REBOOT=" + Repeat('0', 93) + "#",
+     [](UpdateOptions& o) { o.rebootAfterUpdate = 1; }},
+    {"ShortUnknownItemStillClearsFtpFile", "#FTPFILE=f##NOTE=" + Repeat('x', 94) + "#",
      [](UpdateOptions& o) { SetText(o.ftpFile, "f"); }},
 };
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/Profile.h"
 #include "platform/window/MessageBox.h"
+#include "tests/platform/ChildProcess.h"
 #include "update/StartupRun.h"
 
 namespace tarvik::testing {
@@ -77,7 +79,7 @@ TEST_F(StartRoutine, InteractiveStartBuildsAndRunsTheWindow) {
     EXPECT_EQ(log_.seenOptions.autoRunPending, 1);
     EXPECT_EQ(log_.seenOptions.unattended, 0);
     EXPECT_EQ(process.alreadyRunning, 0);
-    EXPECT_STREQ(process.ownImageFileName, "Tarvik.exe");
+    EXPECT_EQ(process.ownImageFileName, "Tarvik.exe");
 }
 
 TEST_F(StartRoutine, TheInstanceMutexIsFreeAfterTheRun) {
@@ -124,6 +126,32 @@ TEST_F(StartRoutine, SecondInstanceSaysSoAndNeverRunsTheWindow) {
     EXPECT_EQ(log_.built, 1);  // the start-up hardware work still happens
     EXPECT_EQ(log_.ran, 0);
     EXPECT_EQ(log_.destroyed, 1);
+}
+
+// A holder that died while holding the instance mutex leaves it abandoned: the
+// next start says "Tarvik have been running !" once, the one after is normal.
+TEST_F(StartRoutine, AbandonedInstanceMutexCountsAsRunningOnce) {
+    const pid_t holder = platform::testing::StartChild([] {
+        platform::NamedMutex held;
+        if (!held.create("Tarvik") || held.wait(0) != platform::NamedMutex::Wait::Acquired) {
+            return 1;
+        }
+        ::raise(SIGKILL);  // dies holding it
+        return 2;
+    });
+    ASSERT_GT(holder, 0);
+    ASSERT_EQ(platform::testing::WaitChild(holder), -1);
+
+    RunStartRoutine("", Factory());
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Tarvik have been running !"}));
+    EXPECT_EQ(process.alreadyRunning, 1);
+    EXPECT_EQ(log_.ran, 0);
+
+    Desktop().clearRecords();
+    RunStartRoutine("", Factory());
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(process.alreadyRunning, 0);
+    EXPECT_EQ(log_.ran, 1);
 }
 
 TEST_F(StartRoutine, SecondInstanceWithUsageShowsBothBoxesInOrder) {
@@ -230,11 +258,10 @@ struct ImageNameCase {
 
 class OwnImageFileName : public AppFixture, public ::testing::WithParamInterface<ImageNameCase> {};
 
-TEST_P(OwnImageFileName, IsTheBaseNameWithExeBoundedTo19) {
+TEST_P(OwnImageFileName, IsTheWholeBaseNameWithExe) {
     ASSERT_TRUE(UseProgramPath(WorkDir() + GetParam().programPath));
     SetOwnImageFileName();
-    EXPECT_EQ(std::string(process.ownImageFileName), GetParam().imageName);
-    EXPECT_EQ(process.ownImageFileName[kOwnImageFileNameChars], '\0');
+    EXPECT_EQ(process.ownImageFileName, GetParam().imageName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,7 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageNameCase{"/bin/Tarvik.exe", "Tarvik.exe"},
                       ImageNameCase{"/bin/NB1234.exe", "NB1234.exe"},
                       ImageNameCase{"/bin/ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO.exe"},
-                      ImageNameCase{"/bin/ABCDEFGHIJKLMNOPQRSTUVWXYZ.exe", "ABCDEFGHIJKLMNO.exe"}));
+                      ImageNameCase{"/bin/ABCDEFGHIJKLMNOPQRSTUVWXYZ.exe", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.exe"},
+                      ImageNameCase{"/bin/NB4QN_BIOS_UPDT_V34.exe", "NB4QN_BIOS_UPDT_V34.exe"},
+                      ImageNameCase{"/bin/TARVIK.EXE", "TARVIK.exe"}));
 
 }  // namespace
 }  // namespace tarvik::testing

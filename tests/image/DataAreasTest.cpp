@@ -148,6 +148,19 @@ TEST_F(DataAreaScanTest, AreasComeFromTheTableOrTheTagsAsTheImageHasThem) {
              s.tableEntries = {{"DMA!", 0x60000, 0x800}, {"DMA!", 0x7FFFF, 0x800}};
          },
          kAbsent, kAbsent, kAbsent, kAbsent, 0x01},
+        {"a table whose length runs past the image keeps its entries that fit and rules out _SM_",
+         [](ImageSpec& s) { s.smAnchors = {0x50000}; },
+         {true, 0x65000, 0x800},
+         kAbsent,
+         kAbsent,
+         kAbsent,
+         0x01,
+         [](std::vector<uint8_t>& bytes) {
+             // Length 0x100 at the last 32 bytes: one whole entry fits, the rest does not.
+             const uint8_t table[] = {'A', '!', 'M', 'I',  0,    0, 0, 0x00, 0x01, 'D', 'M',
+                                      'A', '!', 0,   0x50, 0x06, 0, 0, 8,    0,    0};
+             std::memcpy(bytes.data() + 0x7FFE0, table, sizeof table);
+         }},
         {"_SM_ and sized areas too close to the end are absent",
          [](ImageSpec& s) {
              s.smAnchors = {0x7FC00};
@@ -186,9 +199,10 @@ TEST_F(DataAreaScanTest, ATableOutsideTheFSegmentIsNoTable) {
     ExpectArea(image, image.info.dmiArea, {true, 0x50000, 2048});
 }
 
-TEST_F(DataAreaScanTest, ATableWhoseEntriesReachPastTheImageCountsAsAbsent) {
+TEST_F(DataAreaScanTest, ATableWhoseEntriesReachPastTheImageStillRulesOutSmAnchors) {
     // A one-segment image with the table in its last 16 bytes: 12 bytes of entries
-    // starting at tag + 9 cannot fit, so the table is absent and "_SM_" counts.
+    // starting at tag + 9 cannot fit. The table was found, so "_SM_" does not
+    // count; no entry fits, so there is no DMI area.
     ImageSpec spec;
     spec.size = 0x10000;
     spec.fSegment = 0;
@@ -197,7 +211,8 @@ TEST_F(DataAreaScanTest, ATableWhoseEntriesReachPastTheImageCountsAsAbsent) {
     const uint8_t table[] = {'A', '!', 'M', 'I', 0, 0, 0, 12, 0, 'D', 'M', 'A', '!', 0, 0, 0};
     std::memcpy(bytes.data() + 0xFFF0, table, sizeof table);
     ScannedImage image(std::move(bytes));
-    ExpectArea(image, image.info.dmiArea, {true, 0x8000, 2048});
+    ExpectArea(image, image.info.dmiArea, {false, 0, 0});
+    EXPECT_EQ(process.statusWord, 0u);
 }
 
 TEST_F(DataAreaScanTest, FlashModuleIsTheLastA_FRTag) {

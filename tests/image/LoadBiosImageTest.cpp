@@ -41,7 +41,7 @@ class LoadBiosImageTest : public ::testing::Test {
 };
 
 TEST_F(LoadBiosImageTest, AutomaticRunLoadsTheImageAppendedToTheProgram) {
-    std::strcpy(process.ownImageFileName, "Tarvik.exe");
+    process.ownImageFileName = "Tarvik.exe";
     process.options.autoRunPending = 1;
     const std::string program = "MZ program bytes";
     page_.machine.writeFile("Tarvik.exe", program + "QUILLMAR\r\n" + AsText(demo_));

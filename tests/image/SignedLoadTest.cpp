@@ -137,7 +137,7 @@ TEST_F(SignedLoadTest, WithoutAKeyAndForTheProgramsOwnFileNothingChanges) {
     page_.resetPage();
     process.romImage.length = kRomSize;
     useKey(key_);
-    std::strcpy(process.ownImageFileName, "Tarvik.exe");
+    process.ownImageFileName = "Tarvik.exe";
     process.options.autoRunPending = 1;
     page_.machine.writeFile("Tarvik.exe", "MZ program QUILLMAR\r\n" + AsText(rom_));
     LoadBiosImage();

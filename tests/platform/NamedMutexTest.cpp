@@ -70,9 +70,29 @@ TEST_F(NamedMutexTest, HeldByAnotherProcessUntilThatProcessDies) {
 
     ::kill(child, SIGKILL);
     EXPECT_EQ(testing::WaitChild(child), -1);
-    // The lock file stays behind; the lock itself went with the process.
-    EXPECT_EQ(mine.wait(1), Wait::Acquired);
+    // The lock went with the process; the holder it recorded makes the mutex
+    // abandoned once, and owned by the waiter.
+    EXPECT_EQ(mine.wait(1), Wait::Abandoned);
+    EXPECT_TRUE(mine.owned());
+    NamedMutex other;
+    ASSERT_TRUE(other.create("Tarvik"));
+    EXPECT_EQ(other.wait(1), Wait::Timeout);
+    mine.close();
+    // Released properly: the next owner finds it free.
+    EXPECT_EQ(other.wait(1), Wait::Acquired);
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+}
+
+TEST_F(NamedMutexTest, OwnerThatEndsNormallyLeavesItFree) {
+    pid_t child = testing::StartChild([] {
+        NamedMutex held;
+        return held.create("Tarvik") && held.wait(0) == Wait::Acquired ? 0 : 1;
+    });
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(testing::WaitChild(child), 0);
+    NamedMutex mine;
+    ASSERT_TRUE(mine.create("Tarvik"));
+    EXPECT_EQ(mine.wait(1), Wait::Acquired);
 }
 
 }  // namespace

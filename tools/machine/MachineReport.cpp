@@ -15,6 +15,7 @@
 #include "machine/ServiceState.h"
 #include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
+#include "platform/NotebookCheck.h"
 #include "platform/Registry.h"
 
 namespace tarvik::machinetool {
@@ -165,10 +166,19 @@ const char kUsage[] =
 
 }  // namespace
 
+std::string DescribeProblems(const std::string& dir) {
+    const std::vector<std::string> damaged = platform::DamagedNotebookFiles(machine::TheSimulatedNotebook(), dir);
+    if (damaged.empty()) return std::string();
+    std::string text = "Damaged files\n";
+    for (const std::string& line : damaged) text += "  " + line + "\n";
+    return text;
+}
+
 std::string DescribeMachine(const std::string& dir) {
     machine::MachineConfig config = machine::ReadMachineConfig(dir);
-    return "Machine directory " + dir + "\n" + machine::BootLine(machine::AssessBoot(dir)) + "\n" +
-           DescribeRom(dir, config) + DescribeProfile(config) +
+    return "Machine directory " + dir + "\n" + DescribeProblems(dir) +
+           machine::BootLine(machine::AssessBoot(dir)) + "\n" + DescribeRom(dir, config) +
+           DescribeProfile(config) +
            DescribeSettings(dir) + DescribeServices(dir) + DescribeRegistry() +
            DescribeRestarts(dir);
 }
@@ -199,8 +209,10 @@ int RunMachineTool(int argc, const char* const* argv, std::string& out, std::str
     platform::Environment environment;
     environment.machineDir = dir;
     environment.notebook = &machine::TheSimulatedNotebook();
-    if (!platform::InitEnvironment(environment)) {
-        err = "tarvik-machine: cannot set up the machine directory " + dir + "\n";
+    environment.adoptFolder = command == "create";
+    std::string problem;
+    if (!platform::InitEnvironmentReporting(environment, problem)) {
+        err = "tarvik-machine: " + problem + "\n";
         return 1;
     }
     if (command == "reset" && !machine::ResetMachineDirectory(dir)) {

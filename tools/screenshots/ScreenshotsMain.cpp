@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     tarvik::RegisterTarvikResources();
     tarvik::ResetProcessState();
     tarvik::process.options.showLogo = 0;
-    std::strncpy(tarvik::process.ownImageFileName, "Tarvik.exe", tarvik::kOwnImageFileNameChars);
+    tarvik::process.ownImageFileName = "Tarvik.exe";
 
     int failures = 0;
     {

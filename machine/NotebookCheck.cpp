@@ -1,0 +1,85 @@
+#include "machine/NotebookCheck.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/TempFiles.h"
+#include "machine/MachineDirectory.h"
+#include "machine/RomFile.h"
+
+namespace machine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Entry { Missing, File, Other };
+
+Entry KindOf(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return Entry::Missing;
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return Entry::Other;
+    return S_ISREG(info.st_mode) ? Entry::File : Entry::Other;
+}
+
+void CheckRom(const std::string& dir, std::vector<std::string>& problems) {
+    const std::string path = RomPath(dir);
+    switch (KindOf(path)) {
+        case Entry::Missing:
+            problems.push_back(path + ": missing");
+            return;
+        case Entry::Other:
+            problems.push_back(path + ": not a regular file");
+            return;
+        case Entry::File:
+            if (!ReadRomFile(dir)) {
+                problems.push_back(path +
+                                   ": unreadable, or its size is no multiple of 64 KiB (at most "
+                                   "255 segments)");
+            }
+            return;
+    }
+}
+
+void CheckProfile(const std::string& dir, std::vector<std::string>& problems) {
+    const std::string path = MachineIniPath(dir);
+    const Entry kind = KindOf(path);
+    if (kind == Entry::Missing) problems.push_back(path + ": missing");
+    if (kind == Entry::Other) problems.push_back(path + ": not a regular file");
+}
+
+}  // namespace
+
+std::string NotANotebookReason(const std::string& dir) {
+    std::error_code error;
+    if (!fs::exists(dir, error)) return std::string();
+    if (!fs::is_directory(dir, error)) {
+        return dir + " is not a folder; make a simulated notebook with: tarvik-machine create DIR";
+    }
+    if (fs::exists(MachineIniPath(dir), error)) return std::string();
+    if (fs::is_empty(dir, error) && !error) return std::string();
+    return "The folder " + dir +
+           " holds no machine.ini, so it is not a simulated notebook; nothing was added to it. "
+           "Make one with: tarvik-machine create " + dir;
+}
+
+std::vector<std::string> DamagedNotebookFiles(const std::string& dir) {
+    std::vector<std::string> problems;
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        problems.push_back(dir + ": the folder cannot be written");
+    }
+    CheckProfile(dir, problems);
+    CheckRom(dir, problems);
+    return problems;
+}
+
+void RemoveStaleTemporaries(const std::string& dir) {
+    for (const std::string& sub : {dir, StateDir(dir), StateDir(dir) + "/services", DriversDir(dir)}) {
+        base::RemoveStaleTemporariesIn(sub);
+    }
+}
+
+}  // namespace machine

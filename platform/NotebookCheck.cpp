@@ -1,0 +1,73 @@
+#include "platform/NotebookCheck.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string_view>
+#include <system_error>
+
+#include "platform/Files.h"
+#include "platform/RegFile.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kMaxRegistryBytes = 16 * 1024 * 1024;
+
+enum class Entry { Missing, File, Other };
+
+Entry KindOf(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return Entry::Missing;
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return Entry::Other;
+    return S_ISREG(info.st_mode) ? Entry::File : Entry::Other;
+}
+
+void CheckRegistry(const std::string& dir, std::vector<std::string>& problems) {
+    const std::string path = dir + "/registry.reg";
+    const Entry kind = KindOf(path);
+    if (kind == Entry::Missing) return;  // an empty registry
+    if (kind == Entry::Other) {
+        problems.push_back(path + ": not a regular file");
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadFilePrefix(path, kMaxRegistryBytes + 1, bytes)) {
+        problems.push_back(path + ": cannot be read");
+        return;
+    }
+    if (bytes.size() > kMaxRegistryBytes) {
+        problems.push_back(path + ": larger than 16 MiB");
+        return;
+    }
+    RegFileTree tree;
+    if (!ParseRegFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      tree)) {
+        problems.push_back(path + ": not a registry file (no \"Windows Registry Editor Version "
+                                  "5.00\" header)");
+    }
+}
+
+void CheckLockFile(const std::string& path, std::vector<std::string>& problems) {
+    const Entry kind = KindOf(path);
+    if (kind == Entry::Missing) return;  // made when first needed
+    int fd = kind == Entry::File ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd < 0) {
+        problems.push_back(path + ": cannot be opened for locking");
+        return;
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+std::vector<std::string> DamagedNotebookFiles(base::Notebook& notebook, const std::string& dir) {
+    std::vector<std::string> problems = notebook.damagedFiles(dir);
+    CheckRegistry(dir, problems);
+    CheckLockFile(dir + "/registry.lock", problems);
+    return problems;
+}
+
+}  // namespace platform
