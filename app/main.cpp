@@ -102,11 +102,13 @@ int main(int argc, char** argv) {
     if (!platform::InitEnvironmentReporting(environment, problem)) {
         const std::string text = "Tarvik cannot start: " + problem;
         std::fprintf(stderr, "%s\n", text.c_str());
-        platform::MessageBox(nullptr, text, nullptr, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        platform::MessageBox(nullptr, text, nullptr,
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return 1;
     }
     // A damaged notebook file is named before the driver fails on it.
-    for (const std::string& damaged : platform::DamagedNotebookFiles(notebook, environment.machineDir)) {
+    for (const std::string& damaged :
+         platform::DamagedNotebookFiles(notebook, environment.machineDir)) {
         std::fprintf(stderr, "Tarvik: damaged notebook file %s\n", damaged.c_str());
     }
 

@@ -13,7 +13,7 @@ namespace base {
 inline constexpr uint32_t kInfiniteWait = 0xFFFFFFFFu;
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual uint64_t nowMs() = 0;
     virtual void sleepMs(uint32_t ms) = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     uint64_t nowMs() override;
     void sleepMs(uint32_t ms) override;
     bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
@@ -38,7 +38,7 @@ public:
 // first gives other threads a real millisecond to wake it, so that polling
 // threads never spin a core. Thread-safe.
 class VirtualClock : public Clock {
-public:
+  public:
     uint64_t nowMs() override;
     void sleepMs(uint32_t ms) override;
     bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
@@ -46,7 +46,7 @@ public:
     void advance(uint64_t ms);
     uint64_t sleptMs() const;  // total of all sleeps, for tests
 
-private:
+  private:
     mutable std::mutex mutex_;
     uint64_t now_ = 0;
     uint64_t slept_ = 0;

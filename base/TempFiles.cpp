@@ -47,7 +47,9 @@ std::string NameHash(const std::string& name) {
 }
 
 // ".tvk<hash>-" for a target name.
-std::string ShortPrefix(const std::string& name) { return std::string(kPrefix) + NameHash(name) + "-"; }
+std::string ShortPrefix(const std::string& name) {
+    return std::string(kPrefix) + NameHash(name) + "-";
+}
 
 bool IsShortTemporaryName(const std::string& name) {
     return name.size() == kPrefix.size() + kHashDigits + 1 + kRandomChars &&

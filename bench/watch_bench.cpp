@@ -15,8 +15,8 @@
 
 #include "core/UpdateOptions.h"
 #include "image/ImageSignature.h"
-#include "tests/support/servers/LocalServers.h"
 #include "machine/images/ImageBuilder.h"
+#include "tests/support/servers/LocalServers.h"
 #include "tools/imagebuilder/ImageSigning.h"
 #include "watch/DownloadImage.h"
 #include "watch/PollFetch.h"

@@ -42,8 +42,8 @@ struct ProcessState {
     uint32_t statusWord = 0;  // areasFound | startupStatus
     BiosImageInfo newImage;
     BiosImageInfo romImage;
-    ByteBuffer imageBuffer;  // romSize + 2 MiB, receives loaded files
-    ByteBuffer romCopy;      // romSize bytes of the ROM as last read
+    ByteBuffer imageBuffer;   // romSize + 2 MiB, receives loaded files
+    ByteBuffer romCopy;       // romSize bytes of the ROM as last read
     int32_t romDataRead = 0;  // 1 when romCopy holds bytes read from the ROM
     PasswordEntry passwordEntry;
     int32_t quietCheck = 0;

@@ -164,8 +164,8 @@ bool GetIdeInfo(int drive, uint16_t& cx, uint8_t& dh, uint8_t& siLow) {
 
 bool GetSerialPort(int port, uint8_t& status, uint16_t& cx, uint8_t& dl, uint8_t& dh) {
     BiosCallBlock reply;
-    if (!CallWithStatusFirst("GetSerialPort", ServiceRequest(kSystemGroup, HighLow(port, 0x02)), reply,
-                   status)) {
+    if (!CallWithStatusFirst("GetSerialPort", ServiceRequest(kSystemGroup, HighLow(port, 0x02)),
+                             reply, status)) {
         return false;
     }
     status = Al(reply);
@@ -183,7 +183,8 @@ bool GetParellelPort(uint8_t& status, uint16_t& cx, uint8_t& dl, uint8_t& out4, 
         return false;
     }
     BiosCallBlock reply;
-    if (!CallWithStatusFirst("GetParellelPort", ServiceRequest(kSystemGroup, 0x0003), reply, status)) {
+    if (!CallWithStatusFirst("GetParellelPort", ServiceRequest(kSystemGroup, 0x0003), reply,
+                             status)) {
         return false;
     }
     status = Al(reply);
@@ -282,7 +283,8 @@ bool AskPowerOnPasswd(uint8_t& status) {
 }
 
 bool DisablePowerOnPasswd(uint8_t& status) {
-    return CallCarriedOutWithStatus("DisablePowerOnPasswd", ServiceRequest(kSystemGroup, 0x0007), status);
+    return CallCarriedOutWithStatus("DisablePowerOnPasswd", ServiceRequest(kSystemGroup, 0x0007),
+                                    status);
 }
 
 bool SetChkPowerOnPasswd(int mode, const uint8_t* password, int count, uint8_t& status) {
@@ -408,7 +410,8 @@ bool GetSystemSuspendTimer(uint8_t& value) {
 
 bool GetBrightnessContrastRange(uint8_t& ch, uint8_t& cl, uint8_t& dh, uint8_t& dl) {
     BiosCallBlock reply;
-    if (!CallCarriedOut("GetBrightnessContrastRange", ServiceRequest(kDisplayGroup, 0x0008), reply)) {
+    if (!CallCarriedOut("GetBrightnessContrastRange", ServiceRequest(kDisplayGroup, 0x0008),
+                        reply)) {
         return false;
     }
     ch = Ch(reply);
@@ -459,7 +462,8 @@ bool CheckMonitorConnected() {
 
 bool WSBICheck(uint8_t& status, uint16_t& version) {
     BiosCallBlock reply;
-    if (!CallWithStatusFirst("WSBICheck", ServiceRequest(kSystemGroup, 0x0000), reply, status)) return false;
+    if (!CallWithStatusFirst("WSBICheck", ServiceRequest(kSystemGroup, 0x0000), reply, status))
+        return false;
     version = Bx(reply);
     return true;
 }
@@ -468,8 +472,8 @@ bool SetHotkeyButton(int value) { return SetInBh("SetHotkeyButton", kDisplayGrou
 
 bool CMOSChecksum(int mode, uint8_t& status) {
     BiosCallBlock reply;
-    return CallWithStatusFirst("CMOSChecksum", ServiceRequest(kSystemGroup, HighLow(mode, 0x12)), reply,
-                     status);
+    return CallWithStatusFirst("CMOSChecksum", ServiceRequest(kSystemGroup, HighLow(mode, 0x12)),
+                               reply, status);
 }
 
 bool LoadSetupDefault() {

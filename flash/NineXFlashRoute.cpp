@@ -56,8 +56,7 @@ class NineXRoute final : public FlashRoute {
 
     // The driver takes the registers only; the reply gets status and registers
     // and nothing else.
-    bool callBios(const BiosCallBlock& request, BiosCallBlock& reply,
-                  const char*) const override {
+    bool callBios(const BiosCallBlock& request, BiosCallBlock& reply, const char*) const override {
         if (request.get8(bios_call::kByte40) != 0 || request.get8(bios_call::kByte41) != 0) {
             return false;
         }

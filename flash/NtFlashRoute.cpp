@@ -90,8 +90,7 @@ class NtRoute final : public FlashRoute {
         request.set32(bios_call::kWorkAreaAddress, job.workAreaAddress);
         request.set32(bios_call::kRomFlags, job.romFlags);
         BiosCallBlock reply;
-        return SendNtRequest(kIoctlNtProgram, request, reply, caption) &&
-               flashReplyAccepted(reply);
+        return SendNtRequest(kIoctlNtProgram, request, reply, caption) && flashReplyAccepted(reply);
     }
 
     bool forcedRestart() const override { return true; }

@@ -1,8 +1,8 @@
 // The one place that chooses the flash route from the OS class.
 
+#include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
-#include "core/ProcessState.h"
 
 namespace tarvik {
 

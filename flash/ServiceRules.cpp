@@ -18,7 +18,7 @@ bool CallCarriedOut(const char* name, const BiosCallBlock& request, BiosCallBloc
 }
 
 bool CallWithStatusFirst(const char* name, const BiosCallBlock& request, BiosCallBlock& reply,
-               uint8_t& first) {
+                         uint8_t& first) {
     if (!CallBios(request, reply, name)) return false;
     first = Ah(reply);
     return !reply.refused();

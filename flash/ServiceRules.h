@@ -14,7 +14,7 @@ BiosCallBlock ServiceRequest(uint32_t eax, uint32_t ebx);
 bool CallCarriedOut(const char* name, const BiosCallBlock& request, BiosCallBlock& reply);
 // AH goes to first before anything else; then as CallCarriedOut.
 bool CallWithStatusFirst(const char* name, const BiosCallBlock& request, BiosCallBlock& reply,
-               uint8_t& first);
+                         uint8_t& first);
 // AH goes to status; true exactly when AH is 0.
 bool CallWithStatus(const char* name, const BiosCallBlock& request, uint8_t& status);
 // As CallCarriedOut, then AH goes to status and must be 0.

@@ -2,11 +2,11 @@
 // against the demo ROM, and keeping in both directions. Every field read must
 // stay inside the bytes given.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
-#include <algorithm>
 
 #include "core/ProcessState.h"
 #include "core/UpdateOptions.h"
@@ -75,9 +75,8 @@ const std::vector<uint8_t>& SmallImage() {
 constexpr std::string_view kOverlayMagic = "OVER";
 
 std::vector<uint8_t> InputImage(const uint8_t* data, size_t size) {
-    if (size < kOverlayMagic.size() ||
-        std::string_view(reinterpret_cast<const char*>(data), kOverlayMagic.size()) !=
-            kOverlayMagic) {
+    if (size < kOverlayMagic.size() || std::string_view(reinterpret_cast<const char*>(data),
+                                                        kOverlayMagic.size()) != kOverlayMagic) {
         return std::vector<uint8_t>(data, data + size);
     }
     static const std::vector<uint8_t> demo = tarvik::imagebuilder::BuildDemoImage();

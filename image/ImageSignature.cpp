@@ -13,8 +13,8 @@ bool ImageSignatureAccepted(const UpdateOptions& options, std::span<const uint8_
                             std::span<const uint8_t> signature) {
     if (!options.imageKeyValid || signature.size() != kImageSignatureBytes) return false;
     return platform::VerifySignature(
-        std::span<const uint8_t, platform::kSignaturePublicKeyBytes>(options.imageKey),
-        fileBytes, signature.first<platform::kSignatureBytes>());
+        std::span<const uint8_t, platform::kSignaturePublicKeyBytes>(options.imageKey), fileBytes,
+        signature.first<platform::kSignatureBytes>());
 }
 
 }  // namespace tarvik

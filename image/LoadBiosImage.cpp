@@ -10,8 +10,8 @@
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/ImageFile.h"
-#include "image/ImageSignature.h"
 #include "image/ImageScan.h"
+#include "image/ImageSignature.h"
 #include "platform/Files.h"
 #include "platform/window/MessageBox.h"
 

@@ -71,8 +71,8 @@ VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, u
         return fail(ChecksumError, "CheckSum check error !", "CheckSum check error !!", false);
     }
     if (!HasFSegmentTag(image)) {
-        return fail(FSegmentMissing, "BIOS F-segment check error !",
-                    "Can't find BIOS Signature !!", false);
+        return fail(FSegmentMissing, "BIOS F-segment check error !", "Can't find BIOS Signature !!",
+                    false);
     }
     return Passed;
 }
@@ -80,8 +80,7 @@ VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, u
 VerifyResult VerifyImage() {
     QuietVerifyReporter quiet;
     PageVerifyReporter onPage(BoundGeneralPage());
-    VerifyReporter& reporter =
-        process.quietCheck ? static_cast<VerifyReporter&>(quiet) : onPage;
+    VerifyReporter& reporter = process.quietCheck ? static_cast<VerifyReporter&>(quiet) : onPage;
     return VerifyImage(process.newImage, process.romImage, process.areaMask,
                        process.options.verifyReleaseDate != 0, reporter);
 }

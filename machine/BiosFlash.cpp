@@ -5,24 +5,24 @@
 #include <cstring>
 
 #include "base/AddressSpace.h"
+#include "base/FileLock.h"
+#include "base/LittleEndian.h"
 #include "machine/Bios.h"
 #include "machine/BiosMemory.h"
 #include "machine/BiosSettings.h"
-#include "base/LittleEndian.h"
 #include "machine/BootModel.h"
 #include "machine/FlashBlockWriter.h"
 #include "machine/FlashRequestChecks.h"
 #include "machine/MachineDirectory.h"
 #include "machine/PhysicalMemory.h"
 #include "machine/RomFile.h"
-#include "base/FileLock.h"
 
 namespace machine {
 
+using base::AddressSpace;
 using base::Get16;
 using base::Get32;
 using base::Put32;
-using base::AddressSpace;
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 namespace machine {
 
+using base::AddressSpace;
 using base::Get16;
 using base::Get32;
 using base::Put32;
-using base::AddressSpace;
 
 std::optional<uint32_t> ReadMapped32(uint32_t address) {
     const uint8_t* bytes = AddressSpace::instance().resolve(address, 4);

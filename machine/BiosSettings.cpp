@@ -1,9 +1,9 @@
 #include "machine/BiosSettings.h"
 
-#include "machine/MachineConfig.h"
-#include "machine/MachineDirectory.h"
 #include "base/Profile.h"
 #include "base/TextCase.h"
+#include "machine/MachineConfig.h"
+#include "machine/MachineDirectory.h"
 
 namespace machine {
 
@@ -70,7 +70,7 @@ std::string BiosSettings::text(const std::string& key) const {
     std::string fallback = setting ? setting->defaultValue : "";
     char buffer[kValueChars] = {};
     base::GetPrivateProfileString(kSection, key, fallback, buffer, sizeof buffer,
-                                      BiosSettingsPath(dir_));
+                                  BiosSettingsPath(dir_));
     return std::string(base::TrimBlanks(buffer));
 }
 

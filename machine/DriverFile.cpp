@@ -30,8 +30,7 @@ bool IsGenuineDriverFile(const std::string& path, const std::string& name) {
     if (header.substr(0, kMagic.size()) != kMagic) return false;
     header.remove_prefix(kMagic.size());
     size_t end = header.find('\n');
-    if (end == std::string_view::npos ||
-        !base::EqualIgnoringCase(header.substr(0, end), name)) {
+    if (end == std::string_view::npos || !base::EqualIgnoringCase(header.substr(0, end), name)) {
         return false;
     }
     header.remove_prefix(end + 1);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/AddressSpace.h"
-#include "machine/Bios.h"
 #include "base/LittleEndian.h"
+#include "machine/Bios.h"
 #include "machine/BootModel.h"
 #include "machine/FlashRequestChecks.h"
 #include "machine/MachineConfig.h"
@@ -15,10 +15,10 @@
 
 namespace machine {
 
+using base::AddressSpace;
 using base::Get16;
 using base::Get32;
 using base::Put32;
-using base::AddressSpace;
 
 namespace {
 

@@ -17,8 +17,7 @@ constexpr uint32_t kLargestBootBlock = 0xFF0000;  // the largest ROM
 
 std::string ReadKey(const std::string& dir, const char* key) {
     char buffer[kValueChars] = {};
-    base::GetPrivateProfileString("machine", key, "", buffer, sizeof buffer,
-                                  MachineIniPath(dir));
+    base::GetPrivateProfileString("machine", key, "", buffer, sizeof buffer, MachineIniPath(dir));
     return std::string(base::TrimBlanks(buffer));
 }
 
@@ -90,7 +89,8 @@ std::string FaultList() {
 
 std::string OsNames() {
     std::string list;
-    for (const OsEntry& entry : OsList()) list += (list.empty() ? "" : ", ") + std::string(entry.name);
+    for (const OsEntry& entry : OsList())
+        list += (list.empty() ? "" : ", ") + std::string(entry.name);
     return list;
 }
 
@@ -147,9 +147,8 @@ const OsEntry* FindOs(const std::string& name) {
 
 const std::vector<std::string>& FaultNames() {
     static const std::vector<std::string> names = {
-        "driver_open", "rom_info", "rom_data",        "bios_interface",
-        "program",     "restart",  "service_manager", "process_token",
-        "power_loss",  "program_stale"};
+        "driver_open", "rom_info",        "rom_data",      "bios_interface", "program",
+        "restart",     "service_manager", "process_token", "power_loss",     "program_stale"};
     return names;
 }
 

@@ -43,7 +43,7 @@ struct MachineConfig {
     bool shutdownPrivilege = true;
     uint32_t programSeconds = 2;
     uint32_t bootBlockSize = 0x4000;
-    std::string modelId = "QN";  // the notebook's model; a ROM of another boots to recovery
+    std::string modelId = "QN";       // the notebook's model; a ROM of another boots to recovery
     std::vector<std::string> faults;  // lower case, as written in "fail"
     // One line for each key whose value is not valid, e.g.
     // "battery_percent=300: ...". Empty for a sound profile.

@@ -5,12 +5,12 @@
 #include <system_error>
 #include <vector>
 
+#include "base/FileLock.h"
+#include "base/Files.h"
 #include "machine/BiosSettings.h"
 #include "machine/FlashWriteMarker.h"
 #include "machine/MachineConfig.h"
 #include "machine/RomFile.h"
-#include "base/FileLock.h"
-#include "base/Files.h"
 #include "machine/images/ImageBuilder.h"
 
 namespace machine {
@@ -26,7 +26,7 @@ bool Exists(const std::string& path) {
 
 bool WriteText(const std::string& path, const std::string& text) {
     return base::WriteFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()),
-                                         text.size());
+                                     text.size());
 }
 
 bool MakeDirectories(const std::string& dir) {

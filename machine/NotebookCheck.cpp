@@ -63,7 +63,8 @@ std::string NotANotebookReason(const std::string& dir) {
     if (fs::is_empty(dir, error) && !error) return std::string();
     return "The folder " + dir +
            " holds no machine.ini, so it is not a simulated notebook; nothing was added to it. "
-           "Make one with: tarvik-machine create " + dir;
+           "Make one with: tarvik-machine create " +
+           dir;
 }
 
 std::vector<std::string> DamagedNotebookFiles(const std::string& dir) {
@@ -77,7 +78,8 @@ std::vector<std::string> DamagedNotebookFiles(const std::string& dir) {
 }
 
 void RemoveStaleTemporaries(const std::string& dir) {
-    for (const std::string& sub : {dir, StateDir(dir), StateDir(dir) + "/services", DriversDir(dir)}) {
+    for (const std::string& sub :
+         {dir, StateDir(dir), StateDir(dir) + "/services", DriversDir(dir)}) {
         base::RemoveStaleTemporariesIn(sub);
     }
 }

@@ -1,7 +1,7 @@
 #include "machine/RomFile.h"
 
-#include "machine/MachineDirectory.h"
 #include "base/Files.h"
+#include "machine/MachineDirectory.h"
 
 namespace machine {
 

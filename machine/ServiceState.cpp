@@ -4,11 +4,11 @@
 #include <system_error>
 #include <vector>
 
-#include "machine/MachineConfig.h"
-#include "machine/MachineDirectory.h"
 #include "base/FileLock.h"
 #include "base/Files.h"
 #include "base/TextCase.h"
+#include "machine/MachineConfig.h"
+#include "machine/MachineDirectory.h"
 
 namespace machine {
 
@@ -32,8 +32,8 @@ bool MarkServiceRunning(const std::string& dir, const std::string& name,
     std::error_code error;
     std::filesystem::create_directories(ServicesDir(dir), error);
     std::string text = driverPath + "\n";
-    return base::WriteFileAtomically(
-        RunningPath(dir, name), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return base::WriteFileAtomically(RunningPath(dir, name),
+                                     reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 bool MarkServiceStopped(const std::string& dir, const std::string& name) {
@@ -56,7 +56,7 @@ bool ServiceManagerOpenRefused(const std::string& dir) {
     if (long(refused) >= limit) return false;
     std::string text = std::to_string(refused + 1);
     base::WriteFileAtomically(counterPath, reinterpret_cast<const uint8_t*>(text.data()),
-                                  text.size());
+                              text.size());
     return true;
 }
 

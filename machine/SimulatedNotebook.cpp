@@ -1,13 +1,12 @@
 #include "machine/SimulatedNotebook.h"
 
-#include "machine/PhysicalMemory.h"
-#include "machine/RequestLog.h"
-
 #include "machine/DriverFile.h"
 #include "machine/FlashDriver.h"
 #include "machine/MachineConfig.h"
 #include "machine/MachineDirectory.h"
 #include "machine/NotebookCheck.h"
+#include "machine/PhysicalMemory.h"
+#include "machine/RequestLog.h"
 #include "machine/ServiceState.h"
 
 namespace machine {
@@ -56,8 +55,8 @@ bool SimulatedNotebook::hasFault(const std::string& dir, const std::string& name
 
 std::shared_ptr<base::NotebookDriver> SimulatedNotebook::loadDriver(const std::string& dir,
                                                                     base::NotebookDriverKind kind) {
-    return FlashDriver::Load(dir, kind == base::NotebookDriverKind::Nt ? DriverRoute::Nt
-                                                                       : DriverRoute::Vxd);
+    return FlashDriver::Load(
+        dir, kind == base::NotebookDriverKind::Nt ? DriverRoute::Nt : DriverRoute::Vxd);
 }
 
 bool SimulatedNotebook::isGenuineDriverFile(const std::string& path, const std::string& name) {

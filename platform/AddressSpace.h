@@ -16,15 +16,17 @@ uint8_t* ResolveAddress(uint32_t address, size_t size);
 
 // Maps a buffer for as long as the object lives.
 class MappedBuffer {
-public:
+  public:
     MappedBuffer(void* p, size_t size) : address_(MapBuffer(p, size)) {}
-    ~MappedBuffer() { if (address_) UnmapBuffer(address_); }
+    ~MappedBuffer() {
+        if (address_) UnmapBuffer(address_);
+    }
     MappedBuffer(const MappedBuffer&) = delete;
     MappedBuffer& operator=(const MappedBuffer&) = delete;
     uint32_t address() const { return address_; }
     bool ok() const { return address_ != 0; }
 
-private:
+  private:
     uint32_t address_;
 };
 

@@ -44,13 +44,13 @@ std::string FindNameIgnoringCase(const std::string& path) {
         if (slash == std::string::npos) slash = path.size();
         std::string name = path.substr(start, slash - start);
         if (!name.empty()) {
-            std::string joined = found.empty() || found.back() == '/' ? found + name
-                                                                      : found + "/" + name;
+            std::string joined =
+                found.empty() || found.back() == '/' ? found + name : found + "/" + name;
             if (!EntryExists(joined) && name != "." && name != "..") {
                 std::optional<std::string> match = MatchInDirectory(found, name);
                 if (!match) return path;
-                joined = found.empty() || found.back() == '/' ? found + *match
-                                                              : found + "/" + *match;
+                joined =
+                    found.empty() || found.back() == '/' ? found + *match : found + "/" + *match;
             }
             found = joined;
         }

@@ -9,10 +9,10 @@
 
 namespace platform {
 
+using base::FileKeep;
 using base::FileReadResult;
 using base::FileWriteResult;
 using base::JoinPath;
-using base::FileKeep;
 using base::WriteFileAtomically;
 using base::WriteFileAtomicallyKeeping;
 using base::WriteFileAtomicallyReporting;

@@ -2,14 +2,14 @@
 
 #include "platform/Internet.h"
 
-#include "platform/UrlScheme.h"
-
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+
+#include "platform/UrlScheme.h"
 
 namespace platform {
 namespace {
@@ -172,7 +172,8 @@ bool Configure(EasyRequest& req, const InternetRequest& request, const std::stri
     set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(std::min(lim.connectTimeoutMs, timeoutMs))));
     set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs)));
-    set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(lim.lowSpeedBytesPerSecond)));
+    set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT,
+                         static_cast<long>(lim.lowSpeedBytesPerSecond)));
     set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(lim.lowSpeedSeconds)));
     set(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
     set(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckAbort));

@@ -11,7 +11,7 @@
 namespace platform {
 
 class NamedMutex {
-public:
+  public:
     enum class Wait { Acquired, Timeout, Abandoned, Failed };
 
     NamedMutex() = default;
@@ -28,7 +28,7 @@ public:
     bool owned() const { return owned_; }
     void close();
 
-private:
+  private:
     int fd_ = -1;
     bool owned_ = false;
 };

@@ -45,8 +45,9 @@ void CheckRegistry(const std::string& dir, std::vector<std::string>& problems) {
     RegFileTree tree;
     if (!ParseRegFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                       tree)) {
-        problems.push_back(path + ": not a registry file (no \"Windows Registry Editor Version "
-                                  "5.00\" header)");
+        problems.push_back(path +
+                           ": not a registry file (no \"Windows Registry Editor Version "
+                           "5.00\" header)");
     }
 }
 

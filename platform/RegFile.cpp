@@ -342,8 +342,7 @@ bool ParseRegFile(std::string_view text, RegFileTree& tree) {
             }
             continue;
         }
-        std::optional<RegFileValue> entry =
-            current != kNoKey ? ParseValueLine(line) : std::nullopt;
+        std::optional<RegFileValue> entry = current != kNoKey ? ParseValueLine(line) : std::nullopt;
         if (!entry) {
             keep(logical);
             continue;

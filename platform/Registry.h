@@ -30,7 +30,7 @@ struct RegValue {
 // (machineDir/registry.lock), rewriting it atomically, so that several handles
 // and processes share one registry. Key and value names compare ignoring case.
 class RegKey {
-public:
+  public:
     RegKey() = default;
     long open(RegRoot root, const std::string& path);    // existing key only
     long create(RegRoot root, const std::string& path);  // opens or creates
@@ -44,7 +44,7 @@ public:
     std::optional<RegValue> queryValue(const std::string& name) const;
     std::vector<std::string> valueNames() const;
 
-private:
+  private:
     bool open_ = false;
     RegRoot root_ = RegRoot::LocalMachine;
     std::string path_;

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/FileNameCase.h"
 #include "base/TempFiles.h"
+#include "platform/FileNameCase.h"
 
 namespace platform {
 
@@ -58,8 +58,8 @@ FileWriteResult WriteInPlace(const std::string& path, const uint8_t* data, size_
     int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return FileWriteResult::NotCreated;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode) ||
-                                     S_ISBLK(info.st_mode))) {
+    if (::fstat(fd, &info) != 0 ||
+        !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
         ::close(fd);
         return FileWriteResult::NotCreated;
     }

@@ -93,9 +93,9 @@ std::string DriverPath(base::Notebook& notebook, const RegKey& key, const std::s
 }
 
 RegValue DwordData(uint32_t number) {
-    return RegValue{REG_DWORD, {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
-                                static_cast<uint8_t>(number >> 16),
-                                static_cast<uint8_t>(number >> 24)}};
+    return RegValue{REG_DWORD,
+                    {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                     static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)}};
 }
 
 RegValue StringData(const std::string& text) {

@@ -56,7 +56,8 @@ CGenProPage::~CGenProPage() {
 
 bool CGenProPage::onInitDialog() {
     PropertyPage::onInitDialog();
-    windows_.bindWindow(this, {listBox(kRomBiosInfo), listBox(kProgramStatus), listBox(kNewBiosInfo)});
+    windows_.bindWindow(this,
+                        {listBox(kRomBiosInfo), listBox(kProgramStatus), listBox(kNewBiosInfo)});
     return true;
 }
 

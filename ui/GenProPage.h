@@ -27,9 +27,9 @@ class CGenProPage : public platform::PropertyPage {
     };
 
     // Binds the page (its dialogs now, its window and lists once it exists) as
-    // the General page of the context. Clears the shared status word, installs the driver service, reads the
-    // ROM, checks the setup password and creates the hidden progress window of
-    // the running system. Failures leave their bits in startupStatus.
+    // the General page of the context. Clears the shared status word, installs the driver service,
+    // reads the ROM, checks the setup password and creates the hidden progress window of the
+    // running system. Failures leave their bits in startupStatus.
     CGenProPage();
     // Releases imageBuffer and romCopy and, unless another instance was
     // running at start, removes the driver service.

@@ -40,8 +40,8 @@ void ProgramWithProgress();
 
 // Thread procedures of the NT route. The worker programs a snapshot of the
 // records, signals that it is done and stores the result in
-// process.programResult; the ticker posts ProgressStepMessage to the window, at most one pending at a
-// time, until the run stops it. Both return 0.
+// process.programResult; the ticker posts ProgressStepMessage to the window, at most one pending at
+// a time, until the run stops it. Both return 0.
 uint32_t ProgramThreadProc(platform::WindowHandle mainWindow);
 uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow);
 

@@ -21,9 +21,7 @@ constexpr char kRomNotReadLine[] = "ROM BIOS could not be read !";
 
 }  // namespace
 
-void ShowRomInfo() {
-    ShowRomInfo(BoundGeneralPage(), process.romImage, process.romDataRead != 0);
-}
+void ShowRomInfo() { ShowRomInfo(BoundGeneralPage(), process.romImage, process.romDataRead != 0); }
 
 void ShowRomInfo(GeneralPage& page, const BiosImageInfo& rom, bool romRead) {
     std::vector<std::string> lines = {
@@ -40,7 +38,8 @@ void ShowRomInfo(GeneralPage& page, const BiosImageInfo& rom, bool romRead) {
     }
     // The part name is whatever the BIOS wrote, read only inside its field.
     std::string_view romType(rom.flashRomType, strnlen(rom.flashRomType, sizeof rom.flashRomType));
-    page.fillRomList(lines, romType.empty() ? std::string() : BoundedLine("Flash ROM Type :  ", romType));
+    page.fillRomList(lines,
+                     romType.empty() ? std::string() : BoundedLine("Flash ROM Type :  ", romType));
 }
 
 }  // namespace tarvik

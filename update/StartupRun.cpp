@@ -71,8 +71,7 @@ void registerStartupRun() {
         return;
     }
     if (!platform::WritePrivateProfileString(std::string(kIniSection), std::string(kIniPathKey),
-                                             WithTrailingSeparator(directory),
-                                             StartupIniPath())) {
+                                             WithTrailingSeparator(directory), StartupIniPath())) {
         // Put the Run value back as it was.
         if (previous) {
             key.setValue(valueName, previous->type, previous->data.data(), previous->data.size());

@@ -53,9 +53,9 @@ PollFetchResult FetchPolledImage(PolledImage& polled, std::string_view url, uint
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return result;
-    result.signatureAccepted = DownloadedSignatureAccepted(
-        url, std::span<const uint8_t>(polled.image(), imageSize), options, abort,
-        static_cast<uint32_t>(left));
+    result.signatureAccepted =
+        DownloadedSignatureAccepted(url, std::span<const uint8_t>(polled.image(), imageSize),
+                                    options, abort, static_cast<uint32_t>(left));
     return result;
 }
 

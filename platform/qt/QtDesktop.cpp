@@ -200,10 +200,12 @@ std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& requ
                 if (AskToCreateFile(request, path)) return path;
                 break;
             case OpenFileCheck::FileNotFound:
-                MessageBox(request.owner, FileNotFoundText(path), "Open", MB_OK | MB_ICONEXCLAMATION);
+                MessageBox(request.owner, FileNotFoundText(path), "Open",
+                           MB_OK | MB_ICONEXCLAMATION);
                 break;
             case OpenFileCheck::PathNotFound:
-                MessageBox(request.owner, PathNotFoundText(path), "Open", MB_OK | MB_ICONEXCLAMATION);
+                MessageBox(request.owner, PathNotFoundText(path), "Open",
+                           MB_OK | MB_ICONEXCLAMATION);
                 break;
         }
     }

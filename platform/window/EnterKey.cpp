@@ -10,8 +10,8 @@ Control* FocusedPushButton(const Dialog& dialog) {
     if (!focus || focus->topLevel() != &dialog) return nullptr;
     auto* control = dynamic_cast<Control*>(focus);
     if (!control) return nullptr;
-    bool pushButton = control->kind() == ControlKind::PushButton ||
-                      control->kind() == ControlKind::DefPushButton;
+    bool pushButton =
+        control->kind() == ControlKind::PushButton || control->kind() == ControlKind::DefPushButton;
     if (!pushButton || !control->isWindowVisible() || !control->isWindowEnabled()) return nullptr;
     return control;
 }

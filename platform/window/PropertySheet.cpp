@@ -30,11 +30,14 @@ PropertySheet::~PropertySheet() {
 }
 
 void PropertySheet::forgetPage(PropertyPage* page) {
-    const int index = static_cast<int>(std::find(pages_.begin(), pages_.end(), page) - pages_.begin());
+    const int index =
+        static_cast<int>(std::find(pages_.begin(), pages_.end(), page) - pages_.begin());
     if (index == pageCount()) return;
     pages_.erase(pages_.begin() + index);
-    if (active_ == index) active_ = -1;
-    else if (active_ > index) --active_;
+    if (active_ == index)
+        active_ = -1;
+    else if (active_ > index)
+        --active_;
 }
 
 void PropertySheet::addPage(PropertyPage& page) {

@@ -9,8 +9,8 @@
 
 #include "AppFixture.h"
 #include "app/ImageKeyNotice.h"
-#include "app/StartRoutine.h"
 #include "app/SettingFile.h"
+#include "app/StartRoutine.h"
 #include "core/ProcessState.h"
 #include "platform/window/MessageBox.h"
 #include "ui/MainWindowHost.h"
@@ -39,13 +39,13 @@ TEST(ImageKeySettingTest, SixtyFourHexDigitsGiveTheKeyAnythingElseNoKeyThatVerif
         {"63 digits", "#IMAGEKEY=" + kKeyHex.substr(1) + "#", 1, 0, 1},
         {"65 digits", "#IMAGEKEY=" + kKeyHex + "0#", 1, 0, 1},
         {"not hexadecimal", "#IMAGEKEY=" + kKeyHex.substr(1) + "g#", 1, 0, 1},
-        {"blank inside", "#IMAGEKEY=" + kKeyHex.substr(0, 32) + " " + kKeyHex.substr(33) + "#",
-         1, 0, 1},
+        {"blank inside", "#IMAGEKEY=" + kKeyHex.substr(0, 32) + " " + kKeyHex.substr(33) + "#", 1,
+         0, 1},
         {"empty", "#IMAGEKEY=#", 1, 0, 1},
         {"no '='", "#IMAGEKEY#", 1, 0, 1},
         // Over-long items are ignored (ftpFileGiven stays), but the key still goes.
-        {"over-long item (100 characters)", "#IMAGEKEY=" + kKeyHex + std::string(27, '0') + "#",
-         1, 0, 1},
+        {"over-long item (100 characters)", "#IMAGEKEY=" + kKeyHex + std::string(27, '0') + "#", 1,
+         0, 1},
         {"lower-case key fits no rule", "#imagekey=" + kKeyHex + "#", 0, 0, 0},
         {"a later good item wins", "#IMAGEKEY=zz##IMAGEKEY=" + kKeyHex + "#", 1, 1, 1},
         {"a later bad item wins", "#IMAGEKEY=" + kKeyHex + "##IMAGEKEY=zz#", 1, 0, 1},
@@ -59,12 +59,12 @@ TEST(ImageKeySettingTest, SixtyFourHexDigitsGiveTheKeyAnythingElseNoKeyThatVerif
         EXPECT_EQ(options.imageKeyGiven, c.given);
         EXPECT_EQ(options.imageKeyValid, c.valid);
         EXPECT_EQ(options.ftpFileGiven, c.ftpFileGiven);
-        const uint8_t expected[kImageKeyBytes] = {
-            0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa,
-            0xbb, 0xcc, 0xdd, 0xee, 0xff, 0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa,
-            0x99, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00};
-        const bool keyHeld = std::equal(std::begin(expected), std::end(expected),
-                                        std::begin(options.imageKey));
+        const uint8_t expected[kImageKeyBytes] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                                  0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff,
+                                                  0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa, 0x99, 0x88,
+                                                  0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00};
+        const bool keyHeld =
+            std::equal(std::begin(expected), std::end(expected), std::begin(options.imageKey));
         EXPECT_EQ(keyHeld, c.valid == 1);
         if (c.valid == 0) {
             EXPECT_TRUE(std::all_of(std::begin(options.imageKey), std::end(options.imageKey),

@@ -270,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageNameCase{"/bin/Tarvik.exe", "Tarvik.exe"},
                       ImageNameCase{"/bin/NB1234.exe", "NB1234.exe"},
                       ImageNameCase{"/bin/ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO.exe"},
-                      ImageNameCase{"/bin/ABCDEFGHIJKLMNOPQRSTUVWXYZ.exe", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.exe"},
+                      ImageNameCase{"/bin/ABCDEFGHIJKLMNOPQRSTUVWXYZ.exe",
+                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ.exe"},
                       ImageNameCase{"/bin/NB4QN_BIOS_UPDT_V34.exe", "NB4QN_BIOS_UPDT_V34.exe"},
                       ImageNameCase{"/bin/TARVIK.EXE", "TARVIK.exe"}));
 

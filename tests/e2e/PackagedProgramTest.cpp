@@ -3,7 +3,6 @@
 // through standard input.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,10 +20,10 @@
 #include <vector>
 
 #include "machine/DriverFile.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/NamedMutex.h"
 #include "platform/Profile.h"
 #include "tests/support/TestMachine.h"
-#include "machine/images/ImageBuilder.h"
 #include "tools/package/Package.h"
 
 namespace tarvik::testing {
@@ -247,7 +246,8 @@ class PackagedPowerLoss : public PackagedProgram {
                std::equal(rom.begin() + from, rom.begin() + to, like.begin() + from);
     }
     static bool Erased(const std::vector<uint8_t>& rom, size_t from, size_t to) {
-        return std::all_of(rom.begin() + from, rom.begin() + to, [](uint8_t b) { return b == 0xFF; });
+        return std::all_of(rom.begin() + from, rom.begin() + to,
+                           [](uint8_t b) { return b == 0xFF; });
     }
 };
 
@@ -264,6 +264,10 @@ TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
     EXPECT_TRUE(Has(Show(), "\nboots: recovery (flash write interrupted at 0x40000)\n")) << Show();
 
     machine_.setMachineKey("fail", "");
+    // The notebook keeps the instance lock of the process the power loss ended:
+    // the next start reports it once, as after any holder that died.
+    const std::string abandoned = Run("OK\n");
+    EXPECT_TRUE(Has(abandoned, "Tarvik have been running !")) << abandoned;
     const std::string again = Run("OK\nNo\n");
     EXPECT_EQ(status_, 0) << again;
     EXPECT_TRUE(Has(again, "[Program Status] Program BIOS OK !!!!!!")) << again;
@@ -273,11 +277,13 @@ TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
     EXPECT_TRUE(Has(shown, "version:") && Has(shown, "V3.3")) << shown;
     // The second run kept the torn ROM it replaced.
     bool tornKept = false;
+    std::string backups;
     for (const auto& entry : std::filesystem::directory_iterator(Work("backup"))) {
         std::ifstream file(entry.path(), std::ios::binary);
         tornKept |= std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}) == torn;
+        backups += entry.path().filename().string() + "\n";
     }
-    EXPECT_TRUE(tornKept);
+    EXPECT_TRUE(tornKept) << backups << again;
 }
 
 TEST_F(PackagedPowerLoss, TornBootBlockStopsTheProgramAtTheDriver) {
@@ -294,8 +300,8 @@ TEST_F(PackagedPowerLoss, TornBootBlockStopsTheProgramAtTheDriver) {
     EXPECT_FALSE(Has(out, kConfirmationEnd)) << out;
     EXPECT_FALSE(Has(out, "Programming")) << out;
 
-    const std::string reset = "'" TARVIK_BUILD_DIR "/tarvik-machine' reset '" +
-                              machine_.machineDir() + "' >/dev/null";
+    const std::string reset =
+        "'" TARVIK_BUILD_DIR "/tarvik-machine' reset '" + machine_.machineDir() + "' >/dev/null";
     ASSERT_EQ(std::system(reset.c_str()), 0);
     EXPECT_TRUE(Has(Show(), "\nboots: yes\n"));
 }
@@ -303,8 +309,8 @@ TEST_F(PackagedPowerLoss, TornBootBlockStopsTheProgramAtTheDriver) {
 TEST_F(PackagedPowerLoss, KilledWhileProgrammingLeavesTheWriteMarkedAndTheRomTorn) {
     machine_.setMachineKey("program_seconds", "30");
     WriteText("answers.txt", "OK\nNo\n");
-    const std::string command = "cd '" + machine_.workDir() + "' && TARVIK_UI=console TARVIK_MACHINE='" +
-                                machine_.machineDir() +
+    const std::string command = "cd '" + machine_.workDir() +
+                                "' && TARVIK_UI=console TARVIK_MACHINE='" + machine_.machineDir() +
                                 "' exec ./Tarvik.exe <answers.txt >output.txt 2>&1";
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);

@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "machine/DriverFile.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/Profile.h"
 #include "tests/support/TestMachine.h"
-#include "machine/images/ImageBuilder.h"
 #include "tools/package/Package.h"
 
 namespace tarvik::testing {
@@ -63,8 +63,8 @@ class UserTrials : public ::testing::Test {
 #ifdef TARVIK_PROGRAM_FILE
         WriteBytes(Work("image.bin"), image);
         std::string error;
-        const bool ok = package::WritePackage(TARVIK_PROGRAM_FILE, Work("image.bin"), Work(name),
-                                              error);
+        const bool ok =
+            package::WritePackage(TARVIK_PROGRAM_FILE, Work("image.bin"), Work(name), error);
         fs::remove(Work("image.bin"));
         return ok;
 #else

@@ -13,7 +13,7 @@
 #include "machine/ScanCodes.h"
 #include "platform/System.h"
 #include "platform/window/MessageBox.h"
-#include "tests/flash/FlashTestMachine.h"
+#include "tests/support/FlashTestMachine.h"
 
 namespace tarvik {
 namespace {

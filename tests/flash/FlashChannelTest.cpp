@@ -8,7 +8,7 @@
 #include "machine/RequestLog.h"
 #include "platform/Device.h"
 #include "platform/window/MessageBox.h"
-#include "tests/flash/FlashTestMachine.h"
+#include "tests/support/FlashTestMachine.h"
 
 namespace tarvik {
 namespace {

@@ -7,10 +7,10 @@
 #include "flash/FlashChannel.h"
 #include "image/ImageScan.h"
 #include "machine/RequestLog.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/AddressSpace.h"
 #include "platform/window/MessageBox.h"
-#include "tests/flash/FlashTestMachine.h"
-#include "machine/images/ImageBuilder.h"
+#include "tests/support/FlashTestMachine.h"
 
 namespace tarvik {
 namespace {

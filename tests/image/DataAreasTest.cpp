@@ -9,8 +9,8 @@
 #include "core/ProcessState.h"
 #include "core/UpdateOptions.h"
 #include "image/DataAreas.h"
-#include "tests/image/ImageFixtures.h"
 #include "machine/images/ImageBuilder.h"
+#include "tests/image/ImageFixtures.h"
 
 namespace tarvik::testing {
 namespace {

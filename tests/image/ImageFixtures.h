@@ -8,11 +8,11 @@
 #include "core/BiosImageInfo.h"
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/window/ListBox.h"
 #include "platform/window/Window.h"
 #include "tests/support/FakeGeneralPage.h"
 #include "tests/support/TestMachine.h"
-#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::testing {
 

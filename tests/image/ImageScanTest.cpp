@@ -5,8 +5,8 @@
 
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
-#include "tests/image/ImageFixtures.h"
 #include "machine/images/ImageBuilder.h"
+#include "tests/image/ImageFixtures.h"
 
 namespace tarvik::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/images/ImageBuilder.h"
 #include "platform/Signature.h"
 #include "tests/support/TestMachine.h"
-#include "machine/images/ImageBuilder.h"
 #include "tools/imagebuilder/ImageSigning.h"
 
 namespace tarvik::testing {
@@ -91,8 +91,8 @@ TEST(ImageSigningToolTest, KeygenAndSignRoundTrip) {
     changed[0x7E006] ^= 0x01;
     EXPECT_FALSE(Verifies(publicKey, changed, signature));
     const uint8_t otherSeed[32] = {3};
-    EXPECT_FALSE(Verifies(imagebuilder::SigningKeyFromSeed(otherSeed)->publicKey, image,
-                          signature));
+    EXPECT_FALSE(
+        Verifies(imagebuilder::SigningKeyFromSeed(otherSeed)->publicKey, image, signature));
     std::vector<uint8_t> flipped = signature;
     flipped[63] ^= 0x40;
     EXPECT_FALSE(Verifies(publicKey, image, flipped));

@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "image/ImageFile.h"
-#include "tests/support/TestMachine.h"
 #include "machine/images/ImageBuilder.h"
+#include "tests/support/TestMachine.h"
 #include "tools/imagebuilder/ImageToolArguments.h"
 #include "tools/package/Package.h"
 

@@ -9,9 +9,9 @@
 #include "core/ProcessState.h"
 #include "image/ImageFile.h"
 #include "image/LoadBiosImage.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
-#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::testing {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "core/ProcessState.h"
 #include "image/LoadBiosImage.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
-#include "machine/images/ImageBuilder.h"
 #include "tools/imagebuilder/ImageSigning.h"
 
 namespace tarvik::testing {

@@ -11,9 +11,9 @@
 #include "core/UpdateOptions.h"
 #include "image/ReleaseDate.h"
 #include "image/VerifyImage.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
-#include "machine/images/ImageBuilder.h"
 
 namespace tarvik::testing {
 namespace {
@@ -328,9 +328,9 @@ TEST(ReleaseDateTest, DatesCompareWithACenturyWindow) {
         bool newer;
     };
     const Case cases[] = {
-        {10709, 10315, true},    {10709, 10709, false},   {10315, 10709, false},
-        {990101, 10709, false},  {10709, 990101, true},   {0, 991231, true},
-        {991231, 0, false},      {791231, 800101, true},  {800101, 791231, false},
+        {10709, 10315, true},        {10709, 10709, false},   {10315, 10709, false},
+        {990101, 10709, false},      {10709, 990101, true},   {0, 991231, true},
+        {991231, 0, false},          {791231, 800101, true},  {800101, 791231, false},
         {800101, 791231 + 1, false}, {999999, 791231, false}, {791231, 999999, true},
     };
     for (const Case& c : cases) {
@@ -358,8 +358,8 @@ TEST(ReleaseDateTest, WhatIsNotADateIsNeverNewerAndLosesToAnyDate) {
         {{0, true}, {0, false}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.candidate.yymmdd) + (c.candidate.isDate ? "" : "?") +
-                     " vs " + std::to_string(c.current.yymmdd) + (c.current.isDate ? "" : "?"));
+        SCOPED_TRACE(std::to_string(c.candidate.yymmdd) + (c.candidate.isDate ? "" : "?") + " vs " +
+                     std::to_string(c.current.yymmdd) + (c.current.isDate ? "" : "?"));
         EXPECT_EQ(IsNewerRelease(c.candidate, c.current), c.newer);
     }
 }

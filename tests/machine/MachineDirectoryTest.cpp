@@ -12,8 +12,8 @@
 #include "machine/MachineDirectory.h"
 #include "machine/RomFile.h"
 #include "machine/ScanCodes.h"
-#include "tests/machine/NotebookFixture.h"
 #include "machine/images/ImageBuilder.h"
+#include "tests/machine/NotebookFixture.h"
 #include "tools/machine/MachineReport.h"
 
 namespace machine_test {

@@ -21,13 +21,24 @@ struct BadValue {
 };
 
 constexpr BadValue kBadValues[] = {
-    {"battery_percent", "300"},  {"battery_percent", "101"}, {"battery_percent", "abc"},
-    {"battery_flag", "256"},     {"ac_line", "2"},           {"power_status", "2"},
-    {"os", "win10"},             {"os", "nt"},               {"rom_flags", "zz"},
-    {"bios_interface", "0x10000"}, {"shutdown_privilege", "yes"},
-    {"program_seconds", "3601"}, {"program_seconds", "-3"},  {"boot_block_size", "0x1000000"},
-    {"setup_password", "has space"}, {"setup_password", "123456789"},
-    {"fail", "program,restrat"}, {"fail", "service_manager:x"},
+    {"battery_percent", "300"},
+    {"battery_percent", "101"},
+    {"battery_percent", "abc"},
+    {"battery_flag", "256"},
+    {"ac_line", "2"},
+    {"power_status", "2"},
+    {"os", "win10"},
+    {"os", "nt"},
+    {"rom_flags", "zz"},
+    {"bios_interface", "0x10000"},
+    {"shutdown_privilege", "yes"},
+    {"program_seconds", "3601"},
+    {"program_seconds", "-3"},
+    {"boot_block_size", "0x1000000"},
+    {"setup_password", "has space"},
+    {"setup_password", "123456789"},
+    {"fail", "program,restrat"},
+    {"fail", "service_manager:x"},
 };
 
 class MachineProfileTest : public NotebookTest {
@@ -74,10 +85,17 @@ TEST_F(MachineProfileTest, ValidEdgeValuesAreTaken) {
     struct Good {
         const char* key;
         const char* value;
-    } goods[] = {{"battery_percent", "0"},   {"battery_percent", "100"}, {"battery_percent", "255"},
-                 {"ac_line", "255"},         {"ac_line", "0"},           {"power_status", "0"},
-                 {"os", "WinXP"},            {"rom_flags", "0xFF"},      {"program_seconds", "3600"},
-                 {"setup_password", "abc12345"}, {"fail", "process_token, service_manager:3"}};
+    } goods[] = {{"battery_percent", "0"},
+                 {"battery_percent", "100"},
+                 {"battery_percent", "255"},
+                 {"ac_line", "255"},
+                 {"ac_line", "0"},
+                 {"power_status", "0"},
+                 {"os", "WinXP"},
+                 {"rom_flags", "0xFF"},
+                 {"program_seconds", "3600"},
+                 {"setup_password", "abc12345"},
+                 {"fail", "process_token, service_manager:3"}};
     for (const Good& good : goods) {
         SCOPED_TRACE(std::string(good.key) + "=" + good.value);
         machine.setMachineKey(good.key, good.value);
@@ -102,10 +120,10 @@ TEST_F(MachineProfileTest, ThePlatformReadsTheKeysOnlyTheNotebookOwns) {
 
 TEST_F(MachineProfileTest, TheCreatedProfileDocumentsEveryKeyTheNotebookReads) {
     const std::string text = machine::DefaultMachineIniText();
-    for (const char* key : {"os=", "rom_flags=", "flash_part=", "bios_interface=",
-                            "setup_password=", "battery_percent=", "battery_flag=", "ac_line=",
-                            "power_status=", "shutdown_privilege=", "program_seconds=",
-                            "boot_block_size=", "fail="}) {
+    for (const char* key :
+         {"os=", "rom_flags=", "flash_part=", "bios_interface=", "setup_password=",
+          "battery_percent=", "battery_flag=", "ac_line=", "power_status=", "shutdown_privilege=",
+          "program_seconds=", "boot_block_size=", "fail="}) {
         EXPECT_NE(text.find(std::string("\n") + key), std::string::npos) << key;
     }
     for (const std::string& fault : machine::FaultNames()) {

@@ -7,9 +7,9 @@
 #include "machine/Bios.h"
 #include "machine/MachineDirectory.h"
 #include "machine/RequestLog.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/Device.h"
 #include "tests/machine/NotebookFixture.h"
-#include "machine/images/ImageBuilder.h"
 
 namespace machine_test {
 namespace {

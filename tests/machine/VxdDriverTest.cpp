@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "machine/DriverFile.h"
-#include "tests/machine/NotebookFixture.h"
 #include "machine/images/ImageBuilder.h"
+#include "tests/machine/NotebookFixture.h"
 
 namespace machine_test {
 namespace {

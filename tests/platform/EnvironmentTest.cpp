@@ -73,8 +73,8 @@ TEST(EnvironmentTest, WithoutAMachineDirectoryNothingIsInstalled) {
     EXPECT_NE(dynamic_cast<SystemClock*>(&CurrentClock()), nullptr);
 
     scratch.writeFile("blocker", "a file, not a directory");
-    EXPECT_FALSE(
-        InitEnvironment(Environment{scratch.workDir() + "/blocker/machine", "", nullptr, notebook}));
+    EXPECT_FALSE(InitEnvironment(
+        Environment{scratch.workDir() + "/blocker/machine", "", nullptr, notebook}));
     EXPECT_EQ(CurrentEnvironment().machineDir, "");
 
     // Without a notebook behind it a machine directory is not set up either.

@@ -2,8 +2,8 @@
 // another case, FIFOs where files are expected, registry lines the program does
 // not read, temporaries left by kills, folders that are no notebook.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,9 +42,7 @@ std::string ReadText(const std::string& path) {
 class UserFiles : public ::testing::Test {
   protected:
     std::string Work(const std::string& name) const { return machine.workDir() + "/" + name; }
-    std::string Machine(const std::string& name) const {
-        return machine.machineDir() + "/" + name;
-    }
+    std::string Machine(const std::string& name) const { return machine.machineDir() + "/" + name; }
     tarvik::testing::TestMachine machine;
 };
 
@@ -103,9 +101,10 @@ TEST_F(UserFiles, RegistryLinesThatAreNotReadAreKeptThroughAWrite) {
         "\"unclosed",
         "REGEDIT4 junk",
     };
-    std::string text = "Windows Registry Editor Version 5.00\n\n; before any key\n\n"
-                       "[-HKEY_LOCAL_MACHINE\\Gone]\n\"x\"=\"y\"\n\n"
-                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kept]\n\"good\"=\"yes\"\n";
+    std::string text =
+        "Windows Registry Editor Version 5.00\n\n; before any key\n\n"
+        "[-HKEY_LOCAL_MACHINE\\Gone]\n\"x\"=\"y\"\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kept]\n\"good\"=\"yes\"\n";
     for (const std::string& line : odd) text += line + "\n";
     std::ofstream(Machine("registry.reg"), std::ios::binary) << text;
 
@@ -116,7 +115,8 @@ TEST_F(UserFiles, RegistryLinesThatAreNotReadAreKeptThroughAWrite) {
     ASSERT_EQ(key.setDword("n", 7), ERROR_SUCCESS);
 
     const std::string written = ReadText(Machine("registry.reg"));
-    for (const std::string& line : odd) EXPECT_NE(written.find(line + "\n"), std::string::npos) << line;
+    for (const std::string& line : odd)
+        EXPECT_NE(written.find(line + "\n"), std::string::npos) << line;
     for (const char* line : {"; before any key\n", "[-HKEY_LOCAL_MACHINE\\Gone]\n\"x\"=\"y\"\n"}) {
         EXPECT_NE(written.find(line), std::string::npos) << line;
     }
@@ -147,8 +147,10 @@ TEST_F(UserFiles, NotebookRemovesItsStaleTemporariesWhenItOpens) {
         return name.replace(name.size() - 6, 6, "abc123");
     };
     const std::vector<std::string> stale = {
-        Machine("rom.bin.tmp-k1LL3d"), Machine("registry.reg.tmp-Xy12ab"),
-        temporaryOf(Machine("rom.bin")), Machine("state/services/flash.tmp-Qw3rty"),
+        Machine("rom.bin.tmp-k1LL3d"),
+        Machine("registry.reg.tmp-Xy12ab"),
+        temporaryOf(Machine("rom.bin")),
+        Machine("state/services/flash.tmp-Qw3rty"),
         temporaryOf(Machine("windows/Tarvik.ini")),
         Machine("windows/system32/drivers/flash.sys.tmp-Dr1v3r")};
     for (const std::string& path : stale) {
@@ -203,7 +205,8 @@ TEST_F(UserFiles, FolderWithFilesButNoProfileIsNoNotebook) {
 }
 
 TEST_F(UserFiles, DamagedNotebookFilesAreNamed) {
-    EXPECT_TRUE(DamagedNotebookFiles(::machine::TheSimulatedNotebook(), machine.machineDir()).empty());
+    EXPECT_TRUE(
+        DamagedNotebookFiles(::machine::TheSimulatedNotebook(), machine.machineDir()).empty());
     struct Case {
         const char* file;
         std::function<void(const std::string&)> damage;
@@ -234,7 +237,8 @@ TEST_F(UserFiles, DamagedNotebookFilesAreNamed) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.what);
         const std::string path = fresh.machineDir() + "/" + c.file;
         c.damage(path);
-        const std::vector<std::string> damaged = DamagedNotebookFiles(::machine::TheSimulatedNotebook(), fresh.machineDir());
+        const std::vector<std::string> damaged =
+            DamagedNotebookFiles(::machine::TheSimulatedNotebook(), fresh.machineDir());
         ASSERT_EQ(damaged.size(), 1u);
         EXPECT_EQ(damaged[0].rfind(path + ": ", 0), 0u) << damaged[0];
         EXPECT_NE(damaged[0].find(c.what), std::string::npos) << damaged[0];

@@ -126,8 +126,8 @@ TEST(PolledImageTest, OnlyAStrongEtagMakesARequestConditional) {
         bool strong;
     };
     const Case cases[] = {
-        {"\"abc\"", true}, {"\"\"", true},    {"W/\"abc\"", false}, {"w/\"abc\"", false},
-        {"abc", false},    {"\"abc", false}, {"", false},           {"\"", false},
+        {"\"abc\"", true}, {"\"\"", true},   {"W/\"abc\"", false}, {"w/\"abc\"", false},
+        {"abc", false},    {"\"abc", false}, {"", false},          {"\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.etag);

@@ -16,6 +16,7 @@
 
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
+#include "machine/images/ImageBuilder.h"
 #include "platform/Internet.h"
 #include "platform/window/ListBox.h"
 #include "platform/window/MessageBox.h"
@@ -24,7 +25,6 @@
 #include "tests/support/TestMachine.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/watch/FakeWatchHost.h"
-#include "machine/images/ImageBuilder.h"
 #include "tools/imagebuilder/ImageSigning.h"
 #include "watch/OnlineWatch.h"
 #include "watch/PollingPeriod.h"
@@ -59,9 +59,7 @@ class OnlineWatchTest : public ::testing::Test {
         page_.ownsBoxes = false;
         platform::SetInternetLimits({2000, 10000});
     }
-    void TearDown() override {
-        platform::SetInternetLimits(platform::InternetLimits{});
-    }
+    void TearDown() override { platform::SetInternetLimits(platform::InternetLimits{}); }
 
     uint32_t romSize() const { return static_cast<uint32_t>(rom_.size()); }
 
@@ -491,8 +489,7 @@ TEST_F(OnlineWatchTest, WithoutAStrongEtagEveryPollTransfersTheWholeImage) {
         bool etag;
         bool weak;
     };
-    for (const Case c : {Case{"Last-Modified only", false, false},
-                         Case{"weak ETag", true, true}}) {
+    for (const Case c : {Case{"Last-Modified only", false, false}, Case{"weak ETag", true, true}}) {
         SCOPED_TRACE(c.name);
         LocalHttpServer::Options options;
         options.etag = c.etag;
@@ -711,7 +708,8 @@ TEST_F(SignedWatchTest, OnlyAnImageWithAGoodSignatureIsOffered) {
         {"signed for other bytes", Bytes(imagebuilder::SignBytes(key_, rom_)), false},
         {"signed with another key", Bytes(imagebuilder::SignBytes(otherKey, newer_)), false},
         {"truncated signature", std::vector<uint8_t>(good.begin(), good.end() - 1), false},
-        {"signature with a byte more", [&] {
+        {"signature with a byte more",
+         [&] {
              std::vector<uint8_t> longer = good;
              longer.push_back(0);
              return longer;

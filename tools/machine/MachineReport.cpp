@@ -167,7 +167,8 @@ const char kUsage[] =
 }  // namespace
 
 std::string DescribeProblems(const std::string& dir) {
-    const std::vector<std::string> damaged = platform::DamagedNotebookFiles(machine::TheSimulatedNotebook(), dir);
+    const std::vector<std::string> damaged =
+        platform::DamagedNotebookFiles(machine::TheSimulatedNotebook(), dir);
     if (damaged.empty()) return std::string();
     std::string text = "Damaged files\n";
     for (const std::string& line : damaged) text += "  " + line + "\n";
@@ -178,9 +179,8 @@ std::string DescribeMachine(const std::string& dir) {
     machine::MachineConfig config = machine::ReadMachineConfig(dir);
     return "Machine directory " + dir + "\n" + DescribeProblems(dir) +
            machine::BootLine(machine::AssessBoot(dir)) + "\n" + DescribeRom(dir, config) +
-           DescribeProfile(config) +
-           DescribeSettings(dir) + DescribeServices(dir) + DescribeRegistry() +
-           DescribeRestarts(dir);
+           DescribeProfile(config) + DescribeSettings(dir) + DescribeServices(dir) +
+           DescribeRegistry() + DescribeRestarts(dir);
 }
 
 int RunMachineTool(int argc, const char* const* argv, std::string& out, std::string& err) {

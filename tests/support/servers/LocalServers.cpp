@@ -230,7 +230,8 @@ std::string LocalHttpServer::url(std::string_view path) const {
 }
 
 void LocalHttpServer::redirect(std::string_view name, std::string_view target) {
-    files_.putFile(std::string(name) + ".location", std::vector<uint8_t>(target.begin(), target.end()));
+    files_.putFile(std::string(name) + ".location",
+                   std::vector<uint8_t>(target.begin(), target.end()));
 }
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {

@@ -58,10 +58,10 @@ class LocalHttpServer {
     struct Options {
         bool etag = true;
         bool lastModified = true;
-        bool stall = false;       // accept connections, never answer
+        bool stall = false;        // accept connections, never answer
         int stallAfterBytes = -1;  // from 0: send headers and so many body bytes, then hold
         bool weakEtag = false;     // W/"..." entity tags
-        std::string tlsCertFile;  // with a certificate and key: HTTPS
+        std::string tlsCertFile;   // with a certificate and key: HTTPS
         std::string tlsKeyFile;
     };
     struct Request {

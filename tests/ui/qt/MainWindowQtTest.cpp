@@ -12,7 +12,7 @@
 #include "core/UsageText.h"
 #include "platform/window/Controls.h"
 #include "platform/window/MessageBox.h"
-#include "tests/qt/QtFixture.h"
+#include "tests/platform/qt/QtFixture.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/MainWindow.h"
 

@@ -14,7 +14,7 @@
 #include "platform/Internet.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
-#include "tests/qt/QtFixture.h"
+#include "tests/platform/qt/QtFixture.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/MainWindow.h"

@@ -1,0 +1,1 @@
+tarvik_test(core tarvik_core)

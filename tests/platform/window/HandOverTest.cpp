@@ -1,0 +1,55 @@
+// Message boxes asked from a worker thread of a desktop bound to its own thread.
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/window/MessageBox.h"
+#include "tests/platform/window/WindowFixture.h"
+
+namespace tarvik::testing {
+namespace {
+
+// Answers OK and remembers the thread each box was shown on.
+class ThreadBoundDesktop : public platform::ScriptedDesktop {
+  public:
+    bool needsUiThread() const override { return true; }
+    int messageBox(const platform::MessageBoxRequest& box) override {
+        shownOn = std::this_thread::get_id();
+        return platform::ScriptedDesktop::messageBox(box);
+    }
+    std::thread::id shownOn;
+};
+
+TEST_F(WindowTest, BoxFromAWorkerIsShownOnTheDesktopThreadWhenItsPumpLooks) {
+    ThreadBoundDesktop desktop;
+    desktop.answerBox(platform::IDCANCEL);
+    platform::SetDesktop(&desktop);
+
+    std::atomic<int> answer{0};
+    std::thread worker([&] {
+        answer = platform::MessageBox(nullptr, "Program ROM failed", "Program ROM",
+                                      platform::MB_OKCANCEL);
+    });
+    // The worker waits until this thread's pump looks for a message.
+    platform::Message message;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answer == 0 && std::chrono::steady_clock::now() < deadline) {
+        platform::PeekMessage(message, nullptr, false);
+        std::this_thread::yield();
+    }
+    if (answer == 0) {
+        worker.detach();  // the box never reached this thread; the process ends with the test run
+        FAIL() << "the worker's message box was not handed to this thread within 30 s";
+    }
+    worker.join();
+
+    EXPECT_EQ(answer, platform::IDCANCEL);
+    EXPECT_EQ(desktop.shownOn, std::this_thread::get_id());
+    ASSERT_EQ(desktop.boxes().size(), 1u);
+    EXPECT_EQ(desktop.boxes()[0].caption, "Program ROM");
+    platform::SetDesktop(&machine_.desktop());
+}
+
+}  // namespace
+}  // namespace tarvik::testing

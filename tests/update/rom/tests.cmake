@@ -1,0 +1,1 @@
+tarvik_test(update_rom tarvik_update tarvik_imagebuilder)
