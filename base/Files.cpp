@@ -16,8 +16,6 @@ namespace base {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, data, size);
@@ -30,6 +28,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     }
     return true;
 }
+
+namespace {
 
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');

@@ -41,4 +41,7 @@ struct FileKeep {
 FileWriteResult WriteFileAtomicallyKeeping(const std::string& path, const uint8_t* data,
                                            size_t size, const FileKeep* keep);
 
+// Writes every byte to an open descriptor, retrying interrupted writes.
+bool WriteAll(int fd, const uint8_t* data, size_t size);
+
 }  // namespace base

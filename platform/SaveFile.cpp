@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Files.h"
 #include "base/TempFiles.h"
 #include "platform/FileNameCase.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
+using base::WriteAll;
 
 namespace {
 
@@ -37,19 +39,6 @@ std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // The in-place write: open the existing entry for writing (never blocking),
