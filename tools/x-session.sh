@@ -33,18 +33,27 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$session/displa
 pids+=($!)
 wait_for 10 test -s "$session/display" || { echo "Xvfb did not start" >&2; cat "$session/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$session/display")"
-wait_for 10 xdpyinfo || wait_for 10 xwininfo -root
+wait_for 10 xdpyinfo ||
+  { echo "Xvfb does not answer on $DISPLAY" >&2; cat "$session/xvfb.log" >&2; exit 1; }
 
 mkdir -p "$session/home"
 sed "s|<name>TarvikTest</name>|<name>${X_SESSION_THEME:-TarvikTest}</name>|" \
   "$root/tests/x11/openbox/rc.xml" >"$session/rc.xml"
-HOME="$session/home" XDG_DATA_HOME="$root/tests/x11/openbox" XDG_CONFIG_HOME="$session/home" \
-  XDG_CACHE_HOME="$session/home" \
-  openbox --config-file "$session/rc.xml" >"$session/openbox.log" 2>&1 &
-pids+=($!)
-# openbox announces itself on the root window once it manages windows.
-wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-  { echo "openbox did not start" >&2; cat "$session/openbox.log" >&2; exit 1; }
+# openbox announces itself on the root window once it manages windows; a start
+# that fails (seen once on a loaded machine) is tried once more.
+for attempt in 1 2; do
+  HOME="$session/home" XDG_DATA_HOME="$root/tests/x11/openbox" XDG_CONFIG_HOME="$session/home" \
+    XDG_CACHE_HOME="$session/home" \
+    openbox --config-file "$session/rc.xml" >"$session/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" && break
+  if [ "$attempt" = 2 ]; then
+    echo "openbox did not start" >&2
+    cat "$session/openbox.log" >&2
+    exit 1
+  fi
+  sleep 1
+done
 
 trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
   --SetDockType true --transparent false >"$session/trayer.log" 2>&1 &

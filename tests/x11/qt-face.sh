@@ -193,12 +193,16 @@ whole_caption_width() {
 
 # caption_fits WINDOW CAPTION: the title bar shows the whole caption.
 caption_fits() {
-  local shot="$work/title-$1.png" drawn whole
-  # The frame is drawn once the window is mapped; give it a moment to settle.
-  sleep 0.3
-  title_shot "$1" "$shot" || return 1
-  drawn="$(drawn_caption_width "$shot")"
+  local shot="$work/title-$1.png" drawn whole attempt
   whole="$(whole_caption_width "$2")"
+  # The frame is drawn once the window is mapped and may be repainted as the
+  # box settles: look up to three times, 0.3 s apart.
+  for attempt in 1 2 3; do
+    sleep 0.3
+    title_shot "$1" "$shot" || return 1
+    drawn="$(drawn_caption_width "$shot")"
+    [ "${drawn:-0}" -ge "$whole" ] && break
+  done
   if [ "${drawn:-0}" -lt "$whole" ] || [ "$whole" -le 1 ]; then
     echo "  \"$2\": drawn ${drawn:-0} px of $whole px, frame ${fw} px wide" >&2
     return 1
