@@ -21,5 +21,12 @@ ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
 if grep -q '^TARVIK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" || [ "${TARVIK_X_TESTS:-1}" = 0 ]; then
   echo "Qt face on a real X server: not in this build"
 else
-  timeout 900 tools/x-session.sh tests/x11/qt-face.sh "$build"
+  # A session whose X server, window manager or tray did not start (3) is tried once more.
+  status=0
+  timeout 900 tools/x-session.sh tests/x11/qt-face.sh "$build" || status=$?
+  if [ "$status" = 3 ]; then
+    status=0
+    timeout 900 tools/x-session.sh tests/x11/qt-face.sh "$build" || status=$?
+  fi
+  exit "$status"
 fi

@@ -4,7 +4,8 @@
 # named by X_SESSION_THEME, e.g. Clearlooks) and trayer as the notification
 # area. All three are ended when the command ends.
 #   tools/x-session.sh COMMAND [ARGS...]
-# The command sees DISPLAY; its exit status is the script's.
+# The command sees DISPLAY; its exit status is the script's. When the server,
+# the window manager or the tray does not start, the script ends with 3.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 session="$(mktemp -d)"
@@ -31,10 +32,10 @@ wait_for() {
 Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$session/display" \
   2>"$session/xvfb.log" &
 pids+=($!)
-wait_for 10 test -s "$session/display" || { echo "Xvfb did not start" >&2; cat "$session/xvfb.log" >&2; exit 1; }
+wait_for 10 test -s "$session/display" || { echo "Xvfb did not start" >&2; cat "$session/xvfb.log" >&2; exit 3; }
 export DISPLAY=":$(head -n1 "$session/display")"
 wait_for 10 xdpyinfo ||
-  { echo "Xvfb does not answer on $DISPLAY" >&2; cat "$session/xvfb.log" >&2; exit 1; }
+  { echo "Xvfb does not answer on $DISPLAY" >&2; cat "$session/xvfb.log" >&2; exit 3; }
 
 mkdir -p "$session/home"
 sed "s|<name>TarvikTest</name>|<name>${X_SESSION_THEME:-TarvikTest}</name>|" \
@@ -50,7 +51,7 @@ for attempt in 1 2; do
   if [ "$attempt" = 2 ]; then
     echo "openbox did not start" >&2
     cat "$session/openbox.log" >&2
-    exit 1
+    exit 3
   fi
   sleep 1
 done
@@ -59,7 +60,7 @@ trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
   --SetDockType true --transparent false >"$session/trayer.log" 2>&1 &
 pids+=($!)
 wait_for 10 sh -c "xwininfo -root -tree | grep -q '\"panel\"'" ||
-  { echo "trayer did not start" >&2; cat "$session/trayer.log" >&2; exit 1; }
+  { echo "trayer did not start" >&2; cat "$session/trayer.log" >&2; exit 3; }
 
 # The command runs in the background so that a termination signal reaches this
 # script at once; the server, window manager and tray then go with the command.
