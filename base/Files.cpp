@@ -29,6 +29,13 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
+EntryKind KindOfEntry(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return EntryKind::Missing;
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return EntryKind::Other;
+    return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
 namespace {
 
 std::string DirectoryOf(const std::string& path) {

@@ -44,4 +44,9 @@ FileWriteResult WriteFileAtomicallyKeeping(const std::string& path, const uint8_
 // Writes every byte to an open descriptor, retrying interrupted writes.
 bool WriteAll(int fd, const uint8_t* data, size_t size);
 
+// What a path names, following a symbolic link: nothing, a regular file, or
+// anything else (a directory, FIFO, device, socket or dangling link).
+enum class EntryKind { Missing, File, Other };
+EntryKind KindOfEntry(const std::string& path);
+
 }  // namespace base

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Files.h"
 #include "base/TempFiles.h"
 #include "machine/MachineDirectory.h"
 #include "machine/RomFile.h"
@@ -16,18 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Entry { Missing, File, Other };
-
-Entry KindOf(const std::string& path) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) return Entry::Missing;
-    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return Entry::Other;
-    return S_ISREG(info.st_mode) ? Entry::File : Entry::Other;
-}
+using Entry = base::EntryKind;
 
 void CheckRom(const std::string& dir, std::vector<std::string>& problems) {
     const std::string path = RomPath(dir);
-    switch (KindOf(path)) {
+    switch (base::KindOfEntry(path)) {
         case Entry::Missing:
             problems.push_back(path + ": missing");
             return;
@@ -46,7 +40,7 @@ void CheckRom(const std::string& dir, std::vector<std::string>& problems) {
 
 void CheckProfile(const std::string& dir, std::vector<std::string>& problems) {
     const std::string path = MachineIniPath(dir);
-    const Entry kind = KindOf(path);
+    const Entry kind = base::KindOfEntry(path);
     if (kind == Entry::Missing) problems.push_back(path + ": missing");
     if (kind == Entry::Other) problems.push_back(path + ": not a regular file");
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/Files.h"
 #include "platform/Files.h"
 #include "platform/RegFile.h"
 
@@ -16,18 +17,11 @@ namespace {
 
 constexpr size_t kMaxRegistryBytes = 16 * 1024 * 1024;
 
-enum class Entry { Missing, File, Other };
-
-Entry KindOf(const std::string& path) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) return Entry::Missing;
-    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return Entry::Other;
-    return S_ISREG(info.st_mode) ? Entry::File : Entry::Other;
-}
+using Entry = base::EntryKind;
 
 void CheckRegistry(const std::string& dir, std::vector<std::string>& problems) {
     const std::string path = dir + "/registry.reg";
-    const Entry kind = KindOf(path);
+    const Entry kind = base::KindOfEntry(path);
     if (kind == Entry::Missing) return;  // an empty registry
     if (kind == Entry::Other) {
         problems.push_back(path + ": not a regular file");
@@ -52,7 +46,7 @@ void CheckRegistry(const std::string& dir, std::vector<std::string>& problems) {
 }
 
 void CheckLockFile(const std::string& path, std::vector<std::string>& problems) {
-    const Entry kind = KindOf(path);
+    const Entry kind = base::KindOfEntry(path);
     if (kind == Entry::Missing) return;  // made when first needed
     int fd = kind == Entry::File ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
     if (fd < 0) {
