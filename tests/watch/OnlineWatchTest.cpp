@@ -583,16 +583,6 @@ TEST_F(OnlineWatchTest, OtherTimersAreNotPolling) {
     EXPECT_FALSE(process.imageBuffer.exists());
 }
 
-// Waits (with a deadline) until the server has logged n requests.
-bool WaitForRequests(const LocalHttpServer& server, size_t n) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.requests().size() < n) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // A server that sends 1,000 bytes and stalls: the tick returns at once, ticks
 // during the transfer are skipped, and exit answered Yes aborts the transfer.
 TEST_F(OnlineWatchTest, StalledTransferLeavesTheTrayAnsweringAndExitAbortsIt) {
@@ -611,7 +601,7 @@ TEST_F(OnlineWatchTest, StalledTransferLeavesTheTrayAnsweringAndExitAbortsIt) {
     const auto tickAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(host_.deliverTickOnly(watch_));
     EXPECT_LT(std::chrono::steady_clock::now() - tickAt, std::chrono::seconds(1));
-    ASSERT_TRUE(WaitForRequests(http, 1));
+    ASSERT_TRUE(http.waitForRequests(1));
     EXPECT_TRUE(watch_.transferRunning());
     ASSERT_TRUE(host_.deliverTickOnly(watch_));  // skipped: the transfer still runs
     ASSERT_TRUE(host_.deliverTickOnly(watch_));
@@ -647,7 +637,7 @@ TEST_F(OnlineWatchTest, DoubleClickDuringAStalledTransferShowsTheWindowAndDropsI
     pollFile(http.url("x.bin"));
     watch_.enterTray();
     ASSERT_TRUE(host_.deliverTickOnly(watch_));
-    ASSERT_TRUE(WaitForRequests(http, 1));
+    ASSERT_TRUE(http.waitForRequests(1));
     host_.events.clear();
 
     const auto clickAt = std::chrono::steady_clock::now();

@@ -284,16 +284,6 @@ TEST_F(InternetTest, HttpsChecksTheServerCertificate) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-// Waits (with a deadline) until the server has logged n requests.
-bool WaitForRequests(const LocalHttpServer& server, size_t n) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.requests().size() < n) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 TEST(RedirectRuleTest, FollowsOnlyWithinTheSchemeOrUpToHttps) {
     struct Case {
         const char* from;
@@ -427,7 +417,7 @@ TEST_F(InternetTest, AbortFlagStopsAStalledTransfer) {
     Fetch fetch(50000);
     InternetResult r;
     std::thread worker([&] { r = fetch.run(server.url("x.bin"), {}, {}, &abort); });
-    const bool requested = WaitForRequests(server, 1);
+    const bool requested = server.waitForRequests(1);
     const auto abortedAt = std::chrono::steady_clock::now();
     abort = true;
     worker.join();

@@ -248,6 +248,15 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {
     return result;
 }
 
+bool LocalHttpServer::waitForRequests(size_t n) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (requests().size() < n) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 uint64_t LocalHttpServer::bodyBytesSent() const {
     uint64_t total = 0;
     for (const Request& r : requests()) total += r.bodyBytes;

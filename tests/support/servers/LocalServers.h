@@ -84,6 +84,8 @@ class LocalHttpServer {
     uint64_t bodyBytesSent() const;
     // Requests answered so far, from the server's log.
     std::vector<Request> requests() const;
+    // Waits (real time, at most 10 s) until n requests are logged; false at the deadline.
+    bool waitForRequests(size_t n) const;
 
   private:
     ServedDirectory files_;

@@ -59,16 +59,6 @@ class WatchWindowTest : public ProgramFixture {
     platform::InternetLimits saved_;
 };
 
-// Waits (real time, with a deadline) until the server has logged n requests.
-bool WaitForRequests(const LocalHttpServer& server, size_t n) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (server.requests().size() < n) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 TEST_F(WatchWindowTest, ExitDuringAStalledTransferIsAnsweredAndEndsTheProgram) {
     LocalHttpServer::Options options;
     options.stallAfterBytes = 1000;
@@ -84,7 +74,7 @@ TEST_F(WatchWindowTest, ExitDuringAStalledTransferIsAnsweredAndEndsTheProgram) {
     bool requested = false;
     Clock::time_point exitTypedAt;
     Desktop().letTimerRun();  // the first tick starts the transfer
-    Desktop().run([&] { requested = WaitForRequests(http, 1); });
+    Desktop().run([&] { requested = http.waitForRequests(1); });
     Desktop().letTimerRun(3);  // ticks while the transfer runs are skipped
     Desktop().run([&] { exitTypedAt = Clock::now(); });
     Desktop().trayRightClick();  // "Do you want to exit Tarvik program ?" Yes
