@@ -214,6 +214,9 @@ LocalHttpServer::LocalHttpServer(Options options) : logPath_(files_.path() + "/.
         argv.insert(argv.end(), {"--stall-after", std::to_string(options.stallAfterBytes)});
     }
     if (options.weakEtag) argv.push_back("--weak-etag");
+    if (options.rateBytesPerSecond > 0) {
+        argv.insert(argv.end(), {"--rate", std::to_string(options.rateBytesPerSecond)});
+    }
     if (!options.tlsCertFile.empty()) {
         argv.insert(argv.end(),
                     {"--tls-cert", options.tlsCertFile, "--tls-key", options.tlsKeyFile});
@@ -229,9 +232,16 @@ std::string LocalHttpServer::url(std::string_view path) const {
            std::string(path);
 }
 
-void LocalHttpServer::redirect(std::string_view name, std::string_view target) {
-    files_.putFile(std::string(name) + ".location",
-                   std::vector<uint8_t>(target.begin(), target.end()));
+void LocalHttpServer::redirect(std::string_view name, std::string_view target, bool endlessBody) {
+    std::string text(target);
+    if (endlessBody) text += "\nendless";
+    files_.putFile(std::string(name) + ".location", std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void LocalHttpServer::answerStatus(std::string_view name, int status, std::string_view retryAfter) {
+    std::string text = std::to_string(status);
+    if (!retryAfter.empty()) text += " " + std::string(retryAfter);
+    files_.putFile(std::string(name) + ".status", std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {
@@ -241,7 +251,11 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {
     while (std::getline(log, line)) {
         std::istringstream fields(line);
         Request r;
-        if (!(fields >> r.method >> r.path >> r.status >> r.bodyBytes)) continue;
+        std::string range;
+        if (!(fields >> r.method >> r.path >> r.status >> r.bodyBytes >> r.clientPort >> range)) {
+            continue;
+        }
+        if (range != "-") r.rangeStart = std::strtoll(range.c_str(), nullptr, 10);
         std::getline(fields >> std::ws, r.agent);
         result.push_back(r);
     }

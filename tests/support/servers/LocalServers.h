@@ -58,10 +58,11 @@ class LocalHttpServer {
     struct Options {
         bool etag = true;
         bool lastModified = true;
-        bool stall = false;        // accept connections, never answer
-        int stallAfterBytes = -1;  // from 0: send headers and so many body bytes, then hold
-        bool weakEtag = false;     // W/"..." entity tags
-        std::string tlsCertFile;   // with a certificate and key: HTTPS
+        bool stall = false;          // accept connections, never answer
+        int stallAfterBytes = -1;    // from 0: send headers and so many body bytes, then hold
+        bool weakEtag = false;       // W/"..." entity tags
+        int rateBytesPerSecond = 0;  // above 0: bodies are sent at this rate
+        std::string tlsCertFile;     // with a certificate and key: HTTPS
         std::string tlsKeyFile;
     };
     struct Request {
@@ -69,6 +70,8 @@ class LocalHttpServer {
         std::string path;
         int status = 0;
         uint64_t bodyBytes = 0;
+        uint16_t clientPort = 0;  // the connection the request came on
+        int64_t rangeStart = -1;  // first byte of a 206 answer; -1 for a whole one
         std::string agent;
     };
 
@@ -79,8 +82,11 @@ class LocalHttpServer {
     uint16_t port() const { return port_; }
     std::string url(std::string_view path) const;
     ServedDirectory& files() { return files_; }
-    // GET /name answers 302 with Location: target.
-    void redirect(std::string_view name, std::string_view target);
+    // GET /name answers 302 with Location: target (with endlessBody, a body
+    // that never ends).
+    void redirect(std::string_view name, std::string_view target, bool endlessBody = false);
+    // GET /name answers status with no body, and a Retry-After when one is given.
+    void answerStatus(std::string_view name, int status, std::string_view retryAfter = {});
     uint64_t bodyBytesSent() const;
     // Requests answered so far, from the server's log.
     std::vector<Request> requests() const;
