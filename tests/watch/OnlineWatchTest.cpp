@@ -40,6 +40,7 @@ using testing::FakeGeneralPage;
 using testing::FakeWatchHost;
 using testing::LocalFtpServer;
 using testing::LocalHttpServer;
+using testing::ServedDirectory;
 
 constexpr uint32_t kVerifyAll = kVerifySize | kVerifyModelId | kVerifyChecksum | kVerifyReleaseDate;
 constexpr uint32_t kFiveMinutes = 5 * 60000;
@@ -951,34 +952,32 @@ TEST_F(SignedWatchTest, OnlyAnImageWithAGoodSignatureIsOffered) {
     }
 }
 
-// A key that accepts nothing downloads nothing.
-TEST_F(SignedWatchTest, MalformedKeyDownloadsNothing) {
-    LocalHttpServer http;
-    ASSERT_TRUE(http.started());
-    http.files().putFile("x.bin", newer_);
-    http.files().putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, newer_)));
-    pollFile(http.url("x.bin"));
-    process.options.imageKeyValid = 0;
-    enterTrayAndTick();
-    ASSERT_TRUE(host_.deliverNextTick(watch_));
-    expectQuietTick();
-    EXPECT_TRUE(http.requests().empty());
-}
-
-TEST_F(SignedWatchTest, MalformedKeyRefusesEveryDownload) {
+// A key that accepts nothing downloads nothing; the same files with the key
+// whole are offered, over FTP as over HTTP.
+TEST_F(SignedWatchTest, MalformedKeyDownloadsAndAcceptsNothing) {
     LocalFtpServer ftp;
+    LocalHttpServer http;
     ASSERT_TRUE(ftp.started());
-    ftp.files().putFile("x.bin", newer_);
-    ftp.files().putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, newer_)));
-    pollFile(ftp.url("x.bin"));
-    process.options.imageKeyValid = 0;
-    enterTrayAndTick();
-    expectQuietTick();
+    ASSERT_TRUE(http.started());
+    for (ServedDirectory* files : {&ftp.files(), &http.files()}) {
+        files->putFile("x.bin", newer_);
+        files->putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, newer_)));
+    }
+    watch_.enterTray();
+    for (const std::string& url : {ftp.url("x.bin"), http.url("x.bin")}) {
+        SCOPED_TRACE(url);
+        pollFile(url);
+        process.options.imageKeyValid = 0;
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        expectQuietTick();
+        EXPECT_TRUE(http.requests().empty());
 
-    // The same files with the key whole: offered (over FTP as over HTTP).
-    process.options.imageKeyValid = 1;
-    ASSERT_TRUE(host_.deliverNextTick(watch_));
-    EXPECT_EQ(findNewBiosCount(), 1);
+        process.options.imageKeyValid = 1;
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        EXPECT_EQ(findNewBiosCount(), 1);
+    }
+    EXPECT_EQ(http.requests().size(), 2u);  // the image and its signature, once
 }
 
 }  // namespace
