@@ -55,6 +55,13 @@ struct PendingLookup {
     std::vector<std::string> addresses;
 };
 
+// A host written as an address needs no lookup.
+bool IsNumericAddress(const std::string& host) {
+    unsigned char bytes[sizeof(in6_addr)];
+    return inet_pton(AF_INET, host.c_str(), bytes) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), bytes) == 1;
+}
+
 }  // namespace
 
 void SetNameResolver(NameResolver resolver) {
@@ -65,6 +72,11 @@ void SetNameResolver(NameResolver resolver) {
 NameLookupResult LookUpHost(const std::string& host, const std::atomic<bool>* abort,
                             uint32_t timeoutMs) {
     NameLookupResult result;
+    if (IsNumericAddress(host)) {
+        result.status = NameLookupStatus::Found;
+        result.addresses.push_back(host);
+        return result;
+    }
     NameResolver resolve;
     {
         std::lock_guard<std::mutex> lock(resolverMutex);

@@ -18,9 +18,9 @@ struct NameLookupResult {
     std::vector<std::string> addresses;  // numeric, IPv6 ones without brackets
 };
 
-// Looks host up; waits at most timeoutMs, and stops waiting within 50 ms of
-// abort turning true. Only a few lookups may be left running at a time; when
-// that many still hang, the next one fails at once.
+// Looks host up (an address is its own answer); waits at most timeoutMs, and stops waiting within
+// 50 ms of abort turning true. Only a few lookups may be left running at a time; when that many
+// still hang, the next one fails at once.
 NameLookupResult LookUpHost(const std::string& host, const std::atomic<bool>* abort,
                             uint32_t timeoutMs);
 

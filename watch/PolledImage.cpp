@@ -52,6 +52,8 @@ PolledImage::Outcome PolledImage::fetch(std::string_view url, uint32_t imageSize
     const std::string etag = result.resumed && result.etag.empty() ? partialEtag_ : result.etag;
 
     if (result.status == platform::InternetStatus::Interrupted) {
+        // A transfer that brought nothing new counts as a failed poll.
+        outcome.failed = result.bytesDelivered <= partialBytes_;
         // Kept for the next poll only when a strong tag names the image.
         if (IsStrongEtag(etag) && result.bytesDelivered > 0 &&
             (!result.resumed || etag == partialEtag_)) {

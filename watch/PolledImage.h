@@ -33,7 +33,7 @@ class PolledImage {
         bool reused = false;    // unchanged on the server; nothing was transferred
         bool aborted = false;   // stopped through the abort flag
         bool resumed = false;   // continued the partial image of an earlier poll
-        // The server could not be reached or refused: the watch backs off.
+        // The server could not be reached, refused, or sent nothing new: the watch backs off.
         bool failed = false;
         int64_t retryAfterSeconds = -1;  // asked by a 429 or 503 answer; -1: none
     };

@@ -49,16 +49,6 @@ bool CanConnect(uint16_t port) {
     return ok;
 }
 
-// Waits (sleeping between tries) until something accepts connections on port.
-bool WaitUntilListening(uint16_t port, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (CanConnect(port)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 uint16_t ParsePort(const std::string& line) {
     char* end = nullptr;
     const long value = std::strtol(line.c_str(), &end, 10);
@@ -67,6 +57,15 @@ uint16_t ParsePort(const std::string& line) {
 }
 
 }  // namespace
+
+bool WaitUntilListening(uint16_t port, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (CanConnect(port)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
 uint16_t UnusedLocalPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -119,6 +119,9 @@ class LocalFtpServer {
 
 // A port on 127.0.0.1 that nothing listens on (a moment ago).
 uint16_t UnusedLocalPort();
+// Waits (sleeping between tries, at most timeoutMs) until something accepts
+// connections on port of 127.0.0.1.
+bool WaitUntilListening(uint16_t port, int timeoutMs);
 
 // Writes a self-signed certificate for 127.0.0.1 and its key; false on failure.
 bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile);
