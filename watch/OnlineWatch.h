@@ -62,8 +62,8 @@ class OnlineWatch {
     uint32_t pollTimerId_ = 0;
     bool stoppedForGood_ = false;
     bool inTick_ = false;
-    bool timerAtPeriod_ =
-        false;  // the polling timer runs at the period (not a first delay or back-off)
+    // The polling timer runs at the period (not at a first delay or a back-off).
+    bool timerAtPeriod_ = false;
     uint32_t failedPolls_ = 0;  // failed polls in a row
     std::minstd_rand random_{std::random_device{}()};
     PollFetchResult fetched_;  // written by the transfer's thread until it is collected
