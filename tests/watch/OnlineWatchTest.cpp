@@ -299,52 +299,40 @@ TEST_F(OnlineWatchTest, GivenFileIsPolledAsWritten) {
     EXPECT_EQ(http.requests()[0].path, "/x.bin");
 }
 
-TEST_F(OnlineWatchTest, DownloadsOfAnyOtherSizeDoNothing) {
+// A shorter file does nothing; a longer one is read up to the ROM's size and
+// verified.
+TEST_F(OnlineWatchTest, DownloadSizeDecidesWhetherTheImageIsVerified) {
     LocalHttpServer http;
     ASSERT_TRUE(http.started());
     const struct {
         const char* name;
         size_t size;
+        bool offered;
     } cases[] = {
-        {"one byte short", newer_.size() - 1},
-        {"empty", 0},
+        {"one byte short", newer_.size() - 1, false},
+        {"empty", 0, false},
+        {"one byte over", newer_.size() + 1, true},
+        {"a megabyte over", newer_.size() + (1 << 20), true},
     };
     pollFile(http.url("x.bin"));
     watch_.enterTray();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> file = newer_;
-        file.resize(c.size, 0);
+        file.resize(c.size, 0x5A);
         http.files().putFile("x.bin", file);
         host_.events.clear();
         ASSERT_TRUE(host_.deliverNextTick(watch_));
-        expectQuietTick();
-        EXPECT_EQ(process.newImage.length, 0u);
+        if (c.offered) {
+            EXPECT_EQ(findNewBiosCount(), 1);
+            EXPECT_EQ(newImageBytes(), newer_);
+            EXPECT_LE(watch_.polledImage().lastTransferBytes(), newer_.size() + 65536);
+        } else {
+            expectQuietTick();
+            EXPECT_EQ(process.newImage.length, 0u);
+        }
     }
-    EXPECT_EQ(http.requests().size(), 2u);
-}
-
-// A file longer than the ROM is read up to the ROM's size and verified.
-TEST_F(OnlineWatchTest, LongerDownloadIsReadUpToTheRomSize) {
-    LocalHttpServer http;
-    ASSERT_TRUE(http.started());
-    const struct {
-        const char* name;
-        size_t extra;
-    } cases[] = {{"one byte over", 1}, {"a megabyte over", 1 << 20}};
-    pollFile(http.url("x.bin"));
-    watch_.enterTray();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<uint8_t> file = newer_;
-        file.resize(newer_.size() + c.extra, 0x5A);
-        http.files().putFile("x.bin", file);
-        host_.events.clear();
-        ASSERT_TRUE(host_.deliverNextTick(watch_));
-        EXPECT_EQ(findNewBiosCount(), 1);
-        EXPECT_EQ(newImageBytes(), newer_);
-        EXPECT_LE(watch_.polledImage().lastTransferBytes(), newer_.size() + 65536);
-    }
+    EXPECT_EQ(http.requests().size(), std::size(cases));
 }
 
 TEST_F(OnlineWatchTest, CompleteDownloadIsScannedAndVerified) {
