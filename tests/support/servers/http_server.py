@@ -36,6 +36,9 @@ def make_handler(root, log_path, use_etag, use_last_modified, weak_etag, stall_a
     class Handler(http.server.BaseHTTPRequestHandler):
         server_version = "TestServer/1.0"
         protocol_version = "HTTP/1.1"
+        # Headers and body go out as separate writes: without this a kept
+        # connection waits for the client's delayed acknowledgement.
+        disable_nagle_algorithm = True
 
         def log_message(self, fmt, *args):  # requests go to our own log
             pass
