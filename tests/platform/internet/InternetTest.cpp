@@ -652,4 +652,30 @@ TEST_F(InternetTest, HangingNameLookupIsBoundedByTheConnectLimit) {
     EXPECT_FALSE(r.aborted);
 }
 
+// A listener whose queue is full and never accepted: a further connection
+// attempt hangs in the connect phase.
+TEST_F(InternetTest, AbortEndsAHangingConnectAtOnce) {
+    tarvik::testing::FullListener listener;
+    ASSERT_TRUE(listener.ready());
+    InternetLimits limits;
+    limits.connectTimeoutMs = 120000;
+    platform::SetInternetLimits(limits);
+    std::atomic<bool> abort{false};
+    Fetch fetch(100);
+    InternetResult r;
+    std::atomic<bool> done{false};
+    const std::string url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/x.bin";
+    std::thread worker([&] {
+        r = fetch.run(url, {}, {}, &abort);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the connect phase
+    EXPECT_FALSE(done.load());
+    const auto abortedAt = std::chrono::steady_clock::now();
+    abort = true;
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - abortedAt, std::chrono::seconds(2));
+    EXPECT_TRUE(r.aborted);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,37 @@ uint16_t UnusedLocalPort() {
     }
     close(fd);
     return port;
+}
+
+FullListener::FullListener() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (listener_ < 0) return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        return;
+    }
+    // Connect until one attempt is left waiting: the queue is then full.
+    for (int i = 0; i < 16; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd < 0) return;
+        fillers_.push_back(fd);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) continue;
+        pollfd p{fd, POLLOUT, 0};
+        if (errno == EINPROGRESS && poll(&p, 1, 200) == 0) {
+            port_ = ntohs(addr.sin_port);
+            return;
+        }
+    }
+}
+
+FullListener::~FullListener() {
+    for (const int fd : fillers_) close(fd);
+    if (listener_ >= 0) close(listener_);
 }
 
 ServedDirectory::ServedDirectory() : path_(MakeTempDir()) {}

@@ -117,6 +117,25 @@ class LocalFtpServer {
     uint16_t port_ = 0;
 };
 
+// A listener on 127.0.0.1 that never accepts, its queue filled by
+// connections of its own: a further connection attempt hangs in the connect
+// phase, as towards a host that drops packets.
+class FullListener {
+  public:
+    FullListener();
+    ~FullListener();
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+
+    bool ready() const { return port_ != 0; }
+    uint16_t port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    std::vector<int> fillers_;
+    uint16_t port_ = 0;
+};
+
 // A port on 127.0.0.1 that nothing listens on (a moment ago).
 uint16_t UnusedLocalPort();
 // Waits (sleeping between tries, at most timeoutMs) until something accepts
