@@ -10,6 +10,7 @@
 #include "image/VerifyImage.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Resources.h"
+#include "watch/PollSchedule.h"
 #include "watch/PollUrl.h"
 #include "watch/PollingPeriod.h"
 #include "watch/TrayIcon.h"
@@ -31,14 +32,42 @@ std::string LoadBoundedString(int id, size_t maxChars) {
     return text;
 }
 
+// "POLLINGTIME=-1 is not usable: polling every 5 minutes"
+std::string UnusablePollingTimeLine(int32_t pollingTime) {
+    return "POLLINGTIME=" + std::to_string(pollingTime) + " is not usable: polling every " +
+           std::to_string(PollingMinutes(pollingTime)) + " minutes";
+}
+
 }  // namespace
 
+double OnlineWatch::randomUnit() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random_);
+}
+
+void OnlineWatch::armTimer(uint32_t delayMs) {
+    timerAtPeriod_ = false;
+    pollTimerId_ = host_.setTimer(kPollTimerId, delayMs);
+}
+
 void OnlineWatch::startTimer() {
-    pollTimerId_ = host_.setTimer(kPollTimerId, PollingPeriodMs(process.options.pollingTime));
+    armTimer(PollingPeriodMs(process.options.pollingTime));
+    timerAtPeriod_ = true;
+}
+
+void OnlineWatch::scheduleAfterFailure() {
+    if (stoppedForGood_ || pollTimerId_ == 0) return;
+    ++failedPolls_;
+    armTimer(FailedPollDelayMs(PollingPeriodMs(process.options.pollingTime), failedPolls_,
+                               fetched_.retryAfterSeconds, randomUnit()));
 }
 
 void OnlineWatch::enterTray() {
-    startTimer();
+    const int32_t pollingTime = process.options.pollingTime;
+    if (!IsUsablePollingTime(pollingTime)) {
+        BoundGeneralPage().appendStatusLine(UnusablePollingTimeLine(pollingTime));
+    }
+    // Spread: notebooks started together poll at different moments.
+    armTimer(FirstPollDelayMs(PollingPeriodMs(pollingTime), randomUnit()));
     std::strncpy(process.trayTipText, kTrayTip, kTrayTipChars);
     setTrayIcon(host_.window(), platform::TrayOperation::Add);
     host_.hideMainWindow();
@@ -48,6 +77,7 @@ void OnlineWatch::onTimer(uint32_t timerId) {
     // A modal dialog or the programming run started from a poll pumps messages;
     // a tick that arrives meanwhile, or while a transfer runs, is skipped.
     if (timerId != kPollTimerId || inTick_ || stoppedForGood_ || transfer_.running()) return;
+    if (!timerAtPeriod_) startTimer();
     startPoll();
     process.quietCheck = 0;
 }
@@ -78,6 +108,11 @@ void OnlineWatch::onTransferDone() {
     if (!transfer_.running()) return;
     transfer_.wait();
     if (transfer_.aborted() || stoppedForGood_ || inTick_) return;
+    if (fetched_.failed) {
+        scheduleAfterFailure();
+        return;
+    }
+    failedPolls_ = 0;
     inTick_ = true;
     takeFetchedImage();
     process.quietCheck = 0;

@@ -14,11 +14,12 @@ namespace tarvik {
 namespace {
 
 // Downloads url + ".sig" (exactly kImageSignatureBytes, as any download: same
-// limits, same redirect rule) and checks it over the image's bytes.
-bool DownloadedSignatureAccepted(std::string_view url, std::span<const uint8_t> image,
-                                 const UpdateOptions& options, const std::atomic<bool>& abort,
-                                 uint32_t timeoutMs) {
-    if (!options.imageKeyValid) return false;
+// limits, same redirect rule) over the poll's session and checks it over the
+// image's bytes.
+void CheckDownloadedSignature(platform::InternetSession& session, std::string_view url,
+                              std::span<const uint8_t> image, const UpdateOptions& options,
+                              const std::atomic<bool>& abort, uint32_t timeoutMs,
+                              PollFetchResult& result) {
     const std::string signatureUrl = std::string(url) + std::string(kSignatureSuffix);
     uint8_t signature[kImageSignatureBytes] = {};
     platform::InternetRequest request;
@@ -28,12 +29,14 @@ bool DownloadedSignatureAccepted(std::string_view url, std::span<const uint8_t> 
     request.maxBytes = sizeof signature;
     request.totalTimeoutMs = timeoutMs;
     request.abort = &abort;
-    const platform::InternetResult result = platform::InternetReadUrl(request);
-    if (result.status != platform::InternetStatus::Delivered || result.truncated ||
-        result.bytesDelivered != sizeof signature) {
-        return false;
+    const platform::InternetResult fetched = platform::InternetReadUrl(session, request);
+    if (fetched.status != platform::InternetStatus::Delivered) {
+        result.failed = !fetched.aborted;
+        result.retryAfterSeconds = fetched.retryAfterSeconds;
+        return;
     }
-    return ImageSignatureAccepted(options, image, signature);
+    if (fetched.truncated || fetched.bytesDelivered != sizeof signature) return;
+    result.signatureAccepted = ImageSignatureAccepted(options, image, signature);
 }
 
 }  // namespace
@@ -42,9 +45,13 @@ PollFetchResult FetchPolledImage(PolledImage& polled, std::string_view url, uint
                                  const UpdateOptions& options, const std::atomic<bool>& abort,
                                  uint32_t limitMs) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     PollFetchResult result;
-    result.image = polled.fetch(url, imageSize, &abort, limitMs);
+    if (ImageSignatureRequired(options) && !options.imageKeyValid) return result;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    platform::InternetSession session;
+    result.image = polled.fetch(url, imageSize, &abort, limitMs, &session);
+    result.failed = result.image.failed;
+    result.retryAfterSeconds = result.image.retryAfterSeconds;
     if (!result.image.complete) return result;
     if (!ImageSignatureRequired(options)) {
         result.signatureAccepted = true;
@@ -53,9 +60,8 @@ PollFetchResult FetchPolledImage(PolledImage& polled, std::string_view url, uint
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return result;
-    result.signatureAccepted =
-        DownloadedSignatureAccepted(url, std::span<const uint8_t>(polled.image(), imageSize),
-                                    options, abort, static_cast<uint32_t>(left));
+    CheckDownloadedSignature(session, url, std::span<const uint8_t>(polled.image(), imageSize),
+                             options, abort, static_cast<uint32_t>(left), result);
     return result;
 }
 

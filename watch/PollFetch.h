@@ -1,6 +1,7 @@
 #pragma once
 // What one poll fetches, on the transfer's thread: the image and, when the
-// options name an image key, its detached signature, both under one time limit.
+// options name an image key, its detached signature, both under one time limit
+// and over one connection.
 
 #include <atomic>
 #include <cstdint>
@@ -16,10 +17,14 @@ struct PollFetchResult {
     // True when no signature is asked for, or the one at the image URL +
     // ".sig" verifies over the image's bytes with the options' key.
     bool signatureAccepted = false;
+    // The image or its signature could not be fetched: the watch backs off.
+    bool failed = false;
+    int64_t retryAfterSeconds = -1;  // asked by a 429 or 503 answer; -1: none
 };
 
 // Fetches url into polled (imageSize bytes) and checks its signature as the
-// options ask. abort stops it; the whole of it takes at most limitMs.
+// options ask. abort stops it; the whole of it takes at most limitMs. An image
+// key that is not well-formed accepts nothing, so nothing is downloaded.
 PollFetchResult FetchPolledImage(PolledImage& polled, std::string_view url, uint32_t imageSize,
                                  const UpdateOptions& options, const std::atomic<bool>& abort,
                                  uint32_t limitMs);

@@ -1,12 +1,18 @@
 #include "watch/PollingPeriod.h"
 
-#include <algorithm>
-
 namespace tarvik {
 
+bool IsUsablePollingTime(int32_t pollingTime) {
+    return pollingTime >= 1 && pollingTime <= kMaxPollingMinutes;
+}
+
+int32_t PollingMinutes(int32_t pollingTime) {
+    if (pollingTime < 1) return kDefaultPollingMinutes;
+    return pollingTime > kMaxPollingMinutes ? kMaxPollingMinutes : pollingTime;
+}
+
 uint32_t PollingPeriodMs(int32_t pollingTime) {
-    const int32_t minutes = std::clamp(pollingTime, kMinPollingMinutes, kMaxPollingMinutes);
-    return static_cast<uint32_t>(minutes) * 60000u;
+    return static_cast<uint32_t>(PollingMinutes(pollingTime)) * 60000u;
 }
 
 uint32_t PollTransferLimitMs(uint32_t periodMs) { return periodMs - periodMs / 6; }

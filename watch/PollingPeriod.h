@@ -6,11 +6,19 @@
 namespace tarvik {
 
 inline constexpr uint32_t kPollTimerId = 1;
-inline constexpr int32_t kMinPollingMinutes = 1;
-inline constexpr int32_t kMaxPollingMinutes = 24 * 60;
+// The period of a pollingTime that gives none (0 or below).
+inline constexpr int32_t kDefaultPollingMinutes = 5;
+// The longest period whose milliseconds fit 32 bits.
+inline constexpr int32_t kMaxPollingMinutes = 71582;
 
-// pollingTime minutes in milliseconds, bounded to 1 minute .. 24 hours so that
-// 0, negative and 32-bit-overflowing settings still give a usable period.
+// Whether pollingTime minutes is a period as written: 1 to kMaxPollingMinutes.
+bool IsUsablePollingTime(int32_t pollingTime);
+
+// The minutes the timer uses: pollingTime as written when usable; 0 and below
+// give 5 minutes, values whose milliseconds overflow 32 bits the longest period.
+int32_t PollingMinutes(int32_t pollingTime);
+
+// PollingMinutes(pollingTime) in milliseconds.
 uint32_t PollingPeriodMs(int32_t pollingTime);
 
 // The most one poll's transfers may take together: five sixths of the period

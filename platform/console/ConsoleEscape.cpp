@@ -15,6 +15,33 @@ void AppendEscaped(std::string& out, uint8_t byte) {
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
+// The code point of a well-formed sequence of length bytes at text[i].
+uint32_t CodePointAt(std::string_view text, size_t i, size_t length) {
+    const auto at = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+    static constexpr uint8_t kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    uint32_t cp = at(i) & kLeadMask[length];
+    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (at(i + k) & 0x3F);
+    return cp;
+}
+
+// Format characters that draw nothing but reorder or hide what follows: the
+// bidirectional marks, embeddings, overrides and isolates, zero-width
+// characters, and the invisible tags.
+bool IsInvisibleFormat(uint32_t cp) {
+    struct Range {
+        uint32_t first;
+        uint32_t last;
+    };
+    static constexpr Range kRanges[] = {
+        {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0000, 0xE007F},
+    };
+    for (const Range& r : kRanges) {
+        if (cp >= r.first && cp <= r.last) return true;
+    }
+    return false;
+}
+
 // Length of the well-formed UTF-8 sequence at text[i] that is not a C1
 // control (U+0080 to U+009F); 0 when there is none.
 size_t PrintableSequenceAt(std::string_view text, size_t i) {
@@ -59,6 +86,10 @@ std::string Escape(std::string_view text, bool keepLayout) {
             if (length == 0) {
                 AppendEscaped(out, byte);
                 ++i;
+            } else if (IsInvisibleFormat(CodePointAt(text, i, length))) {
+                for (size_t k = 0; k < length; ++k)
+                    AppendEscaped(out, static_cast<uint8_t>(text[i + k]));
+                i += length;
             } else {
                 out.append(text.substr(i, length));
                 i += length;

@@ -1,7 +1,8 @@
 #pragma once
 // Texts from images, files and servers shown on the console as text, never as
-// terminal commands: control bytes (C0, DEL, C1 written in UTF-8) and bytes
-// that are not UTF-8 are written as \xNN.
+// terminal commands: control bytes (C0, DEL, C1 written in UTF-8), invisible
+// format characters (bidirectional controls, zero-width characters) and bytes
+// that are not UTF-8 are written as \xNN, byte by byte.
 
 #include <string>
 #include <string_view>

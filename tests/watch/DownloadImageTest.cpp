@@ -82,7 +82,7 @@ TEST(PolledImageTest, KeepsOnlyCompleteImagesAndAsksAgainForAnotherUrl) {
     const struct {
         const char* name;
         uint32_t bytes;
-    } incomplete[] = {{"short.bin", 4095}, {"long.bin", 4096}, {"absent.bin", 0}};
+    } incomplete[] = {{"short.bin", 4095}, {"absent.bin", 0}};
     for (const auto& c : incomplete) {
         SCOPED_TRACE(c.name);
         const PolledImage::Outcome o = polled.fetch(http.url(c.name), 4096);
@@ -100,11 +100,20 @@ TEST(PolledImageTest, KeepsOnlyCompleteImagesAndAsksAgainForAnotherUrl) {
     EXPECT_TRUE(again.reused);
     EXPECT_EQ(polled.lastTransferBytes(), 0u);
 
-    // Another image size is never answered from the kept image.
+    // Another image size is never answered from the kept image; the longer
+    // file is read up to that size.
     const PolledImage::Outcome resized = polled.fetch(http.url("b.bin"), 2048);
     EXPECT_FALSE(resized.reused);
-    EXPECT_FALSE(resized.complete);
+    EXPECT_TRUE(resized.complete);
     EXPECT_EQ(resized.bytes, 2048u);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 2048, polled.image()));
+
+    // A longer file is read up to the image's size and kept.
+    const std::vector<uint8_t> longer = Bytes(4097, 2);
+    const PolledImage::Outcome cut = polled.fetch(http.url("long.bin"), 4096);
+    EXPECT_TRUE(cut.complete);
+    EXPECT_EQ(cut.bytes, 4096u);
+    EXPECT_TRUE(std::equal(longer.begin(), longer.begin() + 4096, polled.image()));
 }
 
 TEST(PolledImageTest, FtpImagesAreTransferredAtEveryPoll) {

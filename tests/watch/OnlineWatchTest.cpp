@@ -22,11 +22,13 @@
 #include "platform/window/MessageBox.h"
 #include "res/Resources.h"
 #include "tests/support/FakeGeneralPage.h"
+#include "tests/support/HangingResolver.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/watch/FakeWatchHost.h"
 #include "tools/imagebuilder/ImageSigning.h"
 #include "watch/OnlineWatch.h"
+#include "watch/PollFetch.h"
 #include "watch/PollingPeriod.h"
 #include "watch/TrayIcon.h"
 
@@ -38,6 +40,7 @@ using testing::FakeGeneralPage;
 using testing::FakeWatchHost;
 using testing::LocalFtpServer;
 using testing::LocalHttpServer;
+using testing::ServedDirectory;
 
 constexpr uint32_t kVerifyAll = kVerifySize | kVerifyModelId | kVerifyChecksum | kVerifyReleaseDate;
 constexpr uint32_t kFiveMinutes = 5 * 60000;
@@ -105,9 +108,10 @@ class OnlineWatchTest : public ::testing::Test {
         host_.events.clear();
         ASSERT_TRUE(host_.deliverNextTick(watch_));
     }
-    // Expects a tick that did nothing at all: no window, no box, timer still running.
+    // Expects a tick that did nothing the user sees: no window, no box, the
+    // timer still running (at most set again).
     void expectQuietTick() const {
-        EXPECT_TRUE(host_.events.empty()) << host_.events.front();
+        for (const std::string& e : host_.events) EXPECT_EQ(e.rfind("set timer 1 ", 0), 0u) << e;
         EXPECT_TRUE(desktop_.boxes().empty());
         EXPECT_TRUE(host_.timerRunning());
         EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
@@ -129,7 +133,13 @@ class OnlineWatchTest : public ::testing::Test {
 TEST_F(OnlineWatchTest, OkActionStartsTheTimerAndGoesToTheTray) {
     process.options.pollingTime = 1;
     watch_.enterTray();
-    EXPECT_THAT(host_.events, ElementsAre("set timer 1 60000", "hide window"));
+    ASSERT_EQ(host_.events.size(), 2u);
+    EXPECT_EQ(host_.events[1], "hide window");
+    // The first tick falls inside the first period.
+    ASSERT_TRUE(host_.timerRunning());
+    EXPECT_EQ(host_.events[0], "set timer 1 " + std::to_string(host_.timerPeriodMs()));
+    EXPECT_GE(host_.timerPeriodMs(), 1u);
+    EXPECT_LE(host_.timerPeriodMs(), 60000u);
     EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
     EXPECT_STREQ(process.trayTipText, "Tarvik");
     ASSERT_EQ(desktop_.trayRecords().size(), 1u);
@@ -149,21 +159,110 @@ TEST_F(OnlineWatchTest, TrayTipIsCutTo63Characters) {
     EXPECT_EQ(desktop_.trayRecords()[0].icon.tip, std::string(63, 'x'));
 }
 
-TEST_F(OnlineWatchTest, PollingPeriodIsBoundedToOneMinuteUpToOneDay) {
+// Every period that fits 32 bits of milliseconds is used as written; 0 and
+// below poll every 5 minutes, longer ones at the longest that fits, and
+// "Program Status" says so.
+TEST_F(OnlineWatchTest, PollingPeriodIsTheSettingUnlessItIsNoPeriod) {
     const struct {
         int32_t pollingTime;
         uint32_t periodMs;
+        const char* statusLine;
     } cases[] = {
-        {5, kFiveMinutes},  {1, 60000},       {0, 60000},        {-1, 60000},
-        {INT32_MIN, 60000}, {1440, 86400000}, {71583, 86400000}, {INT32_MAX, 86400000},
+        {5, kFiveMinutes, nullptr},
+        {1, 60000, nullptr},
+        {1440, 86400000, nullptr},
+        {2000, 120000000, nullptr},
+        {71582, 4294920000u, nullptr},
+        {0, kFiveMinutes, "POLLINGTIME=0 is not usable: polling every 5 minutes"},
+        {-1, kFiveMinutes, "POLLINGTIME=-1 is not usable: polling every 5 minutes"},
+        {INT32_MIN, kFiveMinutes, "POLLINGTIME=-2147483648 is not usable: polling every 5 minutes"},
+        {71583, 4294920000u, "POLLINGTIME=71583 is not usable: polling every 71582 minutes"},
+        {INT32_MAX, 4294920000u,
+         "POLLINGTIME=2147483647 is not usable: polling every 71582 minutes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pollingTime);
         process.options.pollingTime = c.pollingTime;
+        status_.resetContent();
+        OnlineWatch watch(host_);
+        watch.enterTray();
+        EXPECT_LE(host_.timerPeriodMs(), c.periodMs);  // the first tick
         host_.events.clear();
-        watch_.enterTray();
+        ASSERT_TRUE(host_.deliverNextTick(watch));
+        ASSERT_FALSE(host_.events.empty());
         EXPECT_EQ(host_.events.front(), "set timer 1 " + std::to_string(c.periodMs));
+        if (c.statusLine != nullptr) {
+            EXPECT_THAT(status_.lines(), ElementsAre(c.statusLine));
+        } else {
+            EXPECT_EQ(status_.getCount(), 0);
+        }
     }
+}
+
+// Notebooks started together poll at different moments of the first period;
+// from the first tick on, the period holds.
+TEST_F(OnlineWatchTest, FirstTickFallsAtARandomMomentOfTheFirstPeriod) {
+    process.options.pollingTime = 5;
+    std::vector<uint32_t> firstDelays;
+    for (int i = 0; i < 20; ++i) {
+        OnlineWatch watch(host_);
+        host_.events.clear();
+        const uint64_t start = machine_.clock().nowMs();
+        watch.enterTray();
+        const uint32_t delay = host_.timerPeriodMs();
+        EXPECT_GE(delay, 1u);
+        EXPECT_LE(delay, kFiveMinutes);
+        firstDelays.push_back(delay);
+        ASSERT_TRUE(host_.deliverNextTick(watch));
+        EXPECT_EQ(machine_.clock().nowMs(), start + delay);
+        ASSERT_GE(host_.events.size(), 3u);
+        EXPECT_EQ(host_.events[2], "set timer 1 300000");
+    }
+    std::sort(firstDelays.begin(), firstDelays.end());
+    EXPECT_GT(std::unique(firstDelays.begin(), firstDelays.end()) - firstDelays.begin(), 10);
+}
+
+// The period each failed poll waits, in a row: doubling from the period up to
+// an hour, each at a random moment in the later half of its step; a
+// Retry-After is never cut short, up to a day. A good poll ends the back-off.
+TEST_F(OnlineWatchTest, FailedPollsBackOffAndHonourRetryAfter) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    pollFile(http.url("x.bin"));
+    process.options.pollingTime = 5;
+    const uint32_t minute = 60000;
+    const struct {
+        const char* name;
+        int status;  // 0: the image is served
+        const char* retryAfter;
+        uint32_t atLeastMs;
+        uint32_t atMostMs;
+    } polls[] = {
+        {"not found", 404, "", 5 * minute, 10 * minute},
+        {"second failure", 404, "", 10 * minute, 20 * minute},
+        {"third failure", 500, "", 20 * minute, 40 * minute},
+        {"fourth failure reaches the cap", 404, "", 30 * minute, 60 * minute},
+        {"fifth failure stays at the cap", 404, "", 30 * minute, 60 * minute},
+        {"busy for two hours", 503, "7200", 120 * minute, 120 * minute},
+        {"busy for ten days", 503, "864000", 24 * 60 * minute, 24 * 60 * minute},
+        {"too many, brief wait", 429, "1", 30 * minute, 60 * minute},
+        {"served", 0, "", 5 * minute, 5 * minute},
+        {"failure after success starts over", 404, "", 5 * minute, 10 * minute},
+    };
+    watch_.enterTray();
+    for (const auto& p : polls) {
+        SCOPED_TRACE(p.name);
+        std::remove((http.files().path() + "/x.bin.status").c_str());
+        if (p.status != 0) http.answerStatus("x.bin", p.status, p.retryAfter);
+        http.files().putFile("x.bin", newer_);
+        const uint64_t tickAt = host_.nextTickAt();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        const uint64_t wait = host_.nextTickAt() - tickAt;
+        EXPECT_GE(wait, p.atLeastMs);
+        EXPECT_LE(wait, p.atMostMs);
+    }
+    EXPECT_EQ(findNewBiosCount(), 1);
+    EXPECT_EQ(http.requests().size(), std::size(polls));
 }
 
 TEST_F(OnlineWatchTest, UrlIsBuiltFromTheServerAndTheModelId) {
@@ -179,8 +278,8 @@ TEST_F(OnlineWatchTest, UrlIsBuiltFromTheServerAndTheModelId) {
         pollServer(server);
         enterTrayAndTick();
         EXPECT_EQ(std::string(process.options.ftpFile), server + "QN.bin");
-        EXPECT_THAT(host_.events, ElementsAre("kill timer 1", "find new bios",
-                                              "set timer 1 " + std::to_string(kFiveMinutes)));
+        const std::string period = "set timer 1 " + std::to_string(kFiveMinutes);
+        EXPECT_THAT(host_.events, ElementsAre(period, "kill timer 1", "find new bios", period));
     }
     ASSERT_EQ(http.requests().size(), 1u);
     EXPECT_EQ(http.requests()[0].path, "/QN.bin");
@@ -200,30 +299,40 @@ TEST_F(OnlineWatchTest, GivenFileIsPolledAsWritten) {
     EXPECT_EQ(http.requests()[0].path, "/x.bin");
 }
 
-TEST_F(OnlineWatchTest, DownloadsOfAnyOtherSizeDoNothing) {
+// A shorter file does nothing; a longer one is read up to the ROM's size and
+// verified.
+TEST_F(OnlineWatchTest, DownloadSizeDecidesWhetherTheImageIsVerified) {
     LocalHttpServer http;
     ASSERT_TRUE(http.started());
     const struct {
         const char* name;
         size_t size;
+        bool offered;
     } cases[] = {
-        {"one byte short", newer_.size() - 1},
-        {"one byte over", newer_.size() + 1},
-        {"empty", 0},
+        {"one byte short", newer_.size() - 1, false},
+        {"empty", 0, false},
+        {"one byte over", newer_.size() + 1, true},
+        {"a megabyte over", newer_.size() + (1 << 20), true},
     };
     pollFile(http.url("x.bin"));
     watch_.enterTray();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> file = newer_;
-        file.resize(c.size, 0);
+        file.resize(c.size, 0x5A);
         http.files().putFile("x.bin", file);
         host_.events.clear();
         ASSERT_TRUE(host_.deliverNextTick(watch_));
-        expectQuietTick();
-        EXPECT_EQ(process.newImage.length, 0u);
+        if (c.offered) {
+            EXPECT_EQ(findNewBiosCount(), 1);
+            EXPECT_EQ(newImageBytes(), newer_);
+            EXPECT_LE(watch_.polledImage().lastTransferBytes(), newer_.size() + 65536);
+        } else {
+            expectQuietTick();
+            EXPECT_EQ(process.newImage.length, 0u);
+        }
     }
-    EXPECT_EQ(http.requests().size(), 3u);
+    EXPECT_EQ(http.requests().size(), std::size(cases));
 }
 
 TEST_F(OnlineWatchTest, CompleteDownloadIsScannedAndVerified) {
@@ -296,8 +405,8 @@ TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsQuietly) {
     host_.events.clear();
     ASSERT_TRUE(host_.deliverNextTick(watch_));
 
-    EXPECT_THAT(host_.events,
-                ElementsAre("kill timer 1", "find new bios", "show window", "program bios"));
+    EXPECT_THAT(host_.events, ElementsAre("set timer 1 300000", "kill timer 1", "find new bios",
+                                          "show window", "program bios"));
     EXPECT_EQ(host_.quietCheckDuringRun, 1);
     EXPECT_EQ(process.quietCheck, 0);
     EXPECT_FALSE(host_.timerRunning());
@@ -321,9 +430,11 @@ TEST_F(OnlineWatchTest, CancelRestartsThePeriodFromThatMomentAndOffersTheImageAg
     http.files().putFile("x.bin", newer_);
     pollFile(http.url("x.bin"));
     host_.answerDelayMs = 40000;
-    enterTrayAndTick();
+    watch_.enterTray();
+    const uint64_t tickAt = host_.nextTickAt();
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
     const uint64_t answeredAt = machine_.clock().nowMs();
-    EXPECT_EQ(answeredAt, kFiveMinutes + 40000u);
+    EXPECT_EQ(answeredAt, tickAt + 40000u);
     ASSERT_TRUE(host_.timerRunning());
     EXPECT_EQ(host_.nextTickAt(), answeredAt + kFiveMinutes);
     EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
@@ -606,6 +717,7 @@ TEST_F(OnlineWatchTest, StalledTransferLeavesTheTrayAnsweringAndExitAbortsIt) {
     ASSERT_TRUE(host_.deliverTickOnly(watch_));  // skipped: the transfer still runs
     ASSERT_TRUE(host_.deliverTickOnly(watch_));
 
+    host_.events.clear();
     desktop_.answerBox(platform::IDYES);
     const auto exitAt = std::chrono::steady_clock::now();
     watch_.onTrayNotify(kTrayIconId, platform::WM_RBUTTONDOWN);
@@ -649,18 +761,112 @@ TEST_F(OnlineWatchTest, DoubleClickDuringAStalledTransferShowsTheWindowAndDropsI
     EXPECT_EQ(newImageBytes(), rom_);
 }
 
+// A name server that never answers: exit answered Yes ends the poll at once,
+// and the watch's transfer is collected within two seconds.
+TEST_F(OnlineWatchTest, ExitDuringAHangingNameLookupReturnsAtOnce) {
+    testing::HangingResolver resolver;
+    platform::InternetLimits limits;
+    limits.connectTimeoutMs = 120000;  // only the abort can end it within the test
+    platform::SetInternetLimits(limits);
+    pollFile("http://updates.example/QN.bin");
+    watch_.enterTray();
+    ASSERT_TRUE(host_.deliverTickOnly(watch_));
+    ASSERT_TRUE(resolver.waitUntilAsked());
+    EXPECT_TRUE(watch_.transferRunning());
+
+    desktop_.answerBox(platform::IDYES);
+    host_.events.clear();
+    const auto exitAt = std::chrono::steady_clock::now();
+    watch_.onTrayNotify(kTrayIconId, platform::WM_RBUTTONDOWN);
+    EXPECT_THAT(host_.events, ElementsAre("post close"));
+    EXPECT_TRUE(host_.finishTransfer(watch_, 2000));
+    EXPECT_FALSE(watch_.transferRunning());
+    EXPECT_LT(std::chrono::steady_clock::now() - exitAt, std::chrono::seconds(2));
+    EXPECT_EQ(findNewBiosCount(), 0);
+}
+
+// A slow link: each poll's transfer is cut at five sixths of the period, and
+// the next poll asks only for the rest of the same image. The server sends at
+// a real rate, so real time cannot be avoided: the 5-minute period and the
+// 512 KiB image shrink by the same factor of 50 while the rate stays at
+// 2,000 B/s (a 6 s period, 5 s per poll, 10,486 bytes: a little more than one
+// poll brings, as 512 KiB is at a 5-minute period).
+TEST_F(OnlineWatchTest, SlowLinkResumesUntilTheImageIsWhole) {
+    LocalHttpServer::Options options;
+    options.rateBytesPerSecond = 2000;
+    LocalHttpServer http(options);
+    ASSERT_TRUE(http.started());
+    std::vector<uint8_t> image(524288 / 50);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    http.files().putFile("x.bin", image);
+    const uint32_t periodMs = 300000 / 50;
+    const uint32_t limitMs = PollTransferLimitMs(periodMs);
+    PolledImage polled;
+    std::atomic<bool> abort{false};
+    std::vector<uint32_t> keptAfterPoll;
+    PollFetchResult fetched;
+    for (int poll = 0; poll < 8 && !fetched.image.complete; ++poll) {
+        fetched = FetchPolledImage(polled, http.url("x.bin"), static_cast<uint32_t>(image.size()),
+                                   process.options, abort, limitMs);
+        EXPECT_FALSE(fetched.failed);
+        keptAfterPoll.push_back(polled.partialBytes());
+    }
+    ASSERT_TRUE(fetched.image.complete);
+    EXPECT_TRUE(fetched.image.resumed);
+    EXPECT_EQ(std::vector<uint8_t>(polled.image(), polled.image() + image.size()), image);
+    EXPECT_EQ(polled.partialBytes(), 0u);
+    // Each poll after the first asked for the bytes the one before had kept.
+    const auto requests = http.requests();
+    ASSERT_EQ(requests.size(), keptAfterPoll.size());
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].rangeStart, -1);
+    for (size_t i = 1; i < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(keptAfterPoll[i - 1], 0u);
+        EXPECT_EQ(requests[i].rangeStart, static_cast<int64_t>(keptAfterPoll[i - 1]));
+    }
+}
+
+// A partial image is dropped when the server's image changes: If-Range no
+// longer matches, and the new image comes whole from its start.
+TEST_F(OnlineWatchTest, PartialImageIsDroppedWhenTheImageChanges) {
+    LocalHttpServer::Options options;
+    options.rateBytesPerSecond = 400000;
+    LocalHttpServer http(options);
+    ASSERT_TRUE(http.started());
+    const std::vector<uint8_t> v35 = NewerImage("V3.5", "010801");
+    http.files().putFile("x.bin", NewerImage("V3.4", "010720"));
+    PolledImage polled;
+    std::atomic<bool> abort{false};
+    PolledImage::Outcome outcome = polled.fetch(http.url("x.bin"), romSize(), &abort, 600);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_GT(polled.partialBytes(), 0u);
+
+    http.files().putFile("x.bin", v35);
+    outcome = polled.fetch(http.url("x.bin"), romSize(), &abort, 30000);
+    ASSERT_TRUE(outcome.complete);
+    EXPECT_FALSE(outcome.resumed);
+    EXPECT_EQ(std::vector<uint8_t>(polled.image(), polled.image() + romSize()), v35);
+    const auto requests = http.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].status, 200);
+    EXPECT_EQ(requests[1].rangeStart, -1);
+}
+
 TEST_F(OnlineWatchTest, EachPollIsBoundedBelowThePeriod) {
     const struct {
         int32_t pollingTime;
         uint32_t limitMs;
-    } cases[] = {{1, 50000}, {5, 250000}, {0, 50000}, {1440, 72000000}};
+    } cases[] = {{1, 50000}, {5, 250000}, {0, 250000}, {1440, 72000000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pollingTime);
         const uint32_t period = PollingPeriodMs(c.pollingTime);
         EXPECT_EQ(PollTransferLimitMs(period), c.limitMs);
         EXPECT_LT(PollTransferLimitMs(period), period);
     }
-    EXPECT_LT(platform::InternetLimits{}.totalTimeoutMs, 60000u);
+    // The Internet client's own limits cut no poll short.
+    EXPECT_GE(platform::InternetLimits{}.totalTimeoutMs,
+              PollTransferLimitMs(PollingPeriodMs(kMaxPollingMinutes)));
 }
 
 class SignedWatchTest : public OnlineWatchTest {
@@ -729,23 +935,37 @@ TEST_F(SignedWatchTest, OnlyAnImageWithAGoodSignatureIsOffered) {
         const auto requests = http.requests();
         ASSERT_GE(requests.size(), 2u);
         EXPECT_EQ(requests.back().path, "/x.bin.sig");
+        // The image and its signature came over one connection.
+        EXPECT_EQ(requests[requests.size() - 2].clientPort, requests.back().clientPort);
     }
 }
 
-TEST_F(SignedWatchTest, MalformedKeyRefusesEveryDownload) {
+// A key that accepts nothing downloads nothing; the same files with the key
+// whole are offered, over FTP as over HTTP.
+TEST_F(SignedWatchTest, MalformedKeyDownloadsAndAcceptsNothing) {
     LocalFtpServer ftp;
+    LocalHttpServer http;
     ASSERT_TRUE(ftp.started());
-    ftp.files().putFile("x.bin", newer_);
-    ftp.files().putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, newer_)));
-    pollFile(ftp.url("x.bin"));
-    process.options.imageKeyValid = 0;
-    enterTrayAndTick();
-    expectQuietTick();
+    ASSERT_TRUE(http.started());
+    for (ServedDirectory* files : {&ftp.files(), &http.files()}) {
+        files->putFile("x.bin", newer_);
+        files->putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, newer_)));
+    }
+    watch_.enterTray();
+    for (const std::string& url : {ftp.url("x.bin"), http.url("x.bin")}) {
+        SCOPED_TRACE(url);
+        pollFile(url);
+        process.options.imageKeyValid = 0;
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        expectQuietTick();
+        EXPECT_TRUE(http.requests().empty());
 
-    // The same files with the key whole: offered (over FTP as over HTTP).
-    process.options.imageKeyValid = 1;
-    ASSERT_TRUE(host_.deliverNextTick(watch_));
-    EXPECT_EQ(findNewBiosCount(), 1);
+        process.options.imageKeyValid = 1;
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        EXPECT_EQ(findNewBiosCount(), 1);
+    }
+    EXPECT_EQ(http.requests().size(), 2u);  // the image and its signature, once
 }
 
 }  // namespace

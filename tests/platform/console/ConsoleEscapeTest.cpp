@@ -57,6 +57,54 @@ TEST(ConsoleEscapeTest, ControlBytesAndBrokenUtf8AreWrittenAsHex) {
     }
 }
 
+// Characters that reorder or hide text: escaped byte by byte like control
+// bytes; their printable neighbours stay.
+TEST(ConsoleEscapeTest, InvisibleFormatCharactersAreWrittenAsHex) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"right-to-left override U+202E", "exe.\xe2\x80\xaetxt", "exe.\\xe2\\x80\\xaetxt"},
+        {"left-to-right embedding U+202A",
+         "\xe2\x80\xaa"
+         "a",
+         "\\xe2\\x80\\xaaa"},
+        {"pop directional formatting U+202C", "\xe2\x80\xac", "\\xe2\\x80\\xac"},
+        {"left-to-right isolate U+2066", "\xe2\x81\xa6", "\\xe2\\x81\\xa6"},
+        {"pop directional isolate U+2069", "\xe2\x81\xa9", "\\xe2\\x81\\xa9"},
+        {"left-to-right mark U+200E", "\xe2\x80\x8e", "\\xe2\\x80\\x8e"},
+        {"right-to-left mark U+200F", "\xe2\x80\x8f", "\\xe2\\x80\\x8f"},
+        {"zero width space U+200B", "V3\xe2\x80\x8b.3", "V3\\xe2\\x80\\x8b.3"},
+        {"byte order mark U+FEFF",
+         "\xef\xbb\xbf"
+         "V3.3",
+         "\\xef\\xbb\\xbfV3.3"},
+        {"line separator U+2028",
+         "a\xe2\x80\xa8"
+         "b",
+         "a\\xe2\\x80\\xa8"
+         "b"},
+        {"soft hyphen U+00AD",
+         "a\xc2\xad"
+         "b",
+         "a\\xc2\\xad"
+         "b"},
+        {"tag character U+E0041", "\xf3\xa0\x81\x81", "\\xf3\\xa0\\x81\\x81"},
+        // Their neighbours in the code table are printable.
+        {"hyphen U+2010", "\xe2\x80\x90", "\xe2\x80\x90"},
+        {"narrow no-break space U+202F", "\xe2\x80\xaf", "\xe2\x80\xaf"},
+        {"exclamation question U+2049", "\xe2\x81\x89", "\xe2\x81\x89"},
+        {"superscript zero U+2070", "\xe2\x81\xb0", "\xe2\x81\xb0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeConsoleLine(c.text), c.shown);
+        EXPECT_EQ(EscapeConsoleBoxText(c.text), c.shown);
+    }
+}
+
 class ConsoleTexts : public tarvik::testing::WindowTest {
   protected:
     void useInput(const std::string& text) {

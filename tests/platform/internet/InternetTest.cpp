@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -9,8 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/HttpHeaders.h"
 #include "platform/Internet.h"
+#include "platform/NameLookup.h"
 #include "platform/UrlScheme.h"
+#include "tests/support/HangingResolver.h"
 #include "tests/support/servers/LocalServers.h"
 
 namespace {
@@ -395,7 +399,11 @@ TEST_F(InternetTest, TransferBelowTheMinimumSpeedEnds) {
     const auto start = std::chrono::steady_clock::now();
     const InternetResult r = fetch.run(server.url("x.bin"));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(r.status, InternetStatus::Failed);
+    // What arrived is handed over as an interrupted download, to be continued.
+    EXPECT_EQ(r.status, InternetStatus::Interrupted);
+    EXPECT_EQ(r.bytesDelivered, 1000u);
+    const std::vector<uint8_t> sent = Pattern(50000, 10);
+    EXPECT_EQ(fetch.head(1000), std::vector<uint8_t>(sent.begin(), sent.begin() + 1000));
     EXPECT_EQ(r.clientError, 28);
     EXPECT_FALSE(r.aborted);
     // The speed rule ended it, long before the total limit.
@@ -440,6 +448,234 @@ TEST_F(InternetTest, NotModifiedToAnUnconditionalRequestIsAnError) {
     EXPECT_EQ(r.responseCode, 304);
     EXPECT_EQ(r.status, InternetStatus::Failed);
     EXPECT_EQ(fetch.buffer[0], kGuard);
+}
+
+// A redirect whose body never ends: the body is dropped after a bounded
+// number of bytes and the redirect is still followed.
+TEST_F(InternetTest, RedirectBodiesAreBounded) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.started());
+    const std::vector<uint8_t> body = Pattern(3000, 13);
+    server.files().putFile("x.bin", body);
+    server.redirect("endless.bin", "/x.bin", true);
+    Fetch fetch(4096);
+    const InternetResult r = fetch.run(server.url("endless.bin"));
+    EXPECT_EQ(r.status, InternetStatus::Delivered) << r.clientError << " " << r.responseCode;
+    EXPECT_EQ(r.redirects, 1);
+    EXPECT_EQ(fetch.head(body.size()), body);
+    EXPECT_LE(r.bodyBytesReceived, platform::kMaxSkippedBodyBytes + 65536 + body.size());
+}
+
+// Error answers say nothing of the file; their Retry-After is read as seconds
+// or as a date against the answer's Date.
+TEST_F(InternetTest, ErrorAnswersCarryTheirRetryAfter) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.started());
+    struct Case {
+        const char* name;
+        int status;
+        const char* retryAfter;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"busy, seconds", 503, "120", 120},
+        {"too many, seconds", 429, "7", 7},
+        {"busy, date long past", 503, "Sun, 06 Nov 1994 08:49:37 GMT", 0},
+        {"busy, nonsense", 503, "soon", -1},
+        {"busy without one", 503, "", -1},
+        {"not found keeps none", 404, "120", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answerStatus("x.bin", c.status, c.retryAfter);
+        Fetch fetch(100);
+        const InternetResult r = fetch.run(server.url("x.bin"));
+        EXPECT_EQ(r.status, InternetStatus::Failed);
+        EXPECT_EQ(r.responseCode, c.status);
+        EXPECT_EQ(r.retryAfterSeconds, c.expected);
+        EXPECT_EQ(fetch.buffer[0], kGuard);
+    }
+}
+
+TEST(HttpHeadersTest, RetryAfterIsSecondsOrADate) {
+    constexpr int64_t kNow = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
+    struct Case {
+        const char* value;
+        int64_t seconds;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"3600", 3600},
+        {"Sun, 06 Nov 1994 09:49:37 GMT", 3600},
+        {"Sun, 06 Nov 1994 08:49:37 GMT", 0},
+        {"Sat, 05 Nov 1994 08:49:37 GMT", 0},  // past
+        {"Tue, 01 Mar 2000 00:00:00 GMT", 951868800 - kNow},
+        {"999999999999", 999999999999},
+        {"9999999999999", -1},  // too many digits
+        {"-5", -1},
+        {"12s", -1},
+        {"", -1},
+        {"Sun, 06 Nov 1994 08:49:37 UTC", -1},
+        {"Sun, 06 Nov 1994 24:00:00 GMT", -1},
+        {"Sun, 06 Xyz 1994 08:49:37 GMT", -1},
+        {"Sunday, 06-Nov-94 08:49:37 GMT", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(platform::RetryAfterSeconds(c.value, kNow), c.seconds);
+    }
+    EXPECT_EQ(platform::ParseHttpDate("Thu, 01 Jan 1970 00:00:00 GMT"), 0);
+    EXPECT_EQ(platform::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), kNow);
+}
+
+TEST(HttpHeadersTest, ContentRangeNamesItsFirstByte) {
+    struct Case {
+        const char* value;
+        int64_t first;
+    };
+    const Case cases[] = {
+        {"bytes 100-199/1000", 100}, {"bytes 0-0/1", 0},       {"bytes 5-9/*", 5},
+        {"bytes 100-99/1000", -1},   {"bytes 10-999/999", -1}, {"bytes */1000", -1},
+        {"items 0-1/2", -1},         {"bytes -1-5/9", -1},     {"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(platform::ContentRangeStart(c.value), c.first);
+    }
+}
+
+// An interrupted download continues where it stopped while the server still
+// has the same image; a changed image comes whole from its start.
+TEST_F(InternetTest, ResumesWithRangeOnlyWhileTheStrongEtagHolds) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.started());
+    const std::vector<uint8_t> body = Pattern(5000, 14);
+    server.files().putFile("x.bin", body);
+    Fetch first(body.size());
+    const InternetResult whole = first.run(server.url("x.bin"));
+    ASSERT_EQ(whole.status, InternetStatus::Delivered);
+    const std::string etag = whole.etag;
+
+    struct Case {
+        const char* name;
+        std::string ifRange;
+        bool resumed;
+        uint64_t bodyBytes;
+    };
+    const Case cases[] = {
+        {"same image", etag, true, 3000},
+        {"image changed", "\"other\"", false, 5000},
+        {"weak tag", "W/" + etag, false, 5000},
+    };
+    const std::string url = server.url("x.bin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fetch fetch(body.size());
+        std::copy(body.begin(), body.begin() + 2000, fetch.buffer.begin());
+        InternetRequest request;
+        request.url = url;
+        request.agent = "Tarvik test";
+        request.destination = fetch.buffer.data();
+        request.maxBytes = body.size();
+        request.resumeFrom = 2000;
+        request.ifRange = c.ifRange;
+        const InternetResult r = InternetReadUrl(request);
+        EXPECT_EQ(r.status, InternetStatus::Delivered);
+        EXPECT_EQ(r.resumed, c.resumed);
+        EXPECT_EQ(r.bytesDelivered, body.size());
+        EXPECT_EQ(fetch.head(body.size()), body);
+        EXPECT_TRUE(fetch.guardIntact());
+        const auto logged = server.requests().back();
+        EXPECT_EQ(logged.bodyBytes, c.bodyBytes);
+        EXPECT_EQ(logged.rangeStart, c.resumed ? 2000 : -1);
+    }
+}
+
+// Requests through one session share the connection the server keeps open.
+TEST_F(InternetTest, SessionReusesItsConnection) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.started());
+    server.files().putFile("x.bin", Pattern(3000, 15));
+    server.files().putFile("x.bin.sig", Pattern(64, 16));
+    platform::InternetSession session;
+    for (const char* name : {"x.bin", "x.bin.sig"}) {
+        Fetch fetch(4096);
+        const std::string url = server.url(name);
+        InternetRequest request;
+        request.url = url;
+        request.agent = "Tarvik test";
+        request.destination = fetch.buffer.data();
+        request.maxBytes = fetch.max;
+        EXPECT_EQ(InternetReadUrl(session, request).status, InternetStatus::Delivered);
+    }
+    Fetch alone(4096);
+    EXPECT_EQ(alone.run(server.url("x.bin")).status, InternetStatus::Delivered);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].clientPort, requests[1].clientPort);
+    EXPECT_NE(requests[2].clientPort, requests[0].clientPort);
+}
+
+// A resolver that never answers: an abort ends the request at once, and the
+// lookup's time counts against the connect limit.
+TEST_F(InternetTest, AbortEndsAHangingNameLookupAtOnce) {
+    tarvik::testing::HangingResolver resolver;
+    InternetLimits limits;
+    limits.connectTimeoutMs = 120000;
+    platform::SetInternetLimits(limits);
+    std::atomic<bool> abort{false};
+    Fetch fetch(100);
+    std::atomic<bool> done{false};
+    InternetResult r;
+    std::thread worker([&] {
+        r = fetch.run("http://updates.example/x.bin", {}, {}, &abort);
+        done = true;
+    });
+    const bool asked = resolver.waitUntilAsked();
+    EXPECT_FALSE(done.load());  // still looking the name up
+    const auto abortedAt = std::chrono::steady_clock::now();
+    abort = true;
+    worker.join();
+    ASSERT_TRUE(asked);
+    EXPECT_LT(std::chrono::steady_clock::now() - abortedAt, std::chrono::seconds(2));
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.status, InternetStatus::Failed);
+}
+
+TEST_F(InternetTest, HangingNameLookupIsBoundedByTheConnectLimit) {
+    tarvik::testing::HangingResolver resolver;
+    platform::SetInternetLimits({300, 60000});
+    Fetch fetch(100);
+    const InternetResult r = fetch.run("http://updates.example/x.bin");
+    EXPECT_EQ(r.status, InternetStatus::Failed);
+    EXPECT_EQ(r.clientError, 28);  // timed out
+    EXPECT_FALSE(r.aborted);
+}
+
+// A listener whose queue is full and never accepted: a further connection
+// attempt hangs in the connect phase.
+TEST_F(InternetTest, AbortEndsAHangingConnectAtOnce) {
+    tarvik::testing::FullListener listener;
+    ASSERT_TRUE(listener.ready());
+    InternetLimits limits;
+    limits.connectTimeoutMs = 120000;
+    platform::SetInternetLimits(limits);
+    std::atomic<bool> abort{false};
+    Fetch fetch(100);
+    InternetResult r;
+    std::atomic<bool> done{false};
+    const std::string url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/x.bin";
+    std::thread worker([&] {
+        r = fetch.run(url, {}, {}, &abort);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the connect phase
+    EXPECT_FALSE(done.load());
+    const auto abortedAt = std::chrono::steady_clock::now();
+    abort = true;
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - abortedAt, std::chrono::seconds(2));
+    EXPECT_TRUE(r.aborted);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -49,16 +50,6 @@ bool CanConnect(uint16_t port) {
     return ok;
 }
 
-// Waits (sleeping between tries) until something accepts connections on port.
-bool WaitUntilListening(uint16_t port, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (CanConnect(port)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 uint16_t ParsePort(const std::string& line) {
     char* end = nullptr;
     const long value = std::strtol(line.c_str(), &end, 10);
@@ -67,6 +58,15 @@ uint16_t ParsePort(const std::string& line) {
 }
 
 }  // namespace
+
+bool WaitUntilListening(uint16_t port, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (CanConnect(port)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
 uint16_t UnusedLocalPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -83,6 +83,37 @@ uint16_t UnusedLocalPort() {
     }
     close(fd);
     return port;
+}
+
+FullListener::FullListener() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (listener_ < 0) return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        return;
+    }
+    // Connect until one attempt is left waiting: the queue is then full.
+    for (int i = 0; i < 16; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd < 0) return;
+        fillers_.push_back(fd);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) continue;
+        pollfd p{fd, POLLOUT, 0};
+        if (errno == EINPROGRESS && poll(&p, 1, 200) == 0) {
+            port_ = ntohs(addr.sin_port);
+            return;
+        }
+    }
+}
+
+FullListener::~FullListener() {
+    for (const int fd : fillers_) close(fd);
+    if (listener_ >= 0) close(listener_);
 }
 
 ServedDirectory::ServedDirectory() : path_(MakeTempDir()) {}
@@ -214,6 +245,9 @@ LocalHttpServer::LocalHttpServer(Options options) : logPath_(files_.path() + "/.
         argv.insert(argv.end(), {"--stall-after", std::to_string(options.stallAfterBytes)});
     }
     if (options.weakEtag) argv.push_back("--weak-etag");
+    if (options.rateBytesPerSecond > 0) {
+        argv.insert(argv.end(), {"--rate", std::to_string(options.rateBytesPerSecond)});
+    }
     if (!options.tlsCertFile.empty()) {
         argv.insert(argv.end(),
                     {"--tls-cert", options.tlsCertFile, "--tls-key", options.tlsKeyFile});
@@ -229,9 +263,16 @@ std::string LocalHttpServer::url(std::string_view path) const {
            std::string(path);
 }
 
-void LocalHttpServer::redirect(std::string_view name, std::string_view target) {
-    files_.putFile(std::string(name) + ".location",
-                   std::vector<uint8_t>(target.begin(), target.end()));
+void LocalHttpServer::redirect(std::string_view name, std::string_view target, bool endlessBody) {
+    std::string text(target);
+    if (endlessBody) text += "\nendless";
+    files_.putFile(std::string(name) + ".location", std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void LocalHttpServer::answerStatus(std::string_view name, int status, std::string_view retryAfter) {
+    std::string text = std::to_string(status);
+    if (!retryAfter.empty()) text += " " + std::string(retryAfter);
+    files_.putFile(std::string(name) + ".status", std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {
@@ -241,7 +282,11 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {
     while (std::getline(log, line)) {
         std::istringstream fields(line);
         Request r;
-        if (!(fields >> r.method >> r.path >> r.status >> r.bodyBytes)) continue;
+        std::string range;
+        if (!(fields >> r.method >> r.path >> r.status >> r.bodyBytes >> r.clientPort >> range)) {
+            continue;
+        }
+        if (range != "-") r.rangeStart = std::strtoll(range.c_str(), nullptr, 10);
         std::getline(fields >> std::ws, r.agent);
         result.push_back(r);
     }

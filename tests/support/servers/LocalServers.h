@@ -58,10 +58,11 @@ class LocalHttpServer {
     struct Options {
         bool etag = true;
         bool lastModified = true;
-        bool stall = false;        // accept connections, never answer
-        int stallAfterBytes = -1;  // from 0: send headers and so many body bytes, then hold
-        bool weakEtag = false;     // W/"..." entity tags
-        std::string tlsCertFile;   // with a certificate and key: HTTPS
+        bool stall = false;          // accept connections, never answer
+        int stallAfterBytes = -1;    // from 0: send headers and so many body bytes, then hold
+        bool weakEtag = false;       // W/"..." entity tags
+        int rateBytesPerSecond = 0;  // above 0: bodies are sent at this rate
+        std::string tlsCertFile;     // with a certificate and key: HTTPS
         std::string tlsKeyFile;
     };
     struct Request {
@@ -69,6 +70,8 @@ class LocalHttpServer {
         std::string path;
         int status = 0;
         uint64_t bodyBytes = 0;
+        uint16_t clientPort = 0;  // the connection the request came on
+        int64_t rangeStart = -1;  // first byte of a 206 answer; -1 for a whole one
         std::string agent;
     };
 
@@ -79,8 +82,11 @@ class LocalHttpServer {
     uint16_t port() const { return port_; }
     std::string url(std::string_view path) const;
     ServedDirectory& files() { return files_; }
-    // GET /name answers 302 with Location: target.
-    void redirect(std::string_view name, std::string_view target);
+    // GET /name answers 302 with Location: target (with endlessBody, a body
+    // that never ends).
+    void redirect(std::string_view name, std::string_view target, bool endlessBody = false);
+    // GET /name answers status with no body, and a Retry-After when one is given.
+    void answerStatus(std::string_view name, int status, std::string_view retryAfter = {});
     uint64_t bodyBytesSent() const;
     // Requests answered so far, from the server's log.
     std::vector<Request> requests() const;
@@ -111,8 +117,30 @@ class LocalFtpServer {
     uint16_t port_ = 0;
 };
 
+// A listener on 127.0.0.1 that never accepts, its queue filled by
+// connections of its own: a further connection attempt hangs in the connect
+// phase, as towards a host that drops packets.
+class FullListener {
+  public:
+    FullListener();
+    ~FullListener();
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+
+    bool ready() const { return port_ != 0; }
+    uint16_t port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    std::vector<int> fillers_;
+    uint16_t port_ = 0;
+};
+
 // A port on 127.0.0.1 that nothing listens on (a moment ago).
 uint16_t UnusedLocalPort();
+// Waits (sleeping between tries, at most timeoutMs) until something accepts
+// connections on port of 127.0.0.1.
+bool WaitUntilListening(uint16_t port, int timeoutMs);
 
 // Writes a self-signed certificate for 127.0.0.1 and its key; false on failure.
 bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile);
