@@ -31,6 +31,7 @@ using testing::RunPage;
 constexpr char kLoaded[] = "Loading BIOS binary file OK !!!";
 constexpr char kOk[] = "Program BIOS OK !!!!!!";
 constexpr char kError[] = "Program BIOS Error !!!!!!";
+constexpr char kPartlyWritten[] = "ROM partly written: do not restart, run the program again !!";
 constexpr int kSuccessTemplate = 140;
 
 bool Has(const std::string& text, const std::string& part) {
@@ -97,13 +98,15 @@ TEST_P(TrustRun, ImageOfAnotherSizeIsRefusedWhateverTheChecksSay) {
     run.programAnsweringSuccess();
 
     const auto& boxes = run.desktop().boxes();
-    ASSERT_EQ(boxes.size(), 3u);
+    ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[1].caption, "Program ROM");
     EXPECT_EQ(boxes[1].text,
               "BIOS image size is not the flash ROM size !\nImage: 1048576 bytes, flash ROM: "
               "524288 bytes.\nNothing was programmed.");
     EXPECT_EQ(boxes[2].text, "Program ROM Fail !");
-    EXPECT_EQ(run.statusLines().back(), kError);
+    EXPECT_EQ(boxes[3].text, "Nothing was programmed.\nThe flash ROM still holds the old BIOS.");
+    EXPECT_EQ(run.statusLines().back(), "Nothing was programmed.");
+    EXPECT_EQ(run.statusLines().end()[-2], kError);
     const std::vector<int> shown = run.shownTemplates();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), kSuccessTemplate), 0);
     EXPECT_TRUE(run.romFile() == rom) << "the ROM is unchanged";
@@ -184,8 +187,9 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
     const std::vector<fs::path> backups = BackupFiles(run.machine().workDir());
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_TRUE(Has(text, backups[0].string())) << text;
+    EXPECT_TRUE(Has(text, "partly written")) << text;
     EXPECT_EQ(run.statusLines(),
-              (std::vector<std::string>{kLoaded, "Programming.........", kError}));
+              (std::vector<std::string>{kLoaded, "Programming.........", kError, kPartlyWritten}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{GetParam().nt ? 138 : 153})
         << "no success dialog";
     EXPECT_TRUE(run.restartLog().empty());
@@ -194,6 +198,58 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
         FileLines(run.machine().workDir() + "/backup/history.txt");
     ASSERT_EQ(history.size(), 1u);
     EXPECT_TRUE(Has(history[0], kError)) << history[0];
+}
+
+TEST_P(TrustRun, KeptBootBlockIsComparedAtTheSizeTheBiosKeeps) {
+    struct Region {
+        uint32_t offset;
+        uint32_t size;
+    };
+    struct Case {
+        const char* name;
+        const char* bootBlockSize;
+        const char* faults;
+        std::vector<Region> changed;  // where the image differs from the ROM
+        bool ok;
+        bool romChanged;
+    };
+    // The top segment below a 16 KiB boot block; a 128 KiB boot block reaches
+    // below the top segment, and a segment below it changes too.
+    const std::vector<Region> topSegment = {{0x71000, 0x100}};
+    const std::vector<Region> belowAndInside = {{0x50000, 0x100}, {0x61000, 0x100}};
+    const Case cases[] = {
+        {"16 KiB, the changed segment stale", "0x4000", "program_stale", topSegment, false, false},
+        {"16 KiB, written", "0x4000", "", topSegment, true, true},
+        {"128 KiB, the changed segment stale", "0x20000", "program_stale", belowAndInside, false,
+         false},
+        {"128 KiB, written", "0x20000", "", belowAndInside, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> changed = rom;
+        for (const Region& region : c.changed) {
+            for (uint32_t i = region.offset; i < region.offset + region.size; ++i)
+                changed[i] ^= 0x5A;
+        }
+        RunPage run(GetParam());
+        run.machine().setMachineKey("boot_block_size", c.bootBlockSize);
+        process.options.verifyReleaseDate = 0;
+        prepare(run, kVerifySize | kVerifyModelId | kKeepBootBlock, changed);
+        run.notebook.setFaults(c.faults);
+        run.programAnsweringSuccess();
+
+        const std::vector<std::string> lines = run.statusLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), kOk), c.ok ? 1 : 0);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), kError), c.ok ? 0 : 1);
+        const std::vector<int> shown = run.shownTemplates();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), kSuccessTemplate), c.ok ? 1 : 0);
+        // The BIOS keeps the boot block: the ROM is the image below it, the old ROM in it.
+        std::vector<uint8_t> asked = changed;
+        const size_t bootBlock = std::stoul(c.bootBlockSize, nullptr, 16);
+        std::copy(rom.end() - bootBlock, rom.end(), asked.end() - bootBlock);
+        EXPECT_EQ(run.romFile() == asked, c.ok);
+        EXPECT_EQ(run.romFile() != rom, c.romChanged);
+    }
 }
 
 TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
