@@ -44,6 +44,16 @@ class WatchWindowTest : public ProgramFixture {
         process.options.pollingTime = 1;
         process.options.autoRunPending = 1;
     }
+    // Serves the new image at the watched URL.
+    void watchNewImage(LocalHttpServer& http) {
+        http.files().putFile("x.bin", newImage_);
+        watchUrl(http.url("x.bin"));
+    }
+    // Lets the polling timer run once and holds the script until its transfer ends.
+    void poll() {
+        Desktop().letTimerRun();
+        awaitTransferEnd();
+    }
     // Holds the script until a transfer has posted its end to the window.
     void awaitTransferEnd() {
         Desktop().run([] {
@@ -101,15 +111,12 @@ TEST_F(WatchWindowTest, ExitDuringAStalledTransferIsAnsweredAndEndsTheProgram) {
 TEST_F(WatchWindowTest, ImageFoundByATransferIsOfferedThroughThePump) {
     LocalHttpServer http;
     ASSERT_TRUE(http.started());
-    http.files().putFile("x.bin", newImage_);
-    watchUrl(http.url("x.bin"));
+    watchNewImage(http);
 
     CTarvikDlg window;
-    Desktop().letTimerRun();
-    awaitTransferEnd();
+    poll();
     Desktop().command(kFindNewBios, platform::IDCANCEL);
-    Desktop().letTimerRun();
-    awaitTransferEnd();
+    poll();
     Desktop().command(kFindNewBios, platform::IDCANCEL);
     Desktop().trayRightClick();
     window.runModal();
@@ -123,12 +130,10 @@ TEST_F(WatchWindowTest, ImageFoundByATransferIsOfferedThroughThePump) {
 TEST_F(WatchWindowTest, ReadFaultAfterAnUpdateLeavesNoStaleCopyToListOrSave) {
     LocalHttpServer http;
     ASSERT_TRUE(http.started());
-    http.files().putFile("x.bin", newImage_);
-    watchUrl(http.url("x.bin"));
+    watchNewImage(http);
 
     CTarvikDlg window;
-    Desktop().letTimerRun();
-    awaitTransferEnd();
+    poll();
     Desktop().command(kFindNewBios, platform::IDOK);  // YES; the confirmation takes its OK
     // While "Program Successfully" is open the ROM can no longer be described:
     // the re-read after it fails.
