@@ -175,7 +175,7 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
     RunPage run(GetParam());
     prepare(run, kVerifyAll, image);
     run.notebook.setFaults("program_stale");
-    run.programAnsweringSuccess();
+    EXPECT_EQ(run.programAnsweringSuccess(), ProgramOutcome::RomMayHaveChanged);
 
     // The stale segment is the first one the write changes: its first changed byte.
     size_t first = 0;
@@ -215,17 +215,19 @@ TEST_P(TrustRun, KeptBootBlockIsComparedAtTheSizeTheBiosKeeps) {
         std::vector<Region> changed;  // where the image differs from the ROM
         bool ok;
         bool romChanged;
+        ProgramOutcome outcome;
     };
     // The top segment below a 16 KiB boot block; a 128 KiB boot block reaches
     // below the top segment, and a segment below it changes too.
     const std::vector<Region> topSegment = {{0x71000, 0x100}};
     const std::vector<Region> belowAndInside = {{0x50000, 0x100}, {0x61000, 0x100}};
     const Case cases[] = {
-        {"16 KiB, the changed segment stale", "0x4000", "program_stale", topSegment, false, false},
-        {"16 KiB, written", "0x4000", "", topSegment, true, true},
+        {"16 KiB, the changed segment stale", "0x4000", "program_stale", topSegment, false, false,
+         ProgramOutcome::NothingProgrammed},
+        {"16 KiB, written", "0x4000", "", topSegment, true, true, ProgramOutcome::Verified},
         {"128 KiB, the changed segment stale", "0x20000", "program_stale", belowAndInside, false,
-         false},
-        {"128 KiB, written", "0x20000", "", belowAndInside, true, true},
+         false, ProgramOutcome::NothingProgrammed},
+        {"128 KiB, written", "0x20000", "", belowAndInside, true, true, ProgramOutcome::Verified},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +241,7 @@ TEST_P(TrustRun, KeptBootBlockIsComparedAtTheSizeTheBiosKeeps) {
         process.options.verifyReleaseDate = 0;
         prepare(run, kVerifySize | kVerifyModelId | kKeepBootBlock, changed);
         run.notebook.setFaults(c.faults);
-        run.programAnsweringSuccess();
+        EXPECT_EQ(run.programAnsweringSuccess(), c.outcome);
 
         const std::vector<std::string> lines = run.statusLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kOk), c.ok ? 1 : 0);
