@@ -11,7 +11,9 @@ namespace {
 
 constexpr char kCaption[] = "Verify ROM";
 constexpr char kNothingLine[] = "Nothing was programmed.";
-constexpr char kRunAgainLine[] = "ROM partly written: do not restart, run the program again !!";
+constexpr char kPartlyWrittenLine[] =
+    "ROM partly written: do not restart, run the program again !!";
+constexpr char kNotVerifiedLine[] = "ROM not verified: do not restart, run the program again !!";
 constexpr char kRunAgainText[] = "Do not restart the system: run the program again.";
 
 std::string BackupSentence(const std::string& backupPath) {
@@ -58,7 +60,8 @@ void ReportRomState(GeneralPage& page, const ReadBackResult& readBack, bool bios
     page.showBox(heading + Finding(readBack, biosReportedSuccess) + "\n" + kRunAgainText + "\n" +
                      BackupSentence(backupPath),
                  kCaption, platform::MB_OK);
-    page.appendStatusLine(kRunAgainLine);
+    page.appendStatusLine(readBack.state == RomReadBack::Changed ? kPartlyWrittenLine
+                                                                 : kNotVerifiedLine);
 }
 
 std::string RomStateWords(const ReadBackResult& readBack) {

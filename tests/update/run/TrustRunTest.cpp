@@ -313,6 +313,32 @@ TEST_P(TrustRun, FailedWriteSaysWhetherTheRomChanged) {
     }
 }
 
+TEST_P(TrustRun, RomThatCannotBeReadBackIsNeitherReportedWrittenNorSaved) {
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll, image);
+    run.notebook.setFaults("rom_data");
+    EXPECT_EQ(run.programAnsweringSuccess(), ProgramOutcome::RomMayHaveChanged);
+
+    const std::vector<std::string> lines = run.statusLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kOk), 0);
+    EXPECT_EQ(lines.back(), "ROM not verified: do not restart, run the program again !!");
+    const auto verify = std::find_if(run.desktop().boxes().begin(), run.desktop().boxes().end(),
+                                     [](const auto& box) { return box.caption == "Verify ROM"; });
+    ASSERT_NE(verify, run.desktop().boxes().end());
+    EXPECT_TRUE(Has(verify->text, "could not be read back")) << verify->text;
+    EXPECT_TRUE(run.restartLog().empty());
+    // The copy from before the write is not offered as the ROM.
+    EXPECT_EQ(process.romDataRead, 0);
+    run.desktop().clearRecords();
+    run.desktop().setText(CFileNameDlg::kTemplateId, CFileNameDlg::kFileNameField, "saved.bin");
+    run.desktop().click(CFileNameDlg::kTemplateId, CFileNameDlg::kOkButton);
+    SaveRomToFile();
+    EXPECT_FALSE(fs::exists(run.machine().workDir() + "/saved.bin"));
+    ASSERT_EQ(run.desktop().boxes().size(), 1u);
+    EXPECT_EQ(run.desktop().boxes()[0].text,
+              "The ROM BIOS could not be read !\nThere is nothing to save.");
+}
+
 TEST_P(TrustRun, TornRomIsProgrammedWithTheNewModuleAndTheRecordedModel) {
     constexpr char kModuleLine[] =
         "ROM program module missing or torn: the new BIOS's module is used !!";
