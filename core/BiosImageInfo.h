@@ -37,6 +37,9 @@ struct BiosImageInfo {
     std::string_view releaseDate;
     char flashRomType[27] = {};  // ROM only, NUL-terminated part name
     uint32_t fSegmentBase = 0;   // ROM only
+    // ROM only: the top bytes the BIOS leaves as they are when asked to keep
+    // its boot block, as its flash report gives them (0: none reported).
+    uint32_t bootBlockSize = 0;
     uint32_t releaseDateNumber = 0;
     bool releaseDateIsDate = false;  // the six release-date characters are digits
 };

@@ -14,11 +14,13 @@ namespace {
 const char kRomInfoCaption[] = "GetROMInfo";
 const char kRomDataCaption[] = "GetROMData";
 
-// Size, flags and place of the ROM from the registers of the flash report.
-void DecodeRomReport(BiosImageInfo& rom, uint32_t ecx, uint32_t edx, uint32_t edi) {
+// Size, flags, place and kept boot block of the ROM from the registers of the
+// flash report. A boot block larger than the ROM is the whole ROM.
+void DecodeRomReport(BiosImageInfo& rom, uint32_t ebx, uint32_t ecx, uint32_t edx, uint32_t edi) {
     rom.romPhysAddress = edi;
     rom.length = (ecx & 0xFF) * 0x10000u;
     rom.romFlags = edx & 0xFF;
+    rom.bootBlockSize = ebx < rom.length ? ebx : rom.length;
 }
 
 // The buffers the flash report writes into, mapped for the request.
@@ -71,7 +73,8 @@ bool GetROMInfo(BiosImageInfo& rom) {
         !route.flashReplyAccepted(reply)) {
         return false;
     }
-    DecodeRomReport(rom, reply.reg(Reg::Ecx), reply.reg(Reg::Edx), reply.reg(Reg::Edi));
+    DecodeRomReport(rom, reply.reg(Reg::Ebx), reply.reg(Reg::Ecx), reply.reg(Reg::Edx),
+                    reply.reg(Reg::Edi));
     return true;
 }
 

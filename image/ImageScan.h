@@ -13,6 +13,9 @@ inline constexpr uint32_t kSegmentSize = 0x10000;
 // length are set. Every read stays inside the image.
 void ScanBiosImage(BiosImageInfo& image);
 
+// True when offset 8 of a segment, a last partial one included, carries "A!F0".
+bool HasFSegmentTag(const BiosImageInfo& image);
+
 // Sets checksum to the sum of the image's bytes modulo 65536.
 void ComputeImageChecksum(BiosImageInfo& image);
 

@@ -59,5 +59,7 @@ VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, u
 // the verifyReleaseDate option; reports through the bound General page unless
 // process.quietCheck is set.
 VerifyResult VerifyImage();
+// The same against another record of the ROM.
+VerifyResult VerifyImageAgainst(const BiosImageInfo& rom);
 
 }  // namespace tarvik

@@ -100,6 +100,8 @@ BiosReply Bios::flashInfo(const Registers& in) {
     PhysicalMemory::instance().show(*rom);
 
     Registers out = in;
+    // EBX: the top bytes kept when programming is asked to keep the boot block.
+    out.ebx = std::min(config_.bootBlockSize, romSize);
     out.ecx = romSize / kSegmentSize;
     out.edx = config_.romFlags & 0xFF;
     out.edi = RomPhysicalAddress(romSize);

@@ -93,8 +93,8 @@ bool WriteFlashInBlocks(const std::string& dir, const MachineConfig& config,
     const uint32_t bootStart = romSize - std::min(config.bootBlockSize, romSize);
     std::optional<uint32_t> stale;
     if (config.hasFault("program_stale")) stale = StaleSegment(programmed, old, bootStart);
-    const bool powerLoss = config.hasFault("power_loss");
-    const size_t powerLossBlock = blocks.size() / 2;
+    std::optional<uint32_t> powerLossBlock = config.powerLossBlock;
+    if (!powerLossBlock && config.hasFault("power_loss")) powerLossBlock = blocks.size() / 2;
 
     std::fstream rom(RomPath(dir), std::ios::in | std::ios::out | std::ios::binary);
     if (!rom) return false;
@@ -107,7 +107,9 @@ bool WriteFlashInBlocks(const std::string& dir, const MachineConfig& config,
         if (!WriteFlashWriteMarker(dir, block)) return false;
         const bool skipped = stale && block.offset == *stale;
         if (!skipped && !WriteAt(rom, block.offset, erased.data(), block.size)) return false;
-        if (powerLoss && block.index == powerLossBlock) LosePower(dir, block);
+        if (block.index == powerLossBlock) LosePower(dir, block);
+        // The BIOS gives up with the block erased; the marker tells of the torn write.
+        if (block.index == config.programErrorBlock) return false;
         pacer.step();
         if (!skipped && !WriteAt(rom, block.offset, &programmed[block.offset], block.size)) {
             return false;

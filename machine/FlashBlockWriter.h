@@ -21,9 +21,10 @@ std::vector<FlashBlock> PlanFlashBlocks(uint32_t romSize, uint32_t bootBlockSize
                                         bool bootBlockToo);
 
 // Writes `programmed` over the ROM `old` (both the ROM's size). The fault
-// power_loss ends the process half way; program_stale leaves the first
-// segment whose bytes change as it was. False when rom.bin could not be
-// written (the marker then stays).
+// power_loss ends the process half way, power_loss_block at the block it
+// names, once that block is erased; program_stale leaves the first segment
+// whose bytes change as it was. False when rom.bin could not be written or
+// the write reached program_error_block (the marker then stays).
 bool WriteFlashInBlocks(const std::string& dir, const MachineConfig& config,
                         const std::vector<uint8_t>& programmed, const std::vector<uint8_t>& old,
                         bool bootBlockToo);

@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t kValueChars = 256;
 constexpr uint32_t kLargestBootBlock = 0xFF0000;  // the largest ROM
+// The largest ROM has 255 segments; with a boot block inside one, 256 blocks.
+constexpr uint32_t kLastWriteBlock = 255;
 
 std::string ReadKey(const std::string& dir, const char* key) {
     char buffer[kValueChars] = {};
@@ -26,11 +28,12 @@ class ProfileReader {
   public:
     ProfileReader(const std::string& dir, MachineConfig& config) : dir_(dir), config_(config) {}
 
-    // A number within [low, high] (or equal to extra); takes it only when valid.
-    void number(const char* key, uint32_t& value, uint32_t low, uint32_t high, const char* what,
+    // A number within [low, high] (or equal to extra); takes it only when
+    // valid, and says whether it did.
+    bool number(const char* key, uint32_t& value, uint32_t low, uint32_t high, const char* what,
                 long extra = -1) {
         std::string text = ReadKey(dir_, key);
-        if (text.empty()) return;
+        if (text.empty()) return false;
         uint32_t parsed = 0;
         bool valid = ParseNumber(text, parsed) &&
                      ((parsed >= low && parsed <= high) || long(parsed) == extra);
@@ -39,6 +42,14 @@ class ProfileReader {
         } else {
             problem(key, text, what);
         }
+        return valid;
+    }
+
+    // A number within [low, high], absent when the key is missing or not valid.
+    void optionalNumber(const char* key, std::optional<uint32_t>& value, uint32_t low,
+                        uint32_t high, const char* what) {
+        uint32_t parsed = 0;
+        if (number(key, parsed, low, high, what)) value = parsed;
     }
 
     void flag(const char* key, bool& value) {
@@ -207,6 +218,10 @@ MachineConfig ReadMachineConfig(const std::string& dir) {
     reader.number("program_seconds", config.programSeconds, 0, 3600, "0 to 3600 seconds");
     reader.number("boot_block_size", config.bootBlockSize, 0, kLargestBootBlock,
                   "0 to 0xFF0000 bytes");
+    reader.optionalNumber("power_loss_block", config.powerLossBlock, 0, kLastWriteBlock,
+                          "a block number (0 to 255)");
+    reader.optionalNumber("program_error_block", config.programErrorBlock, 0, kLastWriteBlock,
+                          "a block number (0 to 255)");
     std::string model = reader.read("model_id");
     if (model.size() == 2) {
         config.modelId = model;
@@ -268,6 +283,15 @@ std::string DefaultMachineIniText() {
            "; driver no longer opens until \"tarvik-machine reset\"); one interrupted\n"
            "; elsewhere boots to recovery from the boot block.\n"
            "boot_block_size=0x4000\n"
+           "; Block at which a write is interrupted (0 to 255; empty: none). The BIOS\n"
+           "; writes the ROM in blocks numbered from 0: the 64 KiB segments from the\n"
+           "; bottom, the boot block last. power_loss_block=N: the power fails once\n"
+           "; block N is erased (as power_loss does half way). program_error_block=N:\n"
+           "; the BIOS erases block N, gives up and reports a failure; the blocks\n"
+           "; before it hold the new BIOS. Either leaves a torn ROM; a block the write\n"
+           "; does not reach interrupts nothing.\n"
+           "power_loss_block=\n"
+           "program_error_block=\n"
            "; The notebook's model ID (two characters). A ROM of another model, or one\n"
            "; without an F segment, boots to recovery: flash calls work, every other\n"
            "; service call answers \"not supported\".\n"

@@ -7,6 +7,7 @@
 // program's start and `tarvik-machine show` report it instead of running on.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,11 @@ struct MachineConfig {
     bool shutdownPrivilege = true;
     uint32_t programSeconds = 2;
     uint32_t bootBlockSize = 0x4000;
-    std::string modelId = "QN";       // the notebook's model; a ROM of another boots to recovery
+    std::string modelId = "QN";  // the notebook's model; a ROM of another boots to recovery
+    // The write block (0 first, in the order they are written) at which the
+    // power fails, or the BIOS gives up and reports a failure; none: never.
+    std::optional<uint32_t> powerLossBlock;
+    std::optional<uint32_t> programErrorBlock;
     std::vector<std::string> faults;  // lower case, as written in "fail"
     // One line for each key whose value is not valid, e.g.
     // "battery_percent=300: ...". Empty for a sound profile.

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -23,9 +25,12 @@
 #include "platform/window/MessageQueue.h"
 #include "update/BackupHistory.h"
 #include "update/BackupStep.h"
+#include "update/FlashWriteRecord.h"
 #include "update/ReadBack.h"
 #include "update/RestartSystem.h"
 #include "update/RomReadout.h"
+#include "update/RomStateReport.h"
+#include "update/TornRom.h"
 #include "update/UnreadRomGuard.h"
 
 namespace tarvik {
@@ -253,30 +258,77 @@ const uint8_t* RomAsRead() {
     return read ? process.romCopy.data() : nullptr;
 }
 
-void RunSteps(GeneralPage& page) {
+// A ROM without a programming module of its own, or one a write may have torn,
+// is programmed with the new image's module.
+ProgramSnapshot SnapshotToProgram(GeneralPage& page,
+                                  const std::optional<FlashWriteRecord>& lastWrite) {
+    ProgramSnapshot snapshot = TakeProgramSnapshot();
+    if (!(snapshot.areaMask & kModuleFromNewBios) &&
+        !RomModuleTrusted(snapshot.romImage, RomAsRead() != nullptr, lastWrite)) {
+        snapshot.areaMask |= kModuleFromNewBios;
+        page.appendStatusLine(
+            "ROM program module missing or torn: the new BIOS's module is used !!");
+    }
+    return snapshot;
+}
+
+// The BIOS has been asked to program: the ROM is read back whatever it
+// answered, and the run tells what the ROM holds now.
+ProgramOutcome FinishProgramming(GeneralPage& page, const ProgramSnapshot& snapshot,
+                                 const std::string& modelId, const std::string& backupPath,
+                                 BackupHistoryEntry& history) {
+    const bool biosSaidYes = process.programResult != 0;
+    if (!biosSaidYes) ShowPageBox(page, "Program ROM Fail !", kOpenDriverCaption);
+    const ReadBackResult readBack = ReadBackProgrammedRom(snapshot, RomAsRead());
+    const bool romWhole =
+        readBack.state == RomReadBack::AsProgrammed || readBack.state == RomReadBack::AsBefore;
+    WriteFlashWriteRecord({romWhole, modelId});
+    if (biosSaidYes && readBack.state == RomReadBack::AsProgrammed) {
+        history.setResult("Program BIOS OK !!!!!!");
+        FinishSuccessfulRun(page);
+        return ProgramOutcome::Verified;
+    }
+    page.appendStatusLine("Program BIOS Error !!!!!!");
+    ReportRomState(page, readBack, biosSaidYes, backupPath);
+    CloseFlashDriver();
+    history.setResult("Program BIOS Error !!!!!! (" + RomStateWords(readBack) + ")");
+    if (readBack.state == RomReadBack::AsBefore) return ProgramOutcome::NothingProgrammed;
+    // The copy from before no longer stands for the ROM: read it again.
+    ReadRom();
+    ShowRomInfo(page, process.romImage, process.romDataRead != 0);
+    return ProgramOutcome::RomMayHaveChanged;
+}
+
+ProgramOutcome RunSteps(GeneralPage& page) {
     if (RefuseRunOnUnreadRom(page, process.romDataRead, process.areaMask,
                              process.options.verifyReleaseDate)) {
-        return;
+        return ProgramOutcome::NotProgrammed;
     }
     KeepDataAreas(process.newImage, process.romImage);
     if (PowerCheckWanted() && !BatteryCheckPasses()) {
         ShowPageBox(page, "Battery Check Error !", "Check Power");
-        return;
+        return ProgramOutcome::NotProgrammed;
     }
-    if (!UserConfirms(page)) return;
-    if (VerifyImage() != Passed) return;
+    if (!UserConfirms(page)) return ProgramOutcome::NotProgrammed;
+    const std::optional<FlashWriteRecord> lastWrite = ReadFlashWriteRecord();
+    const std::optional<BiosImageInfo> romForChecks =
+        RomForChecks(page, process.romImage, RomAsRead() != nullptr, process.newImage,
+                     process.areaMask, process.options.unattended == 1, lastWrite);
+    if (!romForChecks || VerifyImageAgainst(*romForChecks) != Passed) {
+        return ProgramOutcome::NotProgrammed;
+    }
     BackupHistoryEntry history(process.romImage, process.newImage, process.areaMask);
     std::string backupPath;
     if (!BackUpRomBeforeProgramming(page, process.romImage, RomAsRead(),
                                     process.options.unattended == 1, backupPath)) {
         history.setResult("not programmed: no backup");
-        return;
+        return ProgramOutcome::NotProgrammed;
     }
     if (!backupPath.empty()) history.setBackup(backupPath.substr(backupPath.rfind('/') + 1));
     if (!OpenFlashDriver()) {
         ShowPageBox(page, "Device Driver Open Fail !", kOpenDriverCaption);
         history.setResult("not programmed: driver not opened");
-        return;
+        return ProgramOutcome::NotProgrammed;
     }
     uint8_t status = 0;
     uint16_t version = 0;
@@ -284,47 +336,35 @@ void RunSteps(GeneralPage& page) {
         ShowPageBox(page, "Check BIOS Support Fail !", "Check BIOS Interface");
         CloseFlashDriver();
         history.setResult("not programmed: no BIOS support");
-        return;
+        return ProgramOutcome::NotProgrammed;
     }
+    const ProgramSnapshot snapshot = SnapshotToProgram(page, lastWrite);
+    // The model the notebook is known as, for a run after an interrupted write.
+    const std::string modelId(romForChecks->modelId, strnlen(romForChecks->modelId, 2));
+    WriteFlashWriteRecord({false, modelId});
     page.showProgressWindow();
     page.appendStatusLine("Programming.........");
     page.repaint();
-    ProgramWithProgress(page);
+    ProgramWithProgress(page, snapshot);
     page.hideProgressWindow();
-    if (process.programResult == 0) {
-        ShowPageBox(page, "Program ROM Fail !", kOpenDriverCaption);
-        page.appendStatusLine("Program BIOS Error !!!!!!");
-        CloseFlashDriver();
-        history.setResult("Program BIOS Error !!!!!!");
-        return;
-    }
-    // The BIOS said yes: the ROM itself must say so too before anything is reported.
-    // The records are as the programming step's snapshot took them.
-    std::string finding;
-    if (!VerifyProgrammedRom(page, TakeProgramSnapshot(), RomAsRead(), backupPath, finding)) {
-        page.appendStatusLine("Program BIOS Error !!!!!!");
-        CloseFlashDriver();
-        history.setResult("Program BIOS Error !!!!!! (" + finding + ")");
-        return;
-    }
-    history.setResult("Program BIOS OK !!!!!!");
-    FinishSuccessfulRun(page);
+    return FinishProgramming(page, snapshot, modelId, backupPath, history);
 }
 
 }  // namespace
 
-void OnProgramBios() {
-    if (runInProgress) return;
+ProgramOutcome OnProgramBios() {
+    if (runInProgress) return ProgramOutcome::NotProgrammed;
     RunGuard guard;
-    RunSteps(BoundGeneralPage());
+    return RunSteps(BoundGeneralPage());
 }
 
 bool ProgramRunInProgress() { return runInProgress; }
 
 void ProgramWithProgress() { ProgramWithProgress(BoundGeneralPage()); }
 
-void ProgramWithProgress(GeneralPage& page) {
-    const ProgramSnapshot snapshot = TakeProgramSnapshot();
+void ProgramWithProgress(GeneralPage& page) { ProgramWithProgress(page, TakeProgramSnapshot()); }
+
+void ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot) {
     if (!CurrentFlashRoute().programsInBackground()) {
         process.programResult = ProgramFlashROM(snapshot) ? 1 : 0;
         return;

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "core/ProgramOutcome.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 
 namespace tarvik {
 
 class GeneralPage;
+struct ProgramSnapshot;
 
 // Posted to the main window by the tick thread (both parameters 0); the main
 // window answers it with OnProgressStep().
@@ -20,9 +22,9 @@ inline constexpr uint32_t ProgressStepMessage = platform::WM_USER + 107;
 inline constexpr int32_t progressRange = 80000;
 
 // The PROGRAM BIOS command (also started by the automatic run and the online
-// watch). Every outcome is shown to the user. Does nothing while a run is
-// already in progress.
-void OnProgramBios();
+// watch). Every outcome is shown to the user and returned (for the exit
+// status). Does nothing while a run is already in progress (NotProgrammed).
+ProgramOutcome OnProgramBios();
 
 // True from the start to the end of OnProgramBios. Commands that use the driver
 // channel or the loaded image, and anything else that must not start during a
@@ -34,6 +36,8 @@ bool ProgramRunInProgress();
 // it programs, while the calling (main) thread dispatches the main window's
 // messages and a tick thread posts ProgressStepMessage; the page's progress bar
 // shows the way. A thread that cannot be started gives a failure.
+void ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot);
+// The same for a snapshot of the records as they are.
 void ProgramWithProgress(GeneralPage& page);
 // The same on the bound General page.
 void ProgramWithProgress();

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <iterator>
+
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
 #include "image/ImageScan.h"
@@ -14,10 +17,29 @@ void ShowPageBox(const char* text, const char* caption) {
     BoundGeneralPage().showBox(text, caption, platform::MB_OK);
 }
 
+// Drops what the record said of the ROM's contents, keeping what the driver
+// reported about the flash ROM itself.
+void ForgetRomContents(BiosImageInfo& rom) {
+    BiosImageInfo flash;
+    flash.romPhysAddress = rom.romPhysAddress;
+    flash.length = rom.length;
+    flash.romFlags = rom.romFlags;
+    flash.romMappedAddress = rom.romMappedAddress;
+    std::copy(std::begin(rom.flashWorkArea), std::end(rom.flashWorkArea), flash.flashWorkArea);
+    std::copy(std::begin(rom.flashRomType), std::end(rom.flashRomType), flash.flashRomType);
+    flash.fSegmentBase = rom.fSegmentBase;
+    flash.bootBlockSize = rom.bootBlockSize;
+    rom = flash;
+}
+
 }  // namespace
 
 bool ReadRom() {
     BiosImageInfo& rom = process.romImage;
+    // Until this read succeeds, nothing of an earlier copy stands for the ROM:
+    // it may have changed since.
+    process.romDataRead = 0;
+    ForgetRomContents(rom);
     if (!OpenFlashDriver()) {
         ShowPageBox("Device Driver Open Fail !", kOpenDriverCaption);
         process.statusWord |= kDriverOpenFailed;
@@ -30,8 +52,6 @@ bool ReadRom() {
         return false;
     }
     process.romCopy.release();
-    process.romDataRead = 0;
-    rom.data = nullptr;
     if (!process.romCopy.allocate(rom.length)) {
         ShowPageBox("Allocate Buffer Fail !", "Prepare ROM buffer");
         CloseFlashDriver();

@@ -339,5 +339,48 @@ TEST_F(PackagedPowerLoss, KilledWhileProgrammingLeavesTheWriteMarkedAndTheRomTor
     EXPECT_TRUE(Has(Show(), "\nboots: recovery (flash write interrupted at 0x")) << Show();
 }
 
+// The power fails while any block below the boot block is being written, on
+// either route; running the same package again, with no option, brings the
+// notebook back with the new BIOS. (A torn boot block leaves a notebook that no
+// program can reach; see above.)
+TEST_F(PackagedPowerLoss, EveryInterruptedBlockIsRepairedByRunningThePackageAgain) {
+    constexpr uint32_t kBlocksBelowBootBlock = 8;
+    constexpr uint32_t kBootBlockStart = 0x7C000;
+    machine_.setMachineKey("program_seconds", "0");
+    for (const char* os : {"win2000", "win98"}) {
+        machine_.setMachineKey("os", os);
+        for (uint32_t block = 0; block < kBlocksBelowBootBlock; ++block) {
+            SCOPED_TRACE(std::string(os) + ", block " + std::to_string(block));
+            WriteBytes(machine_.machineDir() + "/rom.bin", romBefore_);
+            machine_.setMachineKey("power_loss_block", std::to_string(block));
+            const std::string lost = Run("OK\n");
+            machine_.setMachineKey("power_loss_block", "");
+            EXPECT_NE(status_, 0) << lost;
+            const uint32_t start = block * 0x10000;
+            const uint32_t end = std::min(start + 0x10000, kBootBlockStart);
+            EXPECT_TRUE(Erased(Rom(), start, end)) << lost;
+            char boots[64];
+            std::snprintf(boots, sizeof boots,
+                          "\nboots: recovery (flash write interrupted at 0x%x)\n", unsigned(start));
+            EXPECT_TRUE(Has(Show(), boots)) << Show();
+
+            std::string again = Run("OK\nNo\n");
+            // The instance lock of the process the power ended is reported once.
+            if (Has(again, "Tarvik have been running !")) again = Run("OK\nNo\n");
+            EXPECT_EQ(status_, 0) << again;
+            EXPECT_TRUE(Has(again, "[Program Status] Program BIOS OK !!!!!!")) << again;
+            EXPECT_TRUE(Has(again,
+                            "ROM program module missing or torn: the new BIOS's module is "
+                            "used !!"))
+                << again;
+            EXPECT_EQ(Has(again, "ROM BIOS cannot identify itself: model ID QN recorded"),
+                      block == 7)
+                << again;
+            EXPECT_EQ(Rom(), image_);
+            EXPECT_TRUE(Has(Show(), "\nboots: yes\n")) << Show();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarvik::testing

@@ -43,16 +43,19 @@ TEST_P(FlashChannel, RomInfoDescribesTheFlashRom) {
         const char* romFlags;
         uint32_t expectedFlags;
         const char* part;
+        const char* bootBlock;
+        uint32_t expectedBootBlock;  // at most the ROM
     };
     const Case cases[] = {
-        {"0x02", 0x02, "SST 39SF040"},
-        {"0x00", 0x00, "AM29F040"},
-        {"0xFF", 0xFF, "A part name of 26 letters"},
+        {"0x02", 0x02, "SST 39SF040", "", 0x4000},
+        {"0x00", 0x00, "AM29F040", "0x20000", 0x20000},
+        {"0xFF", 0xFF, "A part name of 26 letters", "0x100000", 0x80000},
     };
     for (const Case& c : cases) {
         FlashTestMachine notebook(GetParam());
         notebook.machine().setMachineKey("rom_flags", c.romFlags);
         notebook.machine().setMachineKey("flash_part", c.part);
+        notebook.machine().setMachineKey("boot_block_size", c.bootBlock);
         BiosImageInfo& rom = process.romImage;
         std::memset(rom.flashRomType, 'X', sizeof rom.flashRomType);
         ASSERT_TRUE(OpenFlashDriver());
@@ -61,6 +64,7 @@ TEST_P(FlashChannel, RomInfoDescribesTheFlashRom) {
         EXPECT_EQ(rom.length, notebook.romFile().size());
         EXPECT_EQ(rom.length % 0x10000, 0u);
         EXPECT_EQ(rom.romFlags, c.expectedFlags);
+        EXPECT_EQ(rom.bootBlockSize, c.expectedBootBlock);
         EXPECT_STREQ(rom.flashRomType, std::string(c.part).substr(0, 26).c_str());
         EXPECT_EQ(rom.flashRomType[26], 0) << "cleared before the BIOS wrote";
         EXPECT_NE(rom.fSegmentBase, 0u);

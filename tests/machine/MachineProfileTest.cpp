@@ -35,6 +35,9 @@ constexpr BadValue kBadValues[] = {
     {"program_seconds", "3601"},
     {"program_seconds", "-3"},
     {"boot_block_size", "0x1000000"},
+    {"power_loss_block", "256"},
+    {"power_loss_block", "two"},
+    {"program_error_block", "-1"},
     {"setup_password", "has space"},
     {"setup_password", "123456789"},
     {"fail", "program,restrat"},
@@ -94,6 +97,8 @@ TEST_F(MachineProfileTest, ValidEdgeValuesAreTaken) {
                  {"os", "WinXP"},
                  {"rom_flags", "0xFF"},
                  {"program_seconds", "3600"},
+                 {"power_loss_block", "0"},
+                 {"program_error_block", "255"},
                  {"setup_password", "abc12345"},
                  {"fail", "process_token, service_manager:3"}};
     for (const Good& good : goods) {
@@ -123,7 +128,8 @@ TEST_F(MachineProfileTest, TheCreatedProfileDocumentsEveryKeyTheNotebookReads) {
     for (const char* key :
          {"os=", "rom_flags=", "flash_part=", "bios_interface=", "setup_password=",
           "battery_percent=", "battery_flag=", "ac_line=", "power_status=", "shutdown_privilege=",
-          "program_seconds=", "boot_block_size=", "fail="}) {
+          "program_seconds=", "boot_block_size=", "power_loss_block=", "program_error_block=",
+          "fail="}) {
         EXPECT_NE(text.find(std::string("\n") + key), std::string::npos) << key;
     }
     for (const std::string& fault : machine::FaultNames()) {

@@ -196,6 +196,49 @@ TEST_F(TornFlashTest, PowerLossHalfWayLeavesATornRomThatBootsToRecovery) {
     EXPECT_NE(show().find("\nboots: yes\n"), std::string::npos);
 }
 
+TEST_F(TornFlashTest, WriteInterruptedAtAChosenBlockLeavesThatBlockErased) {
+    struct Case {
+        const char* key;
+        uint32_t block;
+        bool processEnds;  // a power loss; otherwise the BIOS reports a failure
+    };
+    const Case cases[] = {
+        {"power_loss_block", 0, true},     {"power_loss_block", 2, true},
+        {"power_loss_block", 7, true},     {"program_error_block", 0, false},
+        {"program_error_block", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(c.block));
+        writeRom(before);
+        machine.setMachineKey(c.key, std::to_string(c.block));
+        if (c.processEnds) {
+            EXPECT_EQ(programInChild(), 1);
+            const std::string line = "power_loss block=" + std::to_string(c.block) + " ";
+            EXPECT_NE(restartLog().find(line), std::string::npos) << restartLog();
+        } else {
+            EXPECT_FALSE(programImage());
+        }
+        machine.setMachineKey(c.key, "");
+        const Bytes now = rom();
+        // Block 7 ends where the default boot block of 16 KiB starts.
+        const uint32_t start = c.block * 0x10000;
+        const uint32_t end = std::min(start + 0x10000, kRomSize - 0x4000);
+        EXPECT_TRUE(SameBytes(now, newImage, 0, start));
+        EXPECT_TRUE(AllBytes(now, start, end, kErased));
+        EXPECT_TRUE(SameBytes(now, before, end, kRomSize));
+        char reason[64];
+        std::snprintf(reason, sizeof reason, "boots: recovery (flash write interrupted at 0x%x)",
+                      unsigned(start));
+        EXPECT_EQ(machine::BootLine(machine::AssessBoot(machine.machineDir())), reason);
+        std::filesystem::remove(machine::FlashWriteMarkerPath(machine.machineDir()));
+    }
+    // A block the write does not reach interrupts nothing.
+    writeRom(before);
+    machine.setMachineKey("program_error_block", "9");
+    EXPECT_TRUE(programImage());
+    EXPECT_EQ(rom(), newImage);
+}
+
 TEST_F(TornFlashTest, TornBootBlockDoesNotBootUntilReset) {
     // One segment below a boot block of seven: the power fails in the boot block.
     machine.setMachineKey("boot_block_size", "0x70000");

@@ -81,7 +81,12 @@ TEST_P(ReadRomTest, FailuresShowTheirBoxesAndStatusBits) {
         RomPage page(GetParam(), c.fault);
         ASSERT_TRUE(process.romCopy.allocate(16));
         const uint8_t* previous = process.romCopy.data();
+        // A copy read earlier, which the ROM may no longer hold.
+        process.romDataRead = 1;
+        process.romImage.version = "V3.1";
+        process.romImage.modelId[0] = 'Q';
         EXPECT_EQ(ReadRom(), c.result);
+        EXPECT_EQ(process.romDataRead, 0) << "nothing of the earlier copy stands for the ROM";
         EXPECT_EQ(process.statusWord & kStartupFailureBits, c.statusBits);
         EXPECT_EQ(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
         if (c.result) {
@@ -93,6 +98,8 @@ TEST_P(ReadRomTest, FailuresShowTheirBoxesAndStatusBits) {
             EXPECT_EQ(process.romImage.checksum, 0);
         } else {
             EXPECT_EQ(process.romCopy.data(), previous) << "the copy stays as it was";
+            EXPECT_TRUE(process.romImage.version.empty());
+            EXPECT_EQ(process.romImage.modelId[0], 0);
         }
         const std::vector<Box>& expected = GetParam().nt ? c.ntBoxes : c.nineXBoxes;
         const auto& boxes = page.desktop().boxes();

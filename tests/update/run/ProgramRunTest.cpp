@@ -321,9 +321,13 @@ TEST_P(ProgramRun, ProgrammingThatFails) {
     if (GetParam().nt)
         expected.push_back({"Function not supported, Status: 1", "LoadSetupDefault"});
     expected.push_back({"Program ROM Fail !", "Open Driver"});
+    // The ROM read back is the old one.
+    expected.push_back(
+        {"Nothing was programmed.\nThe flash ROM still holds the old BIOS.", "Verify ROM"});
     ExpectBoxes(run, expected);
-    EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, "Programming.........",
-                                                           "Program BIOS Error !!!!!!"}));
+    EXPECT_EQ(run.statusLines(),
+              (std::vector<std::string>{kLoaded, "Programming.........",
+                                        "Program BIOS Error !!!!!!", "Nothing was programmed."}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{GetParam().nt ? 138 : 153});
     EXPECT_FALSE(run.windows.progressWindow()->isVisible());
     EXPECT_TRUE(ChannelClosed());

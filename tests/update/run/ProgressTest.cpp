@@ -132,10 +132,12 @@ TEST(ProgramThreads, ThreadThatCannotStartEndsTheRunAsAFailure) {
         SetRunThreadStartsForTesting(c.starts);
         OnProgramBios();
         SetRunThreadStartsForTesting(-1);
-        ASSERT_EQ(run.desktop().boxes().size(), 1u);
+        ASSERT_EQ(run.desktop().boxes().size(), 2u);
         EXPECT_EQ(run.desktop().boxes()[0].text, "Program ROM Fail !");
         EXPECT_EQ(run.desktop().boxes()[0].caption, "Open Driver");
-        EXPECT_EQ(run.statusLines().back(), "Program BIOS Error !!!!!!");
+        EXPECT_EQ(run.desktop().boxes()[1].caption, "Verify ROM");
+        EXPECT_EQ(run.statusLines().back(), "Nothing was programmed.");
+        EXPECT_EQ(run.statusLines().end()[-2], "Program BIOS Error !!!!!!");
         EXPECT_TRUE(run.romFile() == imagebuilder::BuildDemoRom());
         EXPECT_EQ(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
         EXPECT_FALSE(run.windows.progressWindow()->isVisible());

@@ -102,9 +102,9 @@ void RunPage::loadImage(const std::vector<uint8_t>& image) {
     LoadBiosImage();
 }
 
-void RunPage::programAnsweringSuccess(bool restart) {
+ProgramOutcome RunPage::programAnsweringSuccess(bool restart) {
     desktop_.click("Program Successfully", restart ? 1012 : 1013);
-    OnProgramBios();
+    return OnProgramBios();
 }
 
 std::vector<std::string> RunPage::restartLog() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgramOutcome.h"
 #include "machine/images/ImageBuilder.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/ListBox.h"
@@ -80,7 +81,7 @@ class RunPage {
     // Loads the image through "LOAD BIOS BINARY FILE" and the file-name dialog.
     void loadImage(const std::vector<uint8_t>& image);
     // Runs OnProgramBios with the success dialog answered by "No" (or "Yes").
-    void programAnsweringSuccess(bool restart = false);
+    ProgramOutcome programAnsweringSuccess(bool restart = false);
 
     std::vector<uint8_t> romFile() const { return notebook.romFile(); }
     std::vector<std::string> restartLog();

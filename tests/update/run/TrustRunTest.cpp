@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using imagebuilder::BuildImage;
 using imagebuilder::ImageSpec;
+using testing::kBootBlockBytes;
 using testing::kRoutes;
 using testing::RouteCase;
 using testing::RunPage;
@@ -31,6 +32,7 @@ using testing::RunPage;
 constexpr char kLoaded[] = "Loading BIOS binary file OK !!!";
 constexpr char kOk[] = "Program BIOS OK !!!!!!";
 constexpr char kError[] = "Program BIOS Error !!!!!!";
+constexpr char kPartlyWritten[] = "ROM partly written: do not restart, run the program again !!";
 constexpr int kSuccessTemplate = 140;
 
 bool Has(const std::string& text, const std::string& part) {
@@ -74,8 +76,10 @@ class TrustRun : public ::testing::TestWithParam<RouteCase> {
         ASSERT_FALSE(rom.empty());
         ASSERT_FALSE(image.empty());
     }
-    void prepare(RunPage& run, uint32_t areaMask, const std::vector<uint8_t>& newImage) {
-        ASSERT_TRUE(run.installRom(rom));
+    // The ROM (the fixture's unless given) read, and newImage loaded.
+    void prepare(RunPage& run, uint32_t areaMask, const std::vector<uint8_t>& newImage,
+                 const std::vector<uint8_t>* romBytes = nullptr) {
+        ASSERT_TRUE(run.installRom(romBytes ? *romBytes : rom));
         process.areaMask = areaMask;
         run.loadImage(newImage);
         ASSERT_EQ(process.newImage.length, newImage.size());
@@ -97,13 +101,15 @@ TEST_P(TrustRun, ImageOfAnotherSizeIsRefusedWhateverTheChecksSay) {
     run.programAnsweringSuccess();
 
     const auto& boxes = run.desktop().boxes();
-    ASSERT_EQ(boxes.size(), 3u);
+    ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[1].caption, "Program ROM");
     EXPECT_EQ(boxes[1].text,
               "BIOS image size is not the flash ROM size !\nImage: 1048576 bytes, flash ROM: "
               "524288 bytes.\nNothing was programmed.");
     EXPECT_EQ(boxes[2].text, "Program ROM Fail !");
-    EXPECT_EQ(run.statusLines().back(), kError);
+    EXPECT_EQ(boxes[3].text, "Nothing was programmed.\nThe flash ROM still holds the old BIOS.");
+    EXPECT_EQ(run.statusLines().back(), "Nothing was programmed.");
+    EXPECT_EQ(run.statusLines().end()[-2], kError);
     const std::vector<int> shown = run.shownTemplates();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), kSuccessTemplate), 0);
     EXPECT_TRUE(run.romFile() == rom) << "the ROM is unchanged";
@@ -169,7 +175,7 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
     RunPage run(GetParam());
     prepare(run, kVerifyAll, image);
     run.notebook.setFaults("program_stale");
-    run.programAnsweringSuccess();
+    EXPECT_EQ(run.programAnsweringSuccess(), ProgramOutcome::RomMayHaveChanged);
 
     // The stale segment is the first one the write changes: its first changed byte.
     size_t first = 0;
@@ -184,8 +190,9 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
     const std::vector<fs::path> backups = BackupFiles(run.machine().workDir());
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_TRUE(Has(text, backups[0].string())) << text;
+    EXPECT_TRUE(Has(text, "partly written")) << text;
     EXPECT_EQ(run.statusLines(),
-              (std::vector<std::string>{kLoaded, "Programming.........", kError}));
+              (std::vector<std::string>{kLoaded, "Programming.........", kError, kPartlyWritten}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{GetParam().nt ? 138 : 153})
         << "no success dialog";
     EXPECT_TRUE(run.restartLog().empty());
@@ -194,6 +201,237 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
         FileLines(run.machine().workDir() + "/backup/history.txt");
     ASSERT_EQ(history.size(), 1u);
     EXPECT_TRUE(Has(history[0], kError)) << history[0];
+}
+
+TEST_P(TrustRun, KeptBootBlockIsComparedAtTheSizeTheBiosKeeps) {
+    struct Region {
+        uint32_t offset;
+        uint32_t size;
+    };
+    struct Case {
+        const char* name;
+        const char* bootBlockSize;
+        const char* faults;
+        std::vector<Region> changed;  // where the image differs from the ROM
+        bool ok;
+        bool romChanged;
+        ProgramOutcome outcome;
+    };
+    // The top segment below a 16 KiB boot block; a 128 KiB boot block reaches
+    // below the top segment, and a segment below it changes too.
+    const std::vector<Region> topSegment = {{0x71000, 0x100}};
+    const std::vector<Region> belowAndInside = {{0x50000, 0x100}, {0x61000, 0x100}};
+    const Case cases[] = {
+        {"16 KiB, the changed segment stale", "0x4000", "program_stale", topSegment, false, false,
+         ProgramOutcome::NothingProgrammed},
+        {"16 KiB, written", "0x4000", "", topSegment, true, true, ProgramOutcome::Verified},
+        {"128 KiB, the changed segment stale", "0x20000", "program_stale", belowAndInside, false,
+         false, ProgramOutcome::NothingProgrammed},
+        {"128 KiB, written", "0x20000", "", belowAndInside, true, true, ProgramOutcome::Verified},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> changed = rom;
+        for (const Region& region : c.changed) {
+            for (uint32_t i = region.offset; i < region.offset + region.size; ++i)
+                changed[i] ^= 0x5A;
+        }
+        RunPage run(GetParam());
+        run.machine().setMachineKey("boot_block_size", c.bootBlockSize);
+        process.options.verifyReleaseDate = 0;
+        prepare(run, kVerifySize | kVerifyModelId | kKeepBootBlock, changed);
+        run.notebook.setFaults(c.faults);
+        EXPECT_EQ(run.programAnsweringSuccess(), c.outcome);
+
+        const std::vector<std::string> lines = run.statusLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), kOk), c.ok ? 1 : 0);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), kError), c.ok ? 0 : 1);
+        const std::vector<int> shown = run.shownTemplates();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), kSuccessTemplate), c.ok ? 1 : 0);
+        // The BIOS keeps the boot block: the ROM is the image below it, the old ROM in it.
+        std::vector<uint8_t> asked = changed;
+        const size_t bootBlock = std::stoul(c.bootBlockSize, nullptr, 16);
+        std::copy(rom.end() - bootBlock, rom.end(), asked.end() - bootBlock);
+        EXPECT_EQ(run.romFile() == asked, c.ok);
+        EXPECT_EQ(run.romFile() != rom, c.romChanged);
+    }
+}
+
+TEST_P(TrustRun, FailedWriteSaysWhetherTheRomChanged) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* value;
+        ProgramOutcome outcome;
+        const char* boxPart;
+        const char* line;
+        const char* historyPart;
+    };
+    const Case cases[] = {
+        {"a refused request", "fail", "program", ProgramOutcome::NothingProgrammed,
+         "The flash ROM still holds the old BIOS.", "Nothing was programmed.",
+         "(nothing programmed)"},
+        {"a BIOS failure after four blocks", "program_error_block", "4",
+         ProgramOutcome::RomMayHaveChanged,
+         "partly written !\nIt differs from the new BIOS at offset 0x40000.\nDo not restart the "
+         "system: run the program again.",
+         kPartlyWritten, "(partly written, differs at 0x40000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunPage run(GetParam());
+        prepare(run, kVerifyAll, image);
+        run.machine().setMachineKey(c.key, c.value);
+        const ProgramOutcome outcome = OnProgramBios();
+        run.machine().setMachineKey(c.key, "");
+
+        EXPECT_EQ(outcome, c.outcome);
+        const auto& boxes = run.desktop().boxes();
+        ASSERT_GE(boxes.size(), 2u);
+        EXPECT_EQ(boxes.end()[-2].text, "Program ROM Fail !");
+        EXPECT_EQ(boxes.back().caption, "Verify ROM");
+        EXPECT_TRUE(Has(boxes.back().text, c.boxPart)) << boxes.back().text;
+        const std::vector<std::string> lines = run.statusLines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.end()[-2], kError);
+        EXPECT_EQ(lines.back(), c.line);
+        const std::vector<std::string> history =
+            FileLines(run.machine().workDir() + "/backup/history.txt");
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_TRUE(Has(history[0], c.historyPart)) << history[0];
+        // The ROM copy is what the ROM holds now, whatever the write left.
+        const std::vector<uint8_t> now = run.romFile();
+        EXPECT_EQ(outcome == ProgramOutcome::NothingProgrammed, now == rom);
+        EXPECT_EQ(process.romDataRead, 1);
+        EXPECT_TRUE(std::equal(now.begin(), now.end(), process.romCopy.data()));
+
+        // Run again: the ROM holds the new BIOS.
+        run.desktop().clearRecords();
+        run.programAnsweringSuccess();
+        EXPECT_EQ(run.statusLines().back(), kOk);
+        EXPECT_TRUE(run.romFile() == image);
+    }
+}
+
+TEST_P(TrustRun, RomThatCannotBeReadBackIsNeitherReportedWrittenNorSaved) {
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll, image);
+    run.notebook.setFaults("rom_data");
+    EXPECT_EQ(run.programAnsweringSuccess(), ProgramOutcome::RomMayHaveChanged);
+
+    const std::vector<std::string> lines = run.statusLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kOk), 0);
+    EXPECT_EQ(lines.back(), "ROM not verified: do not restart, run the program again !!");
+    const auto verify = std::find_if(run.desktop().boxes().begin(), run.desktop().boxes().end(),
+                                     [](const auto& box) { return box.caption == "Verify ROM"; });
+    ASSERT_NE(verify, run.desktop().boxes().end());
+    EXPECT_TRUE(Has(verify->text, "could not be read back")) << verify->text;
+    EXPECT_TRUE(run.restartLog().empty());
+    // The copy from before the write is not offered as the ROM.
+    EXPECT_EQ(process.romDataRead, 0);
+    run.desktop().clearRecords();
+    run.desktop().setText(CFileNameDlg::kTemplateId, CFileNameDlg::kFileNameField, "saved.bin");
+    run.desktop().click(CFileNameDlg::kTemplateId, CFileNameDlg::kOkButton);
+    SaveRomToFile();
+    EXPECT_FALSE(fs::exists(run.machine().workDir() + "/saved.bin"));
+    ASSERT_EQ(run.desktop().boxes().size(), 1u);
+    EXPECT_EQ(run.desktop().boxes()[0].text,
+              "The ROM BIOS could not be read !\nThere is nothing to save.");
+}
+
+TEST_P(TrustRun, TornRomIsProgrammedWithTheNewModuleAndTheRecordedModel) {
+    constexpr char kModuleLine[] =
+        "ROM program module missing or torn: the new BIOS's module is used !!";
+    constexpr char kRecordedLine[] =
+        "ROM BIOS cannot identify itself: model ID QN recorded before the last write is used !!";
+    constexpr char kUnknownLine[] = "ROM model ID unknown !!";
+    struct Case {
+        const char* name;
+        uint32_t erased;     // the 64 KiB block left erased by an interrupted write
+        const char* record;  // backup/last-write.txt; null: none
+        bool unattended;
+        int answer;  // to the question about an unknown model; 0: none asked
+        bool programs;
+        std::vector<std::string> lines;  // expected among "Program Status"
+    };
+    const Case cases[] = {
+        {"module block erased", 2, "state=writing\nmodel=QN\n", false, 0, true, {kModuleLine}},
+        {"module block erased, no record", 2, nullptr, false, 0, true, {kModuleLine}},
+        {"F segment erased, model recorded",
+         7,
+         "state=writing\nmodel=QN\n",
+         false,
+         0,
+         true,
+         {kModuleLine, kRecordedLine}},
+        {"F segment erased, another model recorded",
+         7,
+         "state=writing\nmodel=XY\n",
+         false,
+         0,
+         false,
+         {"Model ID Mismatch !!"}},
+        {"F segment erased, nothing recorded: No",
+         7,
+         nullptr,
+         false,
+         platform::IDNO,
+         false,
+         {kUnknownLine}},
+        {"F segment erased, nothing recorded: Yes", 7, nullptr, false, platform::IDYES, true, {}},
+        {"F segment erased, nothing recorded, unattended",
+         7,
+         nullptr,
+         true,
+         0,
+         false,
+         {kUnknownLine}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // New below the block, erased in it, old above it (the boot block included).
+        std::vector<uint8_t> torn = image;
+        const uint32_t start = c.erased * 0x10000;
+        const uint32_t end = std::min<uint32_t>(start + 0x10000, 0x80000 - kBootBlockBytes);
+        std::fill(torn.begin() + start, torn.begin() + end, uint8_t(0xFF));
+        std::copy(rom.begin() + end, rom.end(), torn.begin() + end);
+        RunPage run(GetParam());
+        if (c.record) {
+            fs::create_directory(run.machine().workDir() + "/backup");
+            run.machine().writeFile("backup/last-write.txt", c.record);
+        }
+        prepare(run, kVerifyAll, image, &torn);
+        process.options.unattended = c.unattended ? 1 : 0;
+        if (!c.unattended) run.desktop().answerBox(platform::IDOK);  // the confirmation
+        if (c.answer != 0) run.desktop().answerBox(c.answer);
+        run.programAnsweringSuccess();
+
+        const auto& boxes = run.desktop().boxes();
+        const auto question = std::find_if(boxes.begin(), boxes.end(), [](const auto& box) {
+            return Has(box.text, "cannot identify itself");
+        });
+        if (c.answer != 0 || (c.unattended && !c.programs)) {
+            ASSERT_NE(question, boxes.end());
+            EXPECT_EQ(question->type,
+                      c.unattended
+                          ? static_cast<unsigned>(platform::MB_OK)
+                          : static_cast<unsigned>(platform::MB_YESNO | platform::MB_DEFBUTTON2));
+        } else {
+            EXPECT_EQ(question, boxes.end());
+        }
+        const std::vector<std::string> lines = run.statusLines();
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        }
+        EXPECT_EQ(lines.back() == kOk, c.programs);
+        EXPECT_EQ(run.romFile() == image, c.programs);
+        if (c.programs) {
+            const std::vector<std::string> record =
+                FileLines(run.machine().workDir() + "/backup/last-write.txt");
+            ASSERT_FALSE(record.empty());
+            EXPECT_EQ(record[0], "state=ended");
+        }
+    }
 }
 
 TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {

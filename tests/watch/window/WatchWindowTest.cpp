@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "platform/window/MessageQueue.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/ui/ProgramFixture.h"
+#include "ui/GenProPage.h"
 #include "ui/MainWindow.h"
 
 namespace tarvik::testing {
@@ -40,6 +43,16 @@ class WatchWindowTest : public ProgramFixture {
         process.options.ftpFileGiven = 1;
         process.options.pollingTime = 1;
         process.options.autoRunPending = 1;
+    }
+    // Serves the new image at the watched URL.
+    void watchNewImage(LocalHttpServer& http) {
+        http.files().putFile("x.bin", newImage_);
+        watchUrl(http.url("x.bin"));
+    }
+    // Lets the polling timer run once and holds the script until its transfer ends.
+    void poll() {
+        Desktop().letTimerRun();
+        awaitTransferEnd();
     }
     // Holds the script until a transfer has posted its end to the window.
     void awaitTransferEnd() {
@@ -98,15 +111,12 @@ TEST_F(WatchWindowTest, ExitDuringAStalledTransferIsAnsweredAndEndsTheProgram) {
 TEST_F(WatchWindowTest, ImageFoundByATransferIsOfferedThroughThePump) {
     LocalHttpServer http;
     ASSERT_TRUE(http.started());
-    http.files().putFile("x.bin", newImage_);
-    watchUrl(http.url("x.bin"));
+    watchNewImage(http);
 
     CTarvikDlg window;
-    Desktop().letTimerRun();
-    awaitTransferEnd();
+    poll();
     Desktop().command(kFindNewBios, platform::IDCANCEL);
-    Desktop().letTimerRun();
-    awaitTransferEnd();
+    poll();
     Desktop().command(kFindNewBios, platform::IDCANCEL);
     Desktop().trayRightClick();
     window.runModal();
@@ -115,6 +125,47 @@ TEST_F(WatchWindowTest, ImageFoundByATransferIsOfferedThroughThePump) {
     EXPECT_TRUE(Desktop().unmetActions().empty());
     EXPECT_EQ(http.requests().size(), 2u);
     EXPECT_EQ(Rom(), romBefore_);
+}
+
+TEST_F(WatchWindowTest, ReadFaultAfterAnUpdateLeavesNoStaleCopyToListOrSave) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    watchNewImage(http);
+
+    CTarvikDlg window;
+    poll();
+    Desktop().command(kFindNewBios, platform::IDOK);  // YES; the confirmation takes its OK
+    // While "Program Successfully" is open the ROM can no longer be described:
+    // the re-read after it fails.
+    Desktop().run([this] { machine_.setMachineKey("fail", "rom_info"); });
+    Desktop().click("Program Successfully", 1013);
+    Desktop().click(CGenProPage::kTemplateId, CGenProPage::kSaveRomToFile);
+    // The name, for a save that would ask for one.
+    Desktop().setText(CFileNameDlg::kTemplateId, CFileNameDlg::kFileNameField, "saved.bin");
+    Desktop().click(CFileNameDlg::kTemplateId, CFileNameDlg::kOkButton);
+    Desktop().click(CTarvikDlg::kTemplateId, CTarvikDlg::kExit);
+    window.runModal();
+
+    ASSERT_EQ(Rom(), newImage_) << "the update itself succeeded";
+    EXPECT_EQ(BoxesWithText("Get ROM Info Fail !"), 1);
+    // SAVE refuses: the copy from before the update is not the ROM.
+    EXPECT_EQ(BoxesWithText("The ROM BIOS could not be read !\nThere is nothing to save."), 1);
+    EXPECT_FALSE(std::filesystem::exists(machine_.workDir() + "/saved.bin"));
+    const platform::ListBox* status = window.sheet().generalPage().listBox(1003);
+    ASSERT_NE(status, nullptr);
+    const std::vector<std::string>& lines = status->lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Program BIOS OK !!!!!!"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Save BIOS file OK !!!"), 0);
+    // The list names no BIOS: V3.1 is gone from the flash, V3.3 could not be read.
+    const platform::ListBox* romList = window.sheet().generalPage().listBox(1002);
+    ASSERT_NE(romList, nullptr);
+    for (const std::string& line : romList->lines()) {
+        EXPECT_EQ(line.find("BIOS Version"), std::string::npos) << line;
+    }
+    EXPECT_EQ(std::count(romList->lines().begin(), romList->lines().end(),
+                         "ROM BIOS could not be read !"),
+              1);
+    EXPECT_EQ(process.romDataRead, 0);
 }
 
 }  // namespace
