@@ -7,6 +7,7 @@
 #include "app/OptionDefaults.h"
 #include "app/SettingFile.h"
 #include "core/ProcessState.h"
+#include "core/RunOutcome.h"
 #include "core/UsageText.h"
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
@@ -20,6 +21,19 @@ namespace {
 
 constexpr unsigned kInfoBox = platform::MB_OK | platform::MB_ICONINFORMATION;
 constexpr std::string_view kImageExtension = ".exe";
+
+// What the start came to: help asks nothing of the flash; a refused word, a
+// second instance or a failed start-up changes nothing; otherwise the
+// programming runs decide.
+RunOutcome StartOutcome() {
+    if (process.options.showUsage) {
+        return process.options.unknownOption ? RunOutcome::NothingChanged : RunOutcome::Done;
+    }
+    if (process.alreadyRunning || (process.statusWord & kStartupFailureBits) != 0) {
+        return RunOutcome::NothingChanged;
+    }
+    return process.runOutcomes.outcome();
+}
 
 void RestoreStartupDirectory() {
     const std::string directory = readStartupDirectory();
@@ -41,7 +55,11 @@ int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWind
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return 1;
     }
-    if (instance.wait(1) == platform::NamedMutex::Wait::Acquired) {
+    // A holder that died (a kill, a power loss) leaves no running instance:
+    // its lock is taken over.
+    const platform::NamedMutex::Wait wait = instance.wait(1);
+    if (wait == platform::NamedMutex::Wait::Acquired ||
+        wait == platform::NamedMutex::Wait::Abandoned) {
         process.alreadyRunning = 0;
     } else {
         process.alreadyRunning = 1;
@@ -71,7 +89,7 @@ int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWind
         mainWindow.reset();
     }
     instance.close();
-    return 0;
+    return ExitStatus(StartOutcome());
 }
 
 }  // namespace tarvik

@@ -1,6 +1,7 @@
 #include "base/FileRecords.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,7 +29,8 @@ bool AppendLineToFile(const std::string& path, const std::string& text) {
     return ::close(fd) == 0 && ok;
 }
 
-NewFileResult WriteNewFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+NewFileResult WriteNewFileAtomically(const std::string& path, const uint8_t* data, size_t size,
+                                     uint32_t mode) {
     static std::atomic<unsigned> counter{0};
     if (::access(path.c_str(), F_OK) == 0) return NewFileResult::Exists;
     // The complete file is put in place by a hard link, which fails rather
@@ -36,6 +38,10 @@ NewFileResult WriteNewFileAtomically(const std::string& path, const uint8_t* dat
     const std::string temp =
         path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     if (!WriteFileAtomically(temp, data, size)) return NewFileResult::Failed;
+    if (::chmod(temp.c_str(), static_cast<mode_t>(mode & 07777)) != 0) {
+        ::unlink(temp.c_str());
+        return NewFileResult::Failed;
+    }
     const int linked = ::link(temp.c_str(), path.c_str());
     const int linkError = errno;
     ::unlink(temp.c_str());

@@ -9,6 +9,7 @@
 
 #include "core/BiosImageInfo.h"
 #include "core/GeneralPage.h"
+#include "core/RunOutcomeRecord.h"
 #include "core/UpdateOptions.h"
 
 namespace tarvik {
@@ -59,6 +60,8 @@ struct ProcessState {
     // The flash route chosen at start (NT or 9x); null until chosen. Set on the
     // UI thread before any worker starts.
     const FlashRoute* flashRoute = nullptr;
+    // How the programming runs ended, for the exit status.
+    RunOutcomeRecord runOutcomes;
 
     uint32_t areasFound() const { return statusWord & 0x0F; }
     uint32_t startupStatus() const { return statusWord & 0x70; }

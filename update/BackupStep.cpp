@@ -2,6 +2,7 @@
 
 #include "core/GeneralPage.h"
 #include "platform/window/MessageBox.h"
+#include "update/RestorePackage.h"
 #include "update/RomBackup.h"
 
 namespace tarvik {
@@ -12,6 +13,9 @@ bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
     const RomBackupResult backup = WriteRomBackup(rom, romBytes, romBytes ? rom.length : 0);
     if (backup.written) {
         backupPath = backup.path;
+        const RestorePackageResult restore =
+            WriteRestorePackage(backup.path, romBytes, romBytes ? rom.length : 0);
+        if (!restore.written) page.appendStatusLine("No restore package: " + restore.failure);
         return true;
     }
     if (unattended) {
@@ -20,7 +24,9 @@ bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
     }
     const std::string question = "The current BIOS could not be saved to the backup folder !\n" +
                                  backup.failure + "\n\nUpdate the BIOS without a backup ?";
-    return page.showBox(question, "Backup BIOS", platform::MB_YESNO) == platform::IDYES;
+    // Going on without a way back must be chosen: Enter answers No.
+    return page.showBox(question, "Backup BIOS", platform::MB_YESNO | platform::MB_DEFBUTTON2) ==
+           platform::IDYES;
 }
 
 }  // namespace tarvik

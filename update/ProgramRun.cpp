@@ -23,6 +23,7 @@
 #include "platform/window/MessageQueue.h"
 #include "update/BackupHistory.h"
 #include "update/BackupStep.h"
+#include "update/ProgramOutcome.h"
 #include "update/ReadBack.h"
 #include "update/RestartSystem.h"
 #include "update/RomReadout.h"
@@ -253,30 +254,30 @@ const uint8_t* RomAsRead() {
     return read ? process.romCopy.data() : nullptr;
 }
 
-void RunSteps(GeneralPage& page) {
+RunOutcome RunSteps(GeneralPage& page) {
     if (RefuseRunOnUnreadRom(page, process.romDataRead, process.areaMask,
                              process.options.verifyReleaseDate)) {
-        return;
+        return RunOutcome::NothingChanged;
     }
     KeepDataAreas(process.newImage, process.romImage);
     if (PowerCheckWanted() && !BatteryCheckPasses()) {
         ShowPageBox(page, "Battery Check Error !", "Check Power");
-        return;
+        return RunOutcome::NothingChanged;
     }
-    if (!UserConfirms(page)) return;
-    if (VerifyImage() != Passed) return;
+    if (!UserConfirms(page)) return RunOutcome::NothingChanged;
+    if (VerifyImage() != Passed) return RunOutcome::NothingChanged;
     BackupHistoryEntry history(process.romImage, process.newImage, process.areaMask);
     std::string backupPath;
     if (!BackUpRomBeforeProgramming(page, process.romImage, RomAsRead(),
                                     process.options.unattended == 1, backupPath)) {
         history.setResult("not programmed: no backup");
-        return;
+        return RunOutcome::NothingChanged;
     }
     if (!backupPath.empty()) history.setBackup(backupPath.substr(backupPath.rfind('/') + 1));
     if (!OpenFlashDriver()) {
         ShowPageBox(page, "Device Driver Open Fail !", kOpenDriverCaption);
         history.setResult("not programmed: driver not opened");
-        return;
+        return RunOutcome::NothingChanged;
     }
     uint8_t status = 0;
     uint16_t version = 0;
@@ -284,7 +285,7 @@ void RunSteps(GeneralPage& page) {
         ShowPageBox(page, "Check BIOS Support Fail !", "Check BIOS Interface");
         CloseFlashDriver();
         history.setResult("not programmed: no BIOS support");
-        return;
+        return RunOutcome::NothingChanged;
     }
     page.showProgressWindow();
     page.appendStatusLine("Programming.........");
@@ -296,7 +297,7 @@ void RunSteps(GeneralPage& page) {
         page.appendStatusLine("Program BIOS Error !!!!!!");
         CloseFlashDriver();
         history.setResult("Program BIOS Error !!!!!!");
-        return;
+        return OutcomeOfFailedProgramming();
     }
     // The BIOS said yes: the ROM itself must say so too before anything is reported.
     // The records are as the programming step's snapshot took them.
@@ -305,10 +306,11 @@ void RunSteps(GeneralPage& page) {
         page.appendStatusLine("Program BIOS Error !!!!!!");
         CloseFlashDriver();
         history.setResult("Program BIOS Error !!!!!! (" + finding + ")");
-        return;
+        return RunOutcome::RomMayHaveChanged;
     }
     history.setResult("Program BIOS OK !!!!!!");
     FinishSuccessfulRun(page);
+    return RunOutcome::Done;
 }
 
 }  // namespace
@@ -316,7 +318,7 @@ void RunSteps(GeneralPage& page) {
 void OnProgramBios() {
     if (runInProgress) return;
     RunGuard guard;
-    RunSteps(BoundGeneralPage());
+    process.runOutcomes.note(RunSteps(BoundGeneralPage()));
 }
 
 bool ProgramRunInProgress() { return runInProgress; }

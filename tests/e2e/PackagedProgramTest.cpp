@@ -83,13 +83,31 @@ class PackagedProgram : public ::testing::Test {
     // Runs ./Tarvik.exe in the working directory with the answers on standard
     // input; returns what it printed. status_ holds the exit status.
     std::string Run(const std::string& answers, const std::string& args = "") {
+        return RunIn(machine_.workDir(), "Tarvik.exe", answers, args);
+    }
+    // The same with the program file in dir, started from there.
+    std::string RunIn(const std::string& dir, const std::string& program,
+                      const std::string& answers, const std::string& args = "") {
         WriteText("answers.txt", answers);
-        const std::string command = "cd '" + machine_.workDir() +
-                                    "' && TARVIK_UI=console TARVIK_MACHINE='" +
-                                    machine_.machineDir() + "' timeout 120 ./Tarvik.exe " + args +
-                                    " <answers.txt >output.txt 2>&1";
-        status_ = std::system(command.c_str());
+        const std::string command = "cd '" + dir + "' && TARVIK_UI=console TARVIK_MACHINE='" +
+                                    machine_.machineDir() + "' timeout 120 ./" + program + " " +
+                                    args + " <'" + Work("answers.txt") + "' >'" +
+                                    Work("output.txt") + "' 2>&1";
+        const int raw = std::system(command.c_str());
+        status_ = raw;
+        exitCode_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         std::ifstream in(Work("output.txt"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // What "tarvik-machine show" prints about the notebook.
+    std::string Show() {
+        const std::string command = "'" TARVIK_BUILD_DIR "/tarvik-machine' show '" +
+                                    machine_.machineDir() + "' >'" + Work("show.txt") + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(Work("show.txt"), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -103,6 +121,7 @@ class PackagedProgram : public ::testing::Test {
     std::vector<uint8_t> image_;
     std::vector<uint8_t> romBefore_;
     int status_ = -1;
+    int exitCode_ = -1;  // the program's exit status, -1 when it did not exit
 };
 
 TEST_F(PackagedProgram, FullUpdateProgramsTheCarriedImage) {
@@ -127,7 +146,7 @@ TEST_F(PackagedProgram, SecondRunAsksAboutTheReleaseDate) {
 
 TEST_F(PackagedProgram, CancelAtTheConfirmationLeavesTheRom) {
     const std::string out = Run("Cancel\n");
-    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(exitCode_, 1) << "nothing was changed";
     EXPECT_TRUE(Has(out, kConfirmationEnd)) << out;
     EXPECT_FALSE(Has(out, "Programming.........")) << out;
     EXPECT_EQ(Rom(), romBefore_);
@@ -152,7 +171,7 @@ TEST_P(PackagedStartupFailure, ShowsItsBoxAndNoWindowAndNoRun) {
     if (c.machineKey) machine_.setMachineKey(c.machineKey, c.machineValue);
     if (c.setting) WriteText("setting.txt", c.setting);
     const std::string out = Run(c.answers);
-    EXPECT_EQ(status_, 0) << out;
+    EXPECT_EQ(exitCode_, 1) << "nothing was changed\n" << out;
     EXPECT_TRUE(Has(out, c.box)) << out;
     EXPECT_FALSE(Has(out, kRomListLine)) << out;
     EXPECT_FALSE(Has(out, kConfirmationEnd)) << out;
@@ -185,7 +204,7 @@ TEST_F(PackagedProgram, SecondInstanceShowsNoWindow) {
     ASSERT_TRUE(first.create("Tarvik"));
     ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
     const std::string out = Run("");
-    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(exitCode_, 1) << "nothing was changed";
     EXPECT_TRUE(Has(out, "Tarvik have been running !")) << out;
     EXPECT_FALSE(Has(out, kRomListLine)) << out;
     EXPECT_FALSE(Has(out, kConfirmationEnd)) << out;
@@ -199,6 +218,79 @@ TEST_F(PackagedProgram, UsageShowsTheTextAndNothingElse) {
     EXPECT_FALSE(Has(out, kRomListLine)) << out;
     EXPECT_FALSE(Has(out, kConfirmationEnd)) << out;
     EXPECT_EQ(Rom(), romBefore_);
+}
+
+// The exit status tells scripts what became of the ROM: 0 programmed and
+// verified (or nothing asked of the flash), 1 nothing changed, 2 the ROM may
+// have changed and is not verified.
+struct ExitStatusCase {
+    const char* name;
+    const char* machineKey;
+    const char* machineValue;
+    const char* setting;
+    const char* args;
+    const char* answers;
+    int status;
+    bool romUnchanged;
+};
+
+class PackagedExitStatus : public PackagedProgram,
+                           public ::testing::WithParamInterface<ExitStatusCase> {};
+
+TEST_P(PackagedExitStatus, TellsWhatBecameOfTheRom) {
+    const ExitStatusCase& c = GetParam();
+    if (c.machineKey) machine_.setMachineKey(c.machineKey, c.machineValue);
+    if (c.setting) WriteText("setting.txt", c.setting);
+    const std::string out = Run(c.answers, c.args);
+    EXPECT_EQ(exitCode_, c.status) << out;
+    if (c.romUnchanged) EXPECT_EQ(Rom(), romBefore_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackagedExitStatus,
+    ::testing::Values(
+        ExitStatusCase{"ProgrammedAndVerified", nullptr, nullptr, nullptr, "", "OK\nNo\n", 0,
+                       false},
+        ExitStatusCase{"Cancelled", nullptr, nullptr, nullptr, "", "Cancel\n", 1, true},
+        ExitStatusCase{"WrongPassword", "setup_password", "abc",
+                       "#SHOWLOGO=0# #CHECKPASSWORD=1#", "", "wrong\n", 1, true},
+        ExitStatusCase{"ProgramCallFails", "fail", "program", nullptr, "", "OK\n", 2, false},
+        ExitStatusCase{"DriverFails", "fail", "driver_open", nullptr, "", "", 1, true},
+        ExitStatusCase{"ReadBackFails", "fail", "program_stale", nullptr, "", "OK\n", 2, false},
+        ExitStatusCase{"Help", nullptr, nullptr, nullptr, "'/?'", "", 0, true},
+        ExitStatusCase{"UnknownOption", nullptr, nullptr, nullptr, "--version", "", 1, true}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(PackagedProgram, AnUnknownOptionShowsTheUsageAndRunsNothing) {
+    const std::string out = Run("", "--version");
+    EXPECT_TRUE(Has(out, " Tarvik [ option ] [FileName] ")) << out;
+    EXPECT_FALSE(Has(out, kRomListLine)) << out;
+    EXPECT_FALSE(Has(out, "Programming")) << out;
+    EXPECT_EQ(Rom(), romBefore_);
+}
+
+// The backup's restore package puts the old BIOS back through the normal run,
+// with its checks and the question about the older release date.
+TEST_F(PackagedProgram, RestorePackageBringsTheOldBiosBack) {
+    const std::string updated = Run("OK\nNo\n");
+    ASSERT_EQ(exitCode_, 0) << updated;
+    ASSERT_EQ(Rom(), image_);
+    const std::string backupDir = Work("backup");
+    const std::filesystem::path package = backupDir + "/QN-031501-3100.exe";
+    ASSERT_TRUE(std::filesystem::exists(package)) << updated;
+    EXPECT_NE(std::filesystem::status(package).permissions() & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
+
+    const std::string restored =
+        RunIn(backupDir, package.filename().string(), "OK\nOK\nNo\n");
+    EXPECT_EQ(exitCode_, 0) << restored;
+    EXPECT_TRUE(Has(restored, "The current BIOS is newer than your binary file")) << restored;
+    EXPECT_TRUE(Has(restored, "[Program Status] Program BIOS OK !!!!!!")) << restored;
+    EXPECT_TRUE(Has(restored, "[ROM BIOS Information] BIOS Version   :  V3.1")) << restored;
+    EXPECT_EQ(Rom(), romBefore_);
+    const std::string shown = Show();
+    EXPECT_TRUE(Has(shown, "\nboots: yes\n")) << shown;
+    EXPECT_TRUE(Has(shown, "V3.1")) << shown;
 }
 
 // The logo window has no caption and no text: the console prints nothing for
@@ -230,16 +322,6 @@ TEST_F(PackagedProgram, EnterAtProgramSuccessfullyRestarts) {
 // the ROM, the notebook afterwards, and the program on it.
 class PackagedPowerLoss : public PackagedProgram {
   protected:
-    // What "tarvik-machine show" prints about the notebook.
-    std::string Show() {
-        const std::string command = "'" TARVIK_BUILD_DIR "/tarvik-machine' show '" +
-                                    machine_.machineDir() + "' >'" + Work("show.txt") + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        std::ifstream in(Work("show.txt"), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     bool Bytes(const std::vector<uint8_t>& rom, size_t from, size_t to,
                const std::vector<uint8_t>& like) const {
         return rom.size() == like.size() &&
@@ -264,12 +346,11 @@ TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
     EXPECT_TRUE(Has(Show(), "\nboots: recovery (flash write interrupted at 0x40000)\n")) << Show();
 
     machine_.setMachineKey("fail", "");
-    // The notebook keeps the instance lock of the process the power loss ended:
-    // the next start reports it once, as after any holder that died.
-    const std::string abandoned = Run("OK\n");
-    EXPECT_TRUE(Has(abandoned, "Tarvik have been running !")) << abandoned;
+    // The power loss ended the process that held the instance lock: the next
+    // start runs at once.
     const std::string again = Run("OK\nNo\n");
     EXPECT_EQ(status_, 0) << again;
+    EXPECT_FALSE(Has(again, "Tarvik have been running !")) << again;
     EXPECT_TRUE(Has(again, "[Program Status] Program BIOS OK !!!!!!")) << again;
     EXPECT_EQ(Rom(), image_);
     const std::string shown = Show();

@@ -236,12 +236,14 @@ TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
 TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
     struct Case {
         const char* name;
-        int answer;  // 0: unattended, no question
+        int answer;  // 0: unattended, no question; kEnter: the default button
         bool programs;
     };
+    constexpr int kEnter = -1;
     const Case cases[] = {
         {"No", platform::IDNO, false},
         {"Yes", platform::IDYES, true},
+        {"Enter answers No", kEnter, false},
         {"unattended", 0, true},
     };
     for (const Case& c : cases) {
@@ -261,7 +263,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
             process.options.unattended = 1;
         } else {
             run.desktop().answerBox(platform::IDOK);  // the confirmation
-            run.desktop().answerBox(c.answer);
+            if (c.answer != kEnter) run.desktop().answerBox(c.answer);
         }
         run.programAnsweringSuccess();
         fs::permissions(workDir, fs::perms::owner_all);
@@ -273,7 +275,8 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
             const std::string question = run.desktop().boxes()[1].text;
             EXPECT_TRUE(Has(question, "could not be saved")) << question;
             EXPECT_TRUE(Has(question, "without a backup ?")) << question;
-            EXPECT_EQ(run.desktop().boxes()[1].type, static_cast<unsigned>(platform::MB_YESNO));
+            EXPECT_EQ(run.desktop().boxes()[1].type,
+                      static_cast<unsigned>(platform::MB_YESNO | platform::MB_DEFBUTTON2));
         } else {
             EXPECT_EQ(std::count(captions.begin(), captions.end(), "Backup BIOS"), 0);
             const auto lines = run.statusLines();

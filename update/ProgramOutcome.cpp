@@ -1,0 +1,7 @@
+#include "update/ProgramOutcome.h"
+
+namespace tarvik {
+
+RunOutcome OutcomeOfFailedProgramming() { return RunOutcome::RomMayHaveChanged; }
+
+}  // namespace tarvik
