@@ -1,5 +1,6 @@
 #include "app/StartRoutine.h"
 
+#include <cstdio>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -13,6 +14,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/System.h"
 #include "platform/window/MessageBox.h"
+#include "update/MissingDriverFile.h"
 #include "update/StartupRun.h"
 
 namespace tarvik {
@@ -33,6 +35,10 @@ RunOutcome StartOutcome() {
         return RunOutcome::NothingChanged;
     }
     return process.runOutcomes.outcome();
+}
+
+void ReportOnStandardError(const std::string& line) {
+    if (!line.empty()) std::fprintf(stderr, "Tarvik: %s\n", line.c_str());
 }
 
 void RestoreStartupDirectory() {
@@ -85,6 +91,11 @@ int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWind
         if (mainWindow && process.alreadyRunning == 0 &&
             (process.statusWord & kStartupFailureBits) == 0) {
             mainWindow->runModal();
+        }
+        if (mainWindow && (process.statusWord & kDriverOpenFailed) != 0) {
+            // No window shows its status: the missing file is named where the
+            // start-up's messages go.
+            ReportOnStandardError(MissingDriverFileLine());
         }
         mainWindow.reset();
     }

@@ -19,7 +19,8 @@ void SetOwnImageFileName();
 // Runs the whole start sequence with args (the command line without the
 // program's path) and returns the process exit status (RunOutcome): 0 when the
 // ROM was programmed and verified or nothing was asked of the flash, 1 when
-// nothing was changed, 2 when the ROM may have changed and is not verified. makeMainWindow may be empty or return null: no window runs.
+// nothing was changed, 2 when the ROM may have changed and is not verified. makeMainWindow may be
+// empty or return null: no window runs.
 int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWindow);
 
 }  // namespace tarvik

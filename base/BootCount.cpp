@@ -34,8 +34,8 @@ bool CountNotebookBoot(const std::string& machineDir) {
     FileLock lock(CountPath(machineDir) + ".lock", FileLock::Mode::Exclusive);
     if (!lock.locked()) return false;
     const std::string text = std::to_string(NotebookBootCount(machineDir) + 1) + "\n";
-    return WriteFileAtomically(CountPath(machineDir),
-                               reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return WriteFileAtomically(CountPath(machineDir), reinterpret_cast<const uint8_t*>(text.data()),
+                               text.size());
 }
 
 }  // namespace base

@@ -11,7 +11,8 @@ namespace base {
 bool CreateDirectory(const std::string& path);
 
 // Appends text as it is to the file, creating it; true when every byte is on
-// disk.
+// disk. Text that cannot be written whole (a full disk) is taken back, and
+// text after a line that an earlier failure cut starts on a line of its own.
 bool AppendLineToFile(const std::string& path, const std::string& text);
 
 // How a write-once file ended.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/BiosImageInfo.h"
 #include "core/GeneralPage.h"
@@ -62,6 +63,8 @@ struct ProcessState {
     const FlashRoute* flashRoute = nullptr;
     // How the programming runs ended, for the exit status.
     RunOutcomeRecord runOutcomes;
+    // Items of the setting file that were not applied, as they are shown.
+    std::vector<std::string> ignoredSettingItems;
 
     uint32_t areasFound() const { return statusWord & 0x0F; }
     uint32_t startupStatus() const { return statusWord & 0x70; }

@@ -23,6 +23,7 @@
 #include "platform/window/MessageQueue.h"
 #include "update/BackupHistory.h"
 #include "update/BackupStep.h"
+#include "update/MissingDriverFile.h"
 #include "update/ProgramOutcome.h"
 #include "update/ReadBack.h"
 #include "update/RestartSystem.h"
@@ -259,14 +260,16 @@ RunOutcome RunSteps(GeneralPage& page) {
                              process.options.verifyReleaseDate)) {
         return RunOutcome::NothingChanged;
     }
-    KeepDataAreas(process.newImage, process.romImage);
+    // The boot block is kept by the BIOS when the request asks it to.
+    const uint32_t keptAreas =
+        KeepDataAreas(process.newImage, process.romImage) | (process.areaMask & kKeepBootBlock);
     if (PowerCheckWanted() && !BatteryCheckPasses()) {
         ShowPageBox(page, "Battery Check Error !", "Check Power");
         return RunOutcome::NothingChanged;
     }
     if (!UserConfirms(page)) return RunOutcome::NothingChanged;
     if (VerifyImage() != Passed) return RunOutcome::NothingChanged;
-    BackupHistoryEntry history(process.romImage, process.newImage, process.areaMask);
+    BackupHistoryEntry history(process.romImage, process.newImage, keptAreas);
     std::string backupPath;
     if (!BackUpRomBeforeProgramming(page, process.romImage, RomAsRead(),
                                     process.options.unattended == 1, backupPath)) {
@@ -276,6 +279,7 @@ RunOutcome RunSteps(GeneralPage& page) {
     if (!backupPath.empty()) history.setBackup(backupPath.substr(backupPath.rfind('/') + 1));
     if (!OpenFlashDriver()) {
         ShowPageBox(page, "Device Driver Open Fail !", kOpenDriverCaption);
+        NameMissingDriverFile(page);
         history.setResult("not programmed: driver not opened");
         return RunOutcome::NothingChanged;
     }
@@ -287,6 +291,7 @@ RunOutcome RunSteps(GeneralPage& page) {
         history.setResult("not programmed: no BIOS support");
         return RunOutcome::NothingChanged;
     }
+    history.writeStarted();  // on disk before the flash is touched
     page.showProgressWindow();
     page.appendStatusLine("Programming.........");
     page.repaint();
@@ -296,8 +301,9 @@ RunOutcome RunSteps(GeneralPage& page) {
         ShowPageBox(page, "Program ROM Fail !", kOpenDriverCaption);
         page.appendStatusLine("Program BIOS Error !!!!!!");
         CloseFlashDriver();
-        history.setResult("Program BIOS Error !!!!!!");
-        return OutcomeOfFailedProgramming();
+        const RunOutcome failed = OutcomeOfFailedProgramming();
+        history.setResult("Program BIOS Error !!!!!!", failed);
+        return failed;
     }
     // The BIOS said yes: the ROM itself must say so too before anything is reported.
     // The records are as the programming step's snapshot took them.
@@ -305,10 +311,11 @@ RunOutcome RunSteps(GeneralPage& page) {
     if (!VerifyProgrammedRom(page, TakeProgramSnapshot(), RomAsRead(), backupPath, finding)) {
         page.appendStatusLine("Program BIOS Error !!!!!!");
         CloseFlashDriver();
-        history.setResult("Program BIOS Error !!!!!! (" + finding + ")");
+        history.setResult("Program BIOS Error !!!!!! (" + finding + ")",
+                          RunOutcome::RomMayHaveChanged);
         return RunOutcome::RomMayHaveChanged;
     }
-    history.setResult("Program BIOS OK !!!!!!");
+    history.setResult("Program BIOS OK !!!!!!", RunOutcome::Done);
     FinishSuccessfulRun(page);
     return RunOutcome::Done;
 }

@@ -2,6 +2,7 @@
 #include "flash/FlashChannel.h"
 #include "image/ImageScan.h"
 #include "platform/window/MessageBox.h"
+#include "update/MissingDriverFile.h"
 #include "update/RomReadout.h"
 
 namespace tarvik {
@@ -20,6 +21,7 @@ bool ReadRom() {
     BiosImageInfo& rom = process.romImage;
     if (!OpenFlashDriver()) {
         ShowPageBox("Device Driver Open Fail !", kOpenDriverCaption);
+        NameMissingDriverFile(BoundGeneralPage());
         process.statusWord |= kDriverOpenFailed;
         return false;
     }

@@ -17,9 +17,9 @@ constexpr char kPackageExtension[] = ".exe";
 
 std::string PackagePath(const std::string& backupPath) {
     const std::string extension = kBackupExtension;
-    const bool bin = backupPath.size() > extension.size() &&
-                     backupPath.compare(backupPath.size() - extension.size(), extension.size(),
-                                        extension) == 0;
+    const bool bin =
+        backupPath.size() > extension.size() &&
+        backupPath.compare(backupPath.size() - extension.size(), extension.size(), extension) == 0;
     const std::string stem =
         bin ? backupPath.substr(0, backupPath.size() - extension.size()) : backupPath;
     return stem + kPackageExtension;
@@ -62,8 +62,8 @@ RestorePackageResult WriteRestorePackage(const std::string& backupPath, const ui
     const size_t programBytes = bytes.size();
     bytes.insert(bytes.end(), header.begin(), header.end());
     bytes.insert(bytes.end(), rom, rom + size);
-    switch (platform::WriteNewFileAtomically(result.path, bytes.data(), bytes.size(),
-                                             kProgramMode)) {
+    switch (
+        platform::WriteNewFileAtomically(result.path, bytes.data(), bytes.size(), kProgramMode)) {
         case platform::NewFileResult::Written:
             result.written = true;
             return result;

@@ -2,12 +2,13 @@
 // The desktop of a text terminal (or of a script feeding standard input).
 //
 // Message boxes print their caption and text as they are, then the buttons
-// with the one an empty line takes, and read one line: a button's label in any case; an empty line takes the
-// default button; the end of input takes Cancel or No where the box has one,
-// else OK. Every line added to a list box is printed when it is added, after
-// the caption of the group box around the list. A modal dialog that waits
-// prints its state when it changed and reads a line: a push button's label
-// presses it, a check box's label toggles it, a tab caption switches the page;
+// and the one an empty line takes, and read one line: a button's label in any
+// case; an empty line takes the default button; the end of input takes Cancel
+// or No where the box has one, else OK. Every line added to a list box is
+// printed when it is added, after the caption of the group box around the
+// list. A modal dialog that waits prints its state when it changed and reads a
+// line: a push button's label presses it, a check box's label toggles it, a
+// tab caption switches the page;
 // in a dialog with an edit field any other line becomes the field's text (a
 // password field gets it typed as keys) and the default button is pressed.
 // The end of input cancels. The buttons line of a dialog names the button

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "base/BootCount.h"
 #include "app/StartRoutine.h"
+#include "base/BootCount.h"
 #include "core/ProcessState.h"
 #include "core/UsageText.h"
 #include "platform/Files.h"

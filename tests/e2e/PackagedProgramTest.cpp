@@ -113,6 +113,13 @@ class PackagedProgram : public ::testing::Test {
         return text.str();
     }
 
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     static bool Has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
@@ -173,6 +180,9 @@ TEST_P(PackagedStartupFailure, ShowsItsBoxAndNoWindowAndNoRun) {
     const std::string out = Run(c.answers);
     EXPECT_EQ(exitCode_, 1) << "nothing was changed\n" << out;
     EXPECT_TRUE(Has(out, c.box)) << out;
+    if (c.withoutDriver) {
+        EXPECT_TRUE(Has(out, "Driver file not found: flash.sys")) << out;
+    }
     EXPECT_FALSE(Has(out, kRomListLine)) << out;
     EXPECT_FALSE(Has(out, kConfirmationEnd)) << out;
     EXPECT_EQ(Rom(), romBefore_);
@@ -243,7 +253,9 @@ TEST_P(PackagedExitStatus, TellsWhatBecameOfTheRom) {
     if (c.setting) WriteText("setting.txt", c.setting);
     const std::string out = Run(c.answers, c.args);
     EXPECT_EQ(exitCode_, c.status) << out;
-    if (c.romUnchanged) EXPECT_EQ(Rom(), romBefore_);
+    if (c.romUnchanged) {
+        EXPECT_EQ(Rom(), romBefore_);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,14 +264,24 @@ INSTANTIATE_TEST_SUITE_P(
         ExitStatusCase{"ProgrammedAndVerified", nullptr, nullptr, nullptr, "", "OK\nNo\n", 0,
                        false},
         ExitStatusCase{"Cancelled", nullptr, nullptr, nullptr, "", "Cancel\n", 1, true},
-        ExitStatusCase{"WrongPassword", "setup_password", "abc",
-                       "#SHOWLOGO=0# #CHECKPASSWORD=1#", "", "wrong\n", 1, true},
+        ExitStatusCase{"WrongPassword", "setup_password", "abc", "#SHOWLOGO=0# #CHECKPASSWORD=1#",
+                       "", "wrong\n", 1, true},
         ExitStatusCase{"ProgramCallFails", "fail", "program", nullptr, "", "OK\n", 2, false},
         ExitStatusCase{"DriverFails", "fail", "driver_open", nullptr, "", "", 1, true},
         ExitStatusCase{"ReadBackFails", "fail", "program_stale", nullptr, "", "OK\n", 2, false},
         ExitStatusCase{"Help", nullptr, nullptr, nullptr, "'/?'", "", 0, true},
         ExitStatusCase{"UnknownOption", nullptr, nullptr, nullptr, "--version", "", 1, true}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Items that fit no rule change nothing, and the user is told which.
+TEST_F(PackagedProgram, IgnoredSettingItemsAreNamed) {
+    WriteText("setting.txt", "#SHOWLOGO=0# #KEEPDMIDATA = 1# #=yes#");
+    const std::string out = Run("Cancel\n");
+    EXPECT_TRUE(Has(out, "setting.txt: item ignored, it fits no rule: #KEEPDMIDATA = 1#")) << out;
+    EXPECT_TRUE(Has(out, "[Program Status] Setting ignored: #KEEPDMIDATA = 1#")) << out;
+    EXPECT_TRUE(Has(out, "[Program Status] Setting ignored: #=yes#")) << out;
+    EXPECT_FALSE(Has(out, "Setting ignored: #SHOWLOGO=0#")) << out;
+}
 
 TEST_F(PackagedProgram, AnUnknownOptionShowsTheUsageAndRunsNothing) {
     const std::string out = Run("", "--version");
@@ -281,8 +303,7 @@ TEST_F(PackagedProgram, RestorePackageBringsTheOldBiosBack) {
     EXPECT_NE(std::filesystem::status(package).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
 
-    const std::string restored =
-        RunIn(backupDir, package.filename().string(), "OK\nOK\nNo\n");
+    const std::string restored = RunIn(backupDir, package.filename().string(), "OK\nOK\nNo\n");
     EXPECT_EQ(exitCode_, 0) << restored;
     EXPECT_TRUE(Has(restored, "The current BIOS is newer than your binary file")) << restored;
     EXPECT_TRUE(Has(restored, "[Program Status] Program BIOS OK !!!!!!")) << restored;
@@ -344,6 +365,13 @@ TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
     EXPECT_TRUE(Erased(torn, 0x40000, 0x50000)) << "erased";
     EXPECT_TRUE(Bytes(torn, 0x50000, torn.size(), romBefore_)) << "old, with the boot block";
     EXPECT_TRUE(Has(Show(), "\nboots: recovery (flash write interrupted at 0x40000)\n")) << Show();
+    // The run that lost the power left its started line, and no end.
+    const std::string historyPath = Work("backup/history.txt");
+    std::string history = ReadText(historyPath);
+    EXPECT_TRUE(Has(history, "| started | old QN V3.1 03/15/01 0x3100 | new QN V3.3 07/09/01"))
+        << history;
+    EXPECT_TRUE(Has(history, "| backup QN-031501-3100.bin\n")) << history;
+    EXPECT_FALSE(Has(history, "| ended |")) << history;
 
     machine_.setMachineKey("fail", "");
     // The power loss ended the process that held the instance lock: the next
@@ -365,6 +393,13 @@ TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
         backups += entry.path().filename().string() + "\n";
     }
     EXPECT_TRUE(tornKept) << backups << again;
+    // The repair names the BIOS and the backup from before the torn write.
+    history = ReadText(historyPath);
+    const std::string repairStart = history.substr(history.find('\n') + 1);
+    EXPECT_TRUE(Has(repairStart, "| started | old QN V3.1 03/15/01 0x3100 |")) << history;
+    EXPECT_TRUE(Has(repairStart, "| backup QN-031501-3100.bin | repair of ")) << history;
+    EXPECT_TRUE(Has(history, "| ended | run ")) << history;
+    EXPECT_TRUE(Has(history, "| outcome verified | Program BIOS OK !!!!!!\n")) << history;
 }
 
 TEST_F(PackagedPowerLoss, TornBootBlockStopsTheProgramAtTheDriver) {

@@ -15,6 +15,7 @@
 #include "machine/images/ImageBuilder.h"
 #include "platform/window/MessageBox.h"
 #include "tests/update/run/RunPage.h"
+#include "update/BackupHistory.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
 
@@ -192,8 +193,11 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
     EXPECT_EQ(process.newImage.length, image.size()) << "the image stays loaded for another try";
     const std::vector<std::string> history =
         FileLines(run.machine().workDir() + "/backup/history.txt");
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_TRUE(Has(history[0], kError)) << history[0];
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_TRUE(Has(history[0], "| started |")) << history[0];
+    EXPECT_TRUE(Has(history[1], "| ended |")) << history[1];
+    EXPECT_TRUE(Has(history[1], "| outcome may have changed | " + std::string(kError)))
+        << history[1];
 }
 
 TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
@@ -216,13 +220,21 @@ TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
                                     'o', 'o', 'k'}));
     const fs::path backup = workDir + "/backup/" + firstName + "-2.bin";
     EXPECT_TRUE(FileBytes(backup) == rom) << "the old ROM's exact bytes";
+    // A started line before the flash was written, an ended line after.
     const std::vector<std::string> history = FileLines(workDir + "/backup/history.txt");
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_TRUE(Has(history[0], "| old V3.1 03/15/01 0x")) << history[0];
-    EXPECT_TRUE(Has(history[0], "| new V3.3 07/09/01 0x")) << history[0];
-    EXPECT_TRUE(Has(history[0], "| kept DMI |")) << history[0];
-    EXPECT_TRUE(Has(history[0], "| backup " + firstName + "-2.bin |")) << history[0];
-    EXPECT_TRUE(Has(history[0], std::string("| ") + kOk)) << history[0];
+    ASSERT_EQ(history.size(), 2u);
+    for (const std::string& line : history) {
+        EXPECT_TRUE(Has(line, "| old QN V3.1 03/15/01 0x")) << line;
+        EXPECT_TRUE(Has(line, "| new QN V3.3 07/09/01 0x")) << line;
+        EXPECT_TRUE(Has(line, "| kept DMI |")) << line;
+    }
+    EXPECT_TRUE(Has(history[0], "| started | old ")) << history[0];
+    EXPECT_TRUE(Has(history[0] + "$", "| backup " + firstName + "-2.bin$")) << history[0];
+    EXPECT_FALSE(Has(history[0], kOk)) << history[0];
+    EXPECT_TRUE(Has(history[1], "| ended | run " + history[0].substr(0, history[0].find(' '))))
+        << history[1];
+    EXPECT_TRUE(Has(history[1], "| backup " + firstName + "-2.bin |")) << history[1];
+    EXPECT_TRUE(Has(history[1], std::string("| outcome verified | ") + kOk)) << history[1];
 
     // The same ROM saved again is the same backup, not a third file.
     run.notebook.writeRomFile(rom);
@@ -230,7 +242,55 @@ TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
     run.loadImage(image);
     run.programAnsweringSuccess();
     EXPECT_EQ(BackupFiles(workDir).size(), 2u);
-    EXPECT_EQ(FileLines(workDir + "/backup/history.txt").size(), 2u);
+    EXPECT_EQ(FileLines(workDir + "/backup/history.txt").size(), 4u);
+}
+
+// "kept" names the areas carried over, not the options: an area the new image
+// lacks is not kept whatever the mask says; the boot block is kept by the BIOS.
+TEST_P(TrustRun, HistoryNamesTheAreasActuallyKept) {
+    ImageSpec spec = testing::ImageWithAreasSpec();
+    spec.tableEntries.pop_back();  // no BU code area in the new image
+    const std::vector<uint8_t> withoutBuCode = BuildImage(spec);
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll | kKeepDmi | kKeepBuCode | kKeepBootBlock, withoutBuCode);
+    run.programAnsweringSuccess();
+    const std::vector<std::string> history =
+        FileLines(run.machine().workDir() + "/backup/history.txt");
+    ASSERT_FALSE(history.empty());
+    EXPECT_TRUE(Has(history.back(), "| kept DMI, boot block |")) << history.back();
+}
+
+// A run after one that never ended (a power loss) repairs it: its lines name
+// the BIOS and the backup from before that write, and the torn ROM it read.
+TEST_P(TrustRun, RepairRunNamesTheLastGoodBackup) {
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll, image);
+    const std::string workDir = run.machine().workDir();
+    fs::create_directory(workDir + "/backup");
+    run.machine().writeFile(workDir + "/backup/history.txt",
+                            "2001-07-09T10:00:00Z | started | old QN V3.0 01/02/01 0x1234 | new QN "
+                            "V3.3 07/09/01 0x7a00 | kept none | backup QN-010201-1234.bin\n");
+    const LastRunEntries before = ReadLastRunEntries();
+    ASSERT_TRUE(before.started.has_value());
+    EXPECT_TRUE(before.interrupted());
+    EXPECT_EQ(HistoryEntry::ModelOf(before.started->oldBios), "QN");
+
+    run.programAnsweringSuccess();
+    EXPECT_EQ(run.statusLines().back(), kOk);
+    const std::vector<std::string> history = FileLines(workDir + "/backup/history.txt");
+    ASSERT_EQ(history.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_TRUE(Has(history[i], "| old QN V3.0 01/02/01 0x1234 |")) << history[i];
+        EXPECT_TRUE(Has(history[i], "| backup QN-010201-1234.bin |")) << history[i];
+        EXPECT_TRUE(Has(history[i], "| repair of 2001-07-09T10:00:00Z: ROM read QN V3.1 03/15/01"))
+            << history[i];
+        EXPECT_TRUE(Has(history[i], ", saved as QN-031501-")) << history[i];
+    }
+    const LastRunEntries after = ReadLastRunEntries();
+    ASSERT_TRUE(after.started && after.ended);
+    EXPECT_FALSE(after.interrupted());
+    EXPECT_EQ(after.started->repairOf, "2001-07-09T10:00:00Z");
+    EXPECT_EQ(after.ended->outcome, "verified");
 }
 
 TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
