@@ -96,7 +96,7 @@ std::optional<HistoryEntry> ParseLine(std::string_view line) {
             entry.result = std::string(field);
         }
     }
-    const size_t colon = entry.repairOf.find(':');
+    const size_t colon = entry.repairOf.find(": ");
     if (colon != std::string::npos) entry.repairOf.resize(colon);
     if (entry.kind == kStarted) entry.run = entry.time;
     return entry;

@@ -17,6 +17,7 @@
 
 #include "base/TempFiles.h"
 #include "core/ProcessState.h"
+#include "platform/FileNameCase.h"
 #include "platform/window/MessageBox.h"
 #include "tests/update/rom/RomPage.h"
 #include "update/RomReadout.h"
@@ -62,8 +63,7 @@ class SaveTargets : public ::testing::Test {
     std::string Save(const std::string& name) {
         page_.programStatus.resetContent();
         page_.dialog.answer(name);
-        struct stat taken;
-        if (::lstat(name.c_str(), &taken) == 0) page_.desktop().answerBox(platform::IDYES);
+        if (platform::NameTakenIgnoringCase(name)) page_.desktop().answerBox(platform::IDYES);
         std::future<void> done = std::async(std::launch::async, [] { SaveRomToFile(); });
         if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             ADD_FAILURE() << "the save of " << name << " does not end";

@@ -220,6 +220,14 @@ TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
                                     'o', 'o', 'k'}));
     const fs::path backup = workDir + "/backup/" + firstName + "-2.bin";
     EXPECT_TRUE(FileBytes(backup) == rom) << "the old ROM's exact bytes";
+    // Beside it the restore package: the running program, the header, the old ROM.
+    const fs::path package = workDir + "/backup/" + firstName + "-2.exe";
+    std::vector<uint8_t> expected(testing::kStandInProgram,
+                                  testing::kStandInProgram + sizeof testing::kStandInProgram - 1);
+    for (char c : std::string("QUILLMAR\r\n")) expected.push_back(static_cast<uint8_t>(c));
+    expected.insert(expected.end(), rom.begin(), rom.end());
+    EXPECT_TRUE(FileBytes(package) == expected) << "the restore package";
+    EXPECT_NE(fs::status(package).permissions() & fs::perms::owner_exec, fs::perms::none);
     // A started line before the flash was written, an ended line after.
     const std::vector<std::string> history = FileLines(workDir + "/backup/history.txt");
     ASSERT_EQ(history.size(), 2u);
