@@ -191,6 +191,7 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
         << "no success dialog";
     EXPECT_TRUE(run.restartLog().empty());
     EXPECT_EQ(process.newImage.length, image.size()) << "the image stays loaded for another try";
+    EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::RomMayHaveChanged);
     const std::vector<std::string> history =
         FileLines(run.machine().workDir() + "/backup/history.txt");
     ASSERT_EQ(history.size(), 2u);
@@ -215,6 +216,7 @@ TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
     run.programAnsweringSuccess();
 
     EXPECT_EQ(run.statusLines().back(), kOk);
+    EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::Done);
     EXPECT_EQ(FileBytes(workDir + "/backup/" + firstName + ".bin"),
               std::vector<uint8_t>({'a', 'n', 'o', 't', 'h', 'e', 'r', ' ', 'n', 'o', 't', 'e', 'b',
                                     'o', 'o', 'k'}));
@@ -357,6 +359,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
         } else {
             EXPECT_EQ(run.statusLines().back(), kLoaded);
             EXPECT_TRUE(run.romFile() == rom);
+            EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::NothingChanged);
         }
     }
 }
