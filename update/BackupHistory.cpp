@@ -150,7 +150,13 @@ BackupHistoryEntry::BackupHistoryEntry(const BiosImageInfo& rom, const BiosImage
     backup_ = last.started->backup;
 }
 
-BackupHistoryEntry::~BackupHistoryEntry() { AppendHistoryLine(endedLine()); }
+BackupHistoryEntry::~BackupHistoryEntry() { writeEnded(); }
+
+void BackupHistoryEntry::writeEnded() {
+    if (ended_) return;
+    ended_ = true;
+    AppendHistoryLine(endedLine());
+}
 
 void BackupHistoryEntry::setBackup(const std::string& name) {
     if (repair_.empty()) {

@@ -56,8 +56,8 @@ class BackupHistoryEntry {
     // interrupted, this run repairs it: its lines name the BIOS and the backup
     // from before that write, not the torn ROM.
     BackupHistoryEntry(const BiosImageInfo& rom, const BiosImageInfo& newImage, uint32_t keptAreas);
-    // Writes the ended line; a line that cannot be written is lost, the run is
-    // not held up by it.
+    // Writes the ended line unless it was written; a line that cannot be
+    // written is lost, the run is not held up by it.
     ~BackupHistoryEntry();
     BackupHistoryEntry(const BackupHistoryEntry&) = delete;
     BackupHistoryEntry& operator=(const BackupHistoryEntry&) = delete;
@@ -66,6 +66,9 @@ class BackupHistoryEntry {
     // Writes and flushes the started line; false when it cannot be written.
     bool writeStarted();
     void setResult(const std::string& result, RunOutcome outcome = RunOutcome::NothingChanged);
+    // Writes the ended line now (once): a verified write is on record before
+    // the success dialog waits for the user.
+    void writeEnded();
 
     // The lines as they are written (without their line breaks).
     std::string startedLine() const;
@@ -82,6 +85,7 @@ class BackupHistoryEntry {
     std::string repair_;  // "repair of <time>: ROM read <id>" when repairing
     std::string result_ = "not programmed";
     RunOutcome outcome_ = RunOutcome::NothingChanged;
+    bool ended_ = false;
 };
 
 }  // namespace tarvik

@@ -316,6 +316,7 @@ RunOutcome RunSteps(GeneralPage& page) {
         return RunOutcome::RomMayHaveChanged;
     }
     history.setResult("Program BIOS OK !!!!!!", RunOutcome::Done);
+    history.writeEnded();
     FinishSuccessfulRun(page);
     return RunOutcome::Done;
 }

@@ -255,6 +255,20 @@ TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
     EXPECT_EQ(FileLines(workDir + "/backup/history.txt").size(), 4u);
 }
 
+// A verified write is on record before "Program Successfully" waits: a power
+// loss there leaves no run that looks interrupted.
+TEST_P(TrustRun, VerifiedWriteIsOnRecordBeforeTheSuccessDialog) {
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll, image);
+    const std::string path = run.machine().workDir() + "/backup/history.txt";
+    std::vector<std::string> atTheDialog;
+    run.desktop().run([&] { atTheDialog = FileLines(path); });
+    run.programAnsweringSuccess();
+    ASSERT_EQ(atTheDialog.size(), 2u);
+    EXPECT_TRUE(Has(atTheDialog[1], "| outcome verified | ")) << atTheDialog[1];
+    EXPECT_EQ(FileLines(path), atTheDialog) << "the ended line is written once";
+}
+
 // "kept" names the areas carried over, not the options: an area the new image
 // lacks is not kept whatever the mask says; the boot block is kept by the BIOS.
 TEST_P(TrustRun, HistoryNamesTheAreasActuallyKept) {
