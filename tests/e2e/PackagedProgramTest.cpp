@@ -2,8 +2,10 @@
 // demo image) run in console mode on a temporary simulated notebook, answered
 // through standard input.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -287,6 +289,58 @@ TEST_F(PackagedProgram, AnUnknownOptionShowsTheUsageAndRunsNothing) {
     const std::string out = Run("", "--version");
     EXPECT_TRUE(Has(out, " Tarvik [ option ] [FileName] ")) << out;
     EXPECT_FALSE(Has(out, kRomListLine)) << out;
+    EXPECT_FALSE(Has(out, "Programming")) << out;
+    EXPECT_EQ(Rom(), romBefore_);
+}
+
+// On a terminal, what was typed during the logo does not answer the
+// confirmation: the answer typed after it appeared does.
+TEST_F(PackagedProgram, LinesTypedBeforeTheConfirmationDoNotAnswerIt) {
+    WriteText("setting.txt", "");  // the logo shows for two seconds
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const std::string output = Work("terminal-output.txt");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int in = ::open(terminal.c_str(), O_RDWR);
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
+            ::chdir(machine_.workDir().c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::setenv("TARVIK_UI", "console", 1);
+        ::setenv("TARVIK_MACHINE", machine_.machineDir().c_str(), 1);
+        ::execl("./Tarvik.exe", "./Tarvik.exe", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string early = "OK\n";  // typed at once, long before the question
+    EXPECT_EQ(::write(master, early.data(), early.size()), ssize_t(early.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Has(ReadText(output), "[OK] [Cancel]") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool asked = Has(ReadText(output), "[OK] [Cancel]");
+    const std::string answer = "Cancel\n";
+    EXPECT_EQ(::write(master, answer.data(), answer.size()), ssize_t(answer.size()));
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ::close(master);
+    const std::string out = ReadText(output);
+    ASSERT_TRUE(asked) << out;
+    ASSERT_EQ(done, child) << "the program did not end\n" << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
     EXPECT_FALSE(Has(out, "Programming")) << out;
     EXPECT_EQ(Rom(), romBefore_);
 }
