@@ -2,6 +2,7 @@
 
 #include "core/GeneralPage.h"
 #include "platform/window/MessageBox.h"
+#include "update/BackupHistory.h"
 #include "update/RestorePackage.h"
 #include "update/RomBackup.h"
 
@@ -13,6 +14,12 @@ bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
     const RomBackupResult backup = WriteRomBackup(rom, romBytes, romBytes ? rom.length : 0);
     if (backup.written) {
         backupPath = backup.path;
+        // A ROM that holds part of an interrupted write is kept, but nothing
+        // offers to put it back.
+        if (ReadLastRunEntries().interrupted()) {
+            page.appendStatusLine("No restore package: the ROM holds an interrupted write.");
+            return true;
+        }
         const RestorePackageResult restore =
             WriteRestorePackage(backup.path, romBytes, romBytes ? rom.length : 0);
         if (!restore.written) page.appendStatusLine("No restore package: " + restore.failure);

@@ -443,10 +443,18 @@ TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
     std::string backups;
     for (const auto& entry : std::filesystem::directory_iterator(Work("backup"))) {
         std::ifstream file(entry.path(), std::ios::binary);
-        tornKept |= std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}) == torn;
+        const bool tornBackup =
+            std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}) == torn;
+        tornKept |= tornBackup;
         backups += entry.path().filename().string() + "\n";
+        // Nothing offers to put the torn ROM back; the good one keeps its package.
+        if (tornBackup) {
+            EXPECT_FALSE(std::filesystem::exists(
+                std::filesystem::path(entry.path()).replace_extension(".exe")));
+        }
     }
     EXPECT_TRUE(tornKept) << backups << again;
+    EXPECT_TRUE(std::filesystem::exists(Work("backup/QN-031501-3100.exe"))) << backups;
     // The repair names the BIOS and the backup from before the torn write.
     history = ReadText(historyPath);
     const std::string repairStart = history.substr(history.find('\n') + 1);

@@ -301,6 +301,13 @@ TEST_P(TrustRun, RepairRunNamesTheLastGoodBackup) {
 
     run.programAnsweringSuccess();
     EXPECT_EQ(run.statusLines().back(), kOk);
+    const std::vector<std::string> lines = run.statusLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "No restore package: the ROM holds an interrupted write."),
+              lines.end());
+    for (const fs::path& backup : BackupFiles(workDir)) {
+        EXPECT_FALSE(fs::exists(fs::path(backup).replace_extension(".exe"))) << backup;
+    }
     const std::vector<std::string> history = FileLines(workDir + "/backup/history.txt");
     ASSERT_EQ(history.size(), 3u);
     for (size_t i = 1; i < 3; ++i) {
