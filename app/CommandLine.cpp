@@ -80,6 +80,12 @@ void ApplyCommandLine(std::string_view args, UpdateOptions& options) {
             cursor += help;
             continue;
         }
+        if (c == '-') {
+            // Another program's option, not a file name: it must not start a run.
+            options.showUsage = 1;
+            options.unknownOption = 1;
+            return;
+        }
         if (c != '/') {
             TakeBareWord(args.substr(cursor), options);
             return;

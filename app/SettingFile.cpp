@@ -1,5 +1,6 @@
 #include "app/SettingFile.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,12 @@ void readSettingFile() {
     if (!platform::ReadFilePrefix(std::string(kSettingFileName), kSettingFileBytes, data)) {
         return;
     }
-    ApplySettingData(data, process.options);
+    process.ignoredSettingItems.clear();
+    ApplySettingData(data, process.options, &process.ignoredSettingItems);
+    for (const std::string& item : process.ignoredSettingItems) {
+        std::fprintf(stderr, "Tarvik: %s: item ignored, it fits no rule: %s\n",
+                     std::string(kSettingFileName).c_str(), item.c_str());
+    }
 }
 
 }  // namespace tarvik

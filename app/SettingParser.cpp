@@ -169,7 +169,26 @@ ItemResult ApplyItem(std::string_view item, UpdateOptions& options) {
 
 }  // namespace
 
-void ApplySettingData(std::span<const uint8_t> data, UpdateOptions& options) {
+std::string SettingItemText(std::string_view item) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown = "#";
+    for (size_t i = 0; i < item.size(); ++i) {
+        if (i == kShownItemChars) {
+            shown += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(item[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            shown += {'\\', 'x', kHex[c >> 4], kHex[c & 0x0F]};
+        }
+    }
+    return shown + "#";
+}
+
+void ApplySettingData(std::span<const uint8_t> data, UpdateOptions& options,
+                      std::vector<std::string>* ignoredItems) {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     size_t cursor = 0;
     while (cursor < text.size()) {
@@ -182,9 +201,13 @@ void ApplySettingData(std::span<const uint8_t> data, UpdateOptions& options) {
         if (close == std::string_view::npos) {
             return;  // an item or comment still open at the end is ignored
         }
-        if (c == '#' && ApplyItem(text.substr(cursor + 1, close - cursor - 1), options) ==
-                            ItemResult::FitsNoRule) {
-            options.ftpFileGiven = 0;
+        if (c == '#') {
+            const std::string_view item = text.substr(cursor + 1, close - cursor - 1);
+            const ItemResult result = ApplyItem(item, options);
+            if (result == ItemResult::FitsNoRule) options.ftpFileGiven = 0;
+            if (result != ItemResult::Applied && ignoredItems) {
+                ignoredItems->push_back(SettingItemText(item));
+            }
         }
         cursor = close + 1;
     }

@@ -1,5 +1,6 @@
 #include "app/StartRoutine.h"
 
+#include <cstdio>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -7,11 +8,13 @@
 #include "app/OptionDefaults.h"
 #include "app/SettingFile.h"
 #include "core/ProcessState.h"
+#include "core/RunOutcome.h"
 #include "core/UsageText.h"
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
 #include "platform/System.h"
 #include "platform/window/MessageBox.h"
+#include "update/MissingDriverFile.h"
 #include "update/StartupRun.h"
 
 namespace tarvik {
@@ -20,6 +23,23 @@ namespace {
 
 constexpr unsigned kInfoBox = platform::MB_OK | platform::MB_ICONINFORMATION;
 constexpr std::string_view kImageExtension = ".exe";
+
+// What the start came to: help asks nothing of the flash; a refused word, a
+// second instance or a failed start-up changes nothing; otherwise the
+// programming runs decide.
+RunOutcome StartOutcome() {
+    if (process.options.showUsage) {
+        return process.options.unknownOption ? RunOutcome::NothingChanged : RunOutcome::Done;
+    }
+    if (process.alreadyRunning || (process.statusWord & kStartupFailureBits) != 0) {
+        return RunOutcome::NothingChanged;
+    }
+    return process.runOutcomes.outcome();
+}
+
+void ReportOnStandardError(const std::string& line) {
+    if (!line.empty()) std::fprintf(stderr, "Tarvik: %s\n", line.c_str());
+}
 
 void RestoreStartupDirectory() {
     const std::string directory = readStartupDirectory();
@@ -41,7 +61,11 @@ int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWind
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return 1;
     }
-    if (instance.wait(1) == platform::NamedMutex::Wait::Acquired) {
+    // A holder that died (a kill, a power loss) leaves no running instance:
+    // its lock is taken over.
+    const platform::NamedMutex::Wait wait = instance.wait(1);
+    if (wait == platform::NamedMutex::Wait::Acquired ||
+        wait == platform::NamedMutex::Wait::Abandoned) {
         process.alreadyRunning = 0;
     } else {
         process.alreadyRunning = 1;
@@ -68,10 +92,15 @@ int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWind
             (process.statusWord & kStartupFailureBits) == 0) {
             mainWindow->runModal();
         }
+        if (mainWindow && (process.statusWord & kDriverOpenFailed) != 0) {
+            // No window shows its status: the missing file is named where the
+            // start-up's messages go.
+            ReportOnStandardError(MissingDriverFileLine());
+        }
         mainWindow.reset();
     }
     instance.close();
-    return 0;
+    return ExitStatus(StartOutcome());
 }
 
 }  // namespace tarvik

@@ -17,8 +17,10 @@ inline constexpr std::string_view kMutexFailedText =
 void SetOwnImageFileName();
 
 // Runs the whole start sequence with args (the command line without the
-// program's path) and returns the process exit status: 0, or 1 when the start
-// could not go on. makeMainWindow may be empty or return null: no window runs.
+// program's path) and returns the process exit status (RunOutcome): 0 when the
+// ROM was programmed and verified or nothing was asked of the flash, 1 when
+// nothing was changed, 2 when the ROM may have changed and is not verified. makeMainWindow may be
+// empty or return null: no window runs.
 int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWindow);
 
 }  // namespace tarvik

@@ -11,7 +11,8 @@ namespace base {
 bool CreateDirectory(const std::string& path);
 
 // Appends text as it is to the file, creating it; true when every byte is on
-// disk.
+// disk. Text that cannot be written whole (a full disk) is taken back, and
+// text after a line that an earlier failure cut starts on a line of its own.
 bool AppendLineToFile(const std::string& path, const std::string& text);
 
 // How a write-once file ended.
@@ -19,8 +20,10 @@ enum class NewFileResult { Written, Exists, Failed };
 
 // Writes a complete file under path, atomically, and only when no file of that
 // name exists: a file already there is never replaced (Exists), and a failure
-// leaves no partial file behind (Failed).
-NewFileResult WriteNewFileAtomically(const std::string& path, const uint8_t* data, size_t size);
+// leaves no partial file behind (Failed). The file gets mode (0755 for a
+// program).
+NewFileResult WriteNewFileAtomically(const std::string& path, const uint8_t* data, size_t size,
+                                     uint32_t mode = 0644);
 
 // The current time in UTC as "YYYY-MM-DDTHH:MM:SSZ".
 std::string UtcTimeText();

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/BiosImageInfo.h"
 #include "core/GeneralPage.h"
+#include "core/RunOutcomeRecord.h"
 #include "core/UpdateOptions.h"
 
 namespace tarvik {
@@ -59,6 +61,10 @@ struct ProcessState {
     // The flash route chosen at start (NT or 9x); null until chosen. Set on the
     // UI thread before any worker starts.
     const FlashRoute* flashRoute = nullptr;
+    // How the programming runs ended, for the exit status.
+    RunOutcomeRecord runOutcomes;
+    // Items of the setting file that were not applied, as they are shown.
+    std::vector<std::string> ignoredSettingItems;
 
     uint32_t areasFound() const { return statusWord & 0x0F; }
     uint32_t startupStatus() const { return statusWord & 0x70; }

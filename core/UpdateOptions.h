@@ -34,6 +34,9 @@ struct UpdateOptions {
     int32_t ftpServerGiven = 0;
     int32_t pollingTime = 5;
     int32_t startupMode = 0;
+    // A word beginning with "-" that is no help word: the usage is shown and
+    // nothing runs.
+    int32_t unknownOption = 0;
     // IMAGEKEY: given once an item named it; valid when that item held 64
     // hexadecimal digits, which imageKey then holds (an Ed25519 public key).
     int32_t imageKeyGiven = 0;

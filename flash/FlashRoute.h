@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "flash/BiosCallBlock.h"
 #include "platform/Device.h"
@@ -35,6 +36,9 @@ class FlashRoute {
 
     // Opens the route's driver device: the handle, or the invalid handle.
     virtual platform::Handle openDriver() const = 0;
+    // The name of the route's driver file when it is found nowhere the route
+    // loads it from; empty when it is there.
+    virtual std::string missingDriverFile() const = 0;
 
     // One BIOS register call on the open device; true when it reached the
     // BIOS, whose verdict is then reply.status(). The caption names the call

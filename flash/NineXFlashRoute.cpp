@@ -8,12 +8,14 @@
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
 #include "platform/AddressSpace.h"
+#include "platform/Files.h"
 
 namespace tarvik {
 
 namespace {
 
 const char kNineXDeviceName[] = "\\\\.\\TKVXD.VXD";
+const char kNineXDriverFile[] = "TKVXD.VXD";
 
 // The F segment as the 9x driver maps it: 0xFFFF bytes from 0xF0000.
 constexpr uint32_t kFSegmentPhys = 0xF0000;
@@ -46,6 +48,11 @@ std::optional<uint32_t> MapPhysical(uint32_t physAddr, uint32_t length) {
 class NineXRoute final : public FlashRoute {
   public:
     const char* name() const override { return "9x"; }
+
+    // Opening the device loads the file from the current or the system directory.
+    std::string missingDriverFile() const override {
+        return platform::FileExists(kNineXDriverFile) ? std::string() : kNineXDriverFile;
+    }
 
     // No access rights, no sharing, create-new and delete-on-close: opening
     // loads the driver and closing the handle unloads it.

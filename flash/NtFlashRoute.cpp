@@ -34,6 +34,14 @@ class NtRoute final : public FlashRoute {
   public:
     const char* name() const override { return "NT"; }
 
+    // The service loads the copy in the drivers directory, made from the file
+    // in the current directory.
+    std::string missingDriverFile() const override {
+        const bool found =
+            FileExists(kFlashDriverFile) == 1 || FileExists(FlashDriverTargetPath()) == 1;
+        return found ? std::string() : kFlashDriverFile;
+    }
+
     platform::Handle openDriver() const override {
         return platform::CreateFileA(kNtDeviceName, platform::GENERIC_READ,
                                      platform::FILE_SHARE_READ, platform::OPEN_EXISTING,

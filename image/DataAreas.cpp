@@ -144,7 +144,8 @@ void ScanDataAreas(BiosImageInfo& image) {
     ScanTaggedAreas(image, view, haveTable);
 }
 
-void KeepDataAreas(BiosImageInfo& newImage, const BiosImageInfo& romImage) {
+uint32_t KeepDataAreas(BiosImageInfo& newImage, const BiosImageInfo& romImage) {
+    uint32_t kept = 0;
     for (const KeepStep& step : kKeepSteps) {
         const DataArea& target = newImage.*step.area;
         const DataArea& source = romImage.*step.area;
@@ -154,7 +155,9 @@ void KeepDataAreas(BiosImageInfo& newImage, const BiosImageInfo& romImage) {
             continue;
         }
         std::memmove(target.location, source.location, source.size);
+        kept |= step.optionBit;
     }
+    return kept;
 }
 
 }  // namespace tarvik

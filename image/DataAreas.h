@@ -16,6 +16,7 @@ void ScanDataAreas(BiosImageInfo& image);
 // Copies the ROM's DMI, password, SC and BU code areas over the same areas of the
 // new image, each when its areaMask option and areasFound bit are set, both
 // records have it, the sizes match and the first four bytes agree as text.
-void KeepDataAreas(BiosImageInfo& newImage, const BiosImageInfo& romImage);
+// Returns the areaMask keep bits of the areas copied.
+uint32_t KeepDataAreas(BiosImageInfo& newImage, const BiosImageInfo& romImage);
 
 }  // namespace tarvik

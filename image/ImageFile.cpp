@@ -102,4 +102,19 @@ ImageSpan LocateImage(const uint8_t* bytes, size_t count) {
     return {start, count - start};
 }
 
+size_t ProgramPartLength(const uint8_t* bytes, size_t count) {
+    const ImageSpan image = LocateImage(bytes, count);
+    if (image.offset < kHeaderLength) return count;
+    const uint8_t* end = bytes + image.offset;
+    return end[-2] == '\r' && end[-1] == '\n' ? image.offset - kHeaderLength : count;
+}
+
+std::vector<uint8_t> PackageHeader() {
+    // Built here, not kept whole: the program's own bytes must not hold a package header.
+    std::vector<uint8_t> header(kHeaderCode, kHeaderCode + kHeaderCodeLength);
+    header.push_back('\r');
+    header.push_back('\n');
+    return header;
+}
+
 }  // namespace tarvik

@@ -3,8 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tarvik {
+
+// What a load reads of a file beyond the ROM's size: a package's program and
+// header must fit in it.
+inline constexpr size_t kImageBufferExtraBytes = 0x200000;
 
 struct ImageSpan {
     size_t offset = 0;
@@ -15,5 +20,13 @@ struct ImageSpan {
 // two bytes, CR LF in packages), else all bytes. A header too close to the end
 // leaves an empty image. One linear pass.
 ImageSpan LocateImage(const uint8_t* bytes, size_t count);
+
+// The program part of a package: the bytes before its last header when that
+// header is the code followed by CR LF, else all count bytes (a program that
+// carries no image).
+size_t ProgramPartLength(const uint8_t* bytes, size_t count);
+
+// The header a package puts between the program and the image: the code, CR, LF.
+std::vector<uint8_t> PackageHeader();
 
 }  // namespace tarvik

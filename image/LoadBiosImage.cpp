@@ -19,8 +19,6 @@ namespace tarvik {
 
 namespace {
 
-constexpr size_t kExtraBufferBytes = 0x200000;
-
 // The file to load, or false when the user cancelled (or no dialog exists).
 // ownFile tells the program's own file (the automatic run) from a chosen one.
 bool ChooseFile(GeneralPage& page, std::string& fileName, bool& ownFile) {
@@ -79,7 +77,7 @@ void LoadBiosImage() { LoadBiosImage(BoundGeneralPage()); }
 
 void LoadBiosImage(GeneralPage& page) {
     if (!process.imageBuffer.exists() &&
-        !process.imageBuffer.allocate(size_t{process.romImage.length} + kExtraBufferBytes)) {
+        !process.imageBuffer.allocate(size_t{process.romImage.length} + kImageBufferExtraBytes)) {
         return;
     }
     std::string fileName;

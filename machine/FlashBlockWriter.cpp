@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/BootCount.h"
 #include "base/Clock.h"
 #include "base/FileRecords.h"
 #include "machine/MachineDirectory.h"
@@ -50,6 +51,7 @@ bool WriteAt(std::fstream& rom, uint32_t offset, const uint8_t* bytes, uint32_t 
     std::snprintf(line, sizeof line, "power_loss block=%u offset=0x%x time=%s\n",
                   unsigned(block.index), unsigned(block.offset), base::UtcTimeText().c_str());
     base::AppendLineToFile(RestartLogPath(dir), line);
+    base::CountNotebookBoot(dir);  // the notebook comes up again with the power
     ::_exit(1);
 }
 

@@ -59,4 +59,8 @@ std::string FindNameIgnoringCase(const std::string& path) {
     return found.empty() ? path : found;
 }
 
+bool NameTakenIgnoringCase(const std::string& path) {
+    return EntryExists(FindNameIgnoringCase(path));
+}
+
 }  // namespace platform

@@ -12,4 +12,8 @@ namespace platform {
 // match, the first in byte order is taken.
 std::string FindNameIgnoringCase(const std::string& path);
 
+// Whether anything (a file, a folder, a link) stands under path, found as
+// FindNameIgnoringCase finds it.
+bool NameTakenIgnoringCase(const std::string& path);
+
 }  // namespace platform

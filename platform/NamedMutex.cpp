@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/BootCount.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/FileLock.h"
@@ -19,13 +20,15 @@ namespace {
 // Pause between two attempts to take a held lock.
 constexpr uint32_t kPollMs = 10;
 
-// A mutex name as a file name: separators become '_'.
-std::string LockFileName(const std::string& name) {
+// A mutex name as a file name: separators become '_'. A mutex lives as long
+// as the system: each boot of the notebook after the first has files of its
+// own, so a holder from before a power loss or restart holds nothing now.
+std::string LockFileName(const std::string& name, uint64_t boot) {
     std::string file = name;
     for (char& c : file) {
         if (c == '/' || c == '\\' || c == '\0') c = '_';
     }
-    return file + ".lock";
+    return file + (boot == 0 ? "" : ".boot" + std::to_string(boot)) + ".lock";
 }
 
 // The owner writes its process id into the lock file and empties it when it
@@ -50,7 +53,7 @@ bool NamedMutex::create(const std::string& name) {
     std::string dir = machineDir + "/locks";
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    fd_ = OpenLockFile(dir + "/" + LockFileName(name));
+    fd_ = OpenLockFile(dir + "/" + LockFileName(name, base::NotebookBootCount(machineDir)));
     return fd_ >= 0;
 }
 

@@ -4,7 +4,9 @@
 // object in the same process finds the mutex held, as another process would.
 // The owner is recorded in the lock file while it owns the mutex: the first
 // wait after an owner died without releasing it reports Abandoned (and owns
-// the mutex); later waits see a free mutex again.
+// the mutex); later waits see a free mutex again. After the notebook's N-th
+// power loss or restart the file is <name>.boot<N>.lock: a reboot ends every
+// mutex.
 
 #include <string>
 

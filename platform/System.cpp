@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/BootCount.h"
 #include "platform/Device.h"
 #include "platform/Environment.h"
 #include "platform/FileRecords.h"
@@ -130,6 +131,8 @@ bool ExitWindowsEx(uint32_t flags) {
         SetLastError(ERROR_GEN_FAILURE);
         return false;
     }
+    // The notebook comes up again: what lived as long as the system is gone.
+    if (flags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF)) base::CountNotebookBoot(machineDir);
     SetLastError(0);
     return true;
 }

@@ -58,6 +58,10 @@ bool CGenProPage::onInitDialog() {
     PropertyPage::onInitDialog();
     windows_.bindWindow(this,
                         {listBox(kRomBiosInfo), listBox(kProgramStatus), listBox(kNewBiosInfo)});
+    // Areas meant to be kept may be overwritten: the user must see what was ignored.
+    for (const std::string& item : process.ignoredSettingItems) {
+        windows_.appendStatusLine("Setting ignored: " + item);
+    }
     return true;
 }
 

@@ -1,38 +1,91 @@
 #pragma once
-// backup/history.txt: one line for each programming run that reached the
-// backup, appended when the run ends: time, the old and the new BIOS (version,
-// release date, checksum), the kept areas, the backup file and the result.
+// backup/history.txt, one whole line at a time, each flushed to disk:
+//   a "started" line just before the flash is written: time, the old and the
+//   new BIOS (model, version, release date, checksum), the areas kept, the
+//   backup file, and for a run that repairs an interrupted one the run it
+//   repairs, the ROM it read and where that was saved;
+//   an "ended" line when a run that reached the backup ends: the time of its
+//   start ("run"), the same fields, the outcome ("verified", "unchanged",
+//   "may have changed") and the result.
+// A run that never ends (a power loss, a kill) leaves its started line alone.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/BiosImageInfo.h"
+#include "core/RunOutcome.h"
 
 namespace tarvik {
 
+// One line of the history, read back.
+struct HistoryEntry {
+    std::string time;
+    std::string kind;     // "started" or "ended"
+    std::string run;      // the time of the run's start: pairs its two lines
+    std::string oldBios;  // "<model> <version> <release date> <checksum>"
+    std::string newBios;
+    std::string kept;
+    std::string backup;
+    std::string repairOf;  // the time of the started line repaired; empty otherwise
+    std::string outcome;   // ended lines: "verified", "unchanged" or "may have changed"
+    std::string result;    // ended lines: the result in words
+
+    // The model ID at the start of an identification.
+    static std::string ModelOf(const std::string& identification);
+};
+
+// The last "started" line of the history and the "ended" line after it.
+struct LastRunEntries {
+    std::optional<HistoryEntry> started;
+    std::optional<HistoryEntry> ended;
+
+    // The last run to write the flash did not end verified or unchanged: the
+    // flash may hold part of a write, and the next run repairs it.
+    bool interrupted() const;
+};
+
+// Reads backup/history.txt in the current directory; empty when none.
+LastRunEntries ReadLastRunEntries();
+
+// The history of one programming run.
 class BackupHistoryEntry {
   public:
-    // Takes what the line says of the two images now, before the run changes them.
-    BackupHistoryEntry(const BiosImageInfo& rom, const BiosImageInfo& newImage, uint32_t areaMask);
-    // Appends the line to history.txt in the backup folder; a line that
-    // cannot be written is lost, the run is not held up by it.
+    // Takes what the lines say of the ROM and the new image now (keptAreas:
+    // the keep bits of the areas the run carried over). When the last run was
+    // interrupted, this run repairs it: its lines name the BIOS and the backup
+    // from before that write, not the torn ROM.
+    BackupHistoryEntry(const BiosImageInfo& rom, const BiosImageInfo& newImage, uint32_t keptAreas);
+    // Writes the ended line unless it was written; a line that cannot be
+    // written is lost, the run is not held up by it.
     ~BackupHistoryEntry();
     BackupHistoryEntry(const BackupHistoryEntry&) = delete;
     BackupHistoryEntry& operator=(const BackupHistoryEntry&) = delete;
 
-    void setBackup(const std::string& path) { backup_ = path; }
-    void setResult(const std::string& result) { result_ = result; }
+    void setBackup(const std::string& name);
+    // Writes and flushes the started line; false when it cannot be written.
+    bool writeStarted();
+    void setResult(const std::string& result, RunOutcome outcome = RunOutcome::NothingChanged);
+    // Writes the ended line now (once): a verified write is on record before
+    // the success dialog waits for the user.
+    void writeEnded();
 
-    // The line as it will be written (without its line break).
-    std::string line() const;
+    // The lines as they are written (without their line breaks).
+    std::string startedLine() const;
+    std::string endedLine() const;
 
   private:
+    std::string fields() const;
+
     std::string time_;
     std::string oldBios_;
     std::string newBios_;
     std::string kept_;
     std::string backup_ = "none";
+    std::string repair_;  // "repair of <time>: ROM read <id>" when repairing
     std::string result_ = "not programmed";
+    RunOutcome outcome_ = RunOutcome::NothingChanged;
+    bool ended_ = false;
 };
 
 }  // namespace tarvik

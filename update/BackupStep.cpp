@@ -2,6 +2,8 @@
 
 #include "core/GeneralPage.h"
 #include "platform/window/MessageBox.h"
+#include "update/BackupHistory.h"
+#include "update/RestorePackage.h"
 #include "update/RomBackup.h"
 
 namespace tarvik {
@@ -12,6 +14,15 @@ bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
     const RomBackupResult backup = WriteRomBackup(rom, romBytes, romBytes ? rom.length : 0);
     if (backup.written) {
         backupPath = backup.path;
+        // A ROM that holds part of an interrupted write is kept, but nothing
+        // offers to put it back.
+        if (ReadLastRunEntries().interrupted()) {
+            page.appendStatusLine("No restore package: the ROM holds an interrupted write.");
+            return true;
+        }
+        const RestorePackageResult restore =
+            WriteRestorePackage(backup.path, romBytes, romBytes ? rom.length : 0);
+        if (!restore.written) page.appendStatusLine("No restore package: " + restore.failure);
         return true;
     }
     if (unattended) {
@@ -20,7 +31,9 @@ bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
     }
     const std::string question = "The current BIOS could not be saved to the backup folder !\n" +
                                  backup.failure + "\n\nUpdate the BIOS without a backup ?";
-    return page.showBox(question, "Backup BIOS", platform::MB_YESNO) == platform::IDYES;
+    // Going on without a way back must be chosen: Enter answers No.
+    return page.showBox(question, "Backup BIOS", platform::MB_YESNO | platform::MB_DEFBUTTON2) ==
+           platform::IDYES;
 }
 
 }  // namespace tarvik

@@ -26,6 +26,7 @@
 #include "update/BackupHistory.h"
 #include "update/BackupStep.h"
 #include "update/FlashWriteRecord.h"
+#include "update/MissingDriverFile.h"
 #include "update/ReadBack.h"
 #include "update/RestartSystem.h"
 #include "update/RomReadout.h"
@@ -284,19 +285,24 @@ ProgramOutcome FinishProgramming(GeneralPage& page, const ProgramSnapshot& snaps
         readBack.state == RomReadBack::AsProgrammed || readBack.state == RomReadBack::AsBefore;
     WriteFlashWriteRecord({romWhole, modelId});
     if (biosSaidYes && readBack.state == RomReadBack::AsProgrammed) {
-        history.setResult("Program BIOS OK !!!!!!");
+        history.setResult("Program BIOS OK !!!!!!", RunOutcome::Done);
+        history.writeEnded();
         FinishSuccessfulRun(page);
         return ProgramOutcome::Verified;
     }
     page.appendStatusLine("Program BIOS Error !!!!!!");
     ReportRomState(page, readBack, biosSaidYes, backupPath);
     CloseFlashDriver();
-    history.setResult("Program BIOS Error !!!!!! (" + RomStateWords(readBack) + ")");
-    if (readBack.state == RomReadBack::AsBefore) return ProgramOutcome::NothingProgrammed;
+    const ProgramOutcome outcome = readBack.state == RomReadBack::AsBefore
+                                       ? ProgramOutcome::NothingProgrammed
+                                       : ProgramOutcome::RomMayHaveChanged;
+    history.setResult("Program BIOS Error !!!!!! (" + RomStateWords(readBack) + ")",
+                      ExitOutcome(outcome));
+    if (outcome == ProgramOutcome::NothingProgrammed) return outcome;
     // The copy from before no longer stands for the ROM: read it again.
     ReadRom();
     ShowRomInfo(page, process.romImage, process.romDataRead != 0);
-    return ProgramOutcome::RomMayHaveChanged;
+    return outcome;
 }
 
 ProgramOutcome RunSteps(GeneralPage& page) {
@@ -304,7 +310,9 @@ ProgramOutcome RunSteps(GeneralPage& page) {
                              process.options.verifyReleaseDate)) {
         return ProgramOutcome::NotProgrammed;
     }
-    KeepDataAreas(process.newImage, process.romImage);
+    // The boot block is kept by the BIOS when the request asks it to.
+    const uint32_t keptAreas =
+        KeepDataAreas(process.newImage, process.romImage) | (process.areaMask & kKeepBootBlock);
     if (PowerCheckWanted() && !BatteryCheckPasses()) {
         ShowPageBox(page, "Battery Check Error !", "Check Power");
         return ProgramOutcome::NotProgrammed;
@@ -317,7 +325,7 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     if (!romForChecks || VerifyImageAgainst(*romForChecks) != Passed) {
         return ProgramOutcome::NotProgrammed;
     }
-    BackupHistoryEntry history(process.romImage, process.newImage, process.areaMask);
+    BackupHistoryEntry history(process.romImage, process.newImage, keptAreas);
     std::string backupPath;
     if (!BackUpRomBeforeProgramming(page, process.romImage, RomAsRead(),
                                     process.options.unattended == 1, backupPath)) {
@@ -327,6 +335,7 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     if (!backupPath.empty()) history.setBackup(backupPath.substr(backupPath.rfind('/') + 1));
     if (!OpenFlashDriver()) {
         ShowPageBox(page, "Device Driver Open Fail !", kOpenDriverCaption);
+        NameMissingDriverFile(page);
         history.setResult("not programmed: driver not opened");
         return ProgramOutcome::NotProgrammed;
     }
@@ -342,6 +351,7 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     // The model the notebook is known as, for a run after an interrupted write.
     const std::string modelId(romForChecks->modelId, strnlen(romForChecks->modelId, 2));
     WriteFlashWriteRecord({false, modelId});
+    history.writeStarted();  // on disk before the flash is touched
     page.showProgressWindow();
     page.appendStatusLine("Programming.........");
     page.repaint();
@@ -355,7 +365,9 @@ ProgramOutcome RunSteps(GeneralPage& page) {
 ProgramOutcome OnProgramBios() {
     if (runInProgress) return ProgramOutcome::NotProgrammed;
     RunGuard guard;
-    return RunSteps(BoundGeneralPage());
+    const ProgramOutcome outcome = RunSteps(BoundGeneralPage());
+    process.runOutcomes.note(ExitOutcome(outcome));
+    return outcome;
 }
 
 bool ProgramRunInProgress() { return runInProgress; }

@@ -5,6 +5,7 @@
 #include "flash/FlashChannel.h"
 #include "image/ImageScan.h"
 #include "platform/window/MessageBox.h"
+#include "update/MissingDriverFile.h"
 #include "update/RomReadout.h"
 
 namespace tarvik {
@@ -42,6 +43,7 @@ bool ReadRom() {
     ForgetRomContents(rom);
     if (!OpenFlashDriver()) {
         ShowPageBox("Device Driver Open Fail !", kOpenDriverCaption);
+        NameMissingDriverFile(BoundGeneralPage());
         process.statusWord |= kDriverOpenFailed;
         return false;
     }

@@ -1,5 +1,6 @@
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
+#include "platform/FileNameCase.h"
 #include "platform/SaveFile.h"
 #include "platform/window/MessageBox.h"
 #include "update/RomReadout.h"
@@ -11,6 +12,15 @@ namespace {
 void Report(GeneralPage& page, const char* boxText, const char* statusLine) {
     page.showBox(boxText, nullptr, platform::MB_OK);
     page.appendStatusLine(statusLine);
+}
+
+// The name field keeps the last file loaded (perhaps the only copy of the
+// old BIOS): replacing what is there must be chosen, Enter answers No.
+bool ReplaceConfirmed(GeneralPage& page, const std::string& fileName) {
+    const std::string question = fileName + " already exists.\n\nReplace it with the ROM BIOS ?";
+    return page.showBox(question, "Save ROM",
+                        platform::MB_YESNO | platform::MB_DEFBUTTON2 |
+                            platform::MB_ICONEXCLAMATION) == platform::IDYES;
 }
 
 }  // namespace
@@ -33,6 +43,7 @@ void SaveRomToFile(GeneralPage& page, const ByteBuffer& romCopy, uint32_t romSiz
     std::string fileName;
     if (!page.askFileName(fileName)) return;
     if (!romCopy.exists()) return;
+    if (platform::NameTakenIgnoringCase(fileName) && !ReplaceConfirmed(page, fileName)) return;
     const size_t size = romSize <= romCopy.size ? romSize : romCopy.size;
     switch (platform::SaveFileReporting(fileName, romCopy.bytes.get(), size)) {
         case platform::FileWriteResult::NotCreated:

@@ -1,5 +1,6 @@
 #include "platform/console/ConsoleDesktop.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -60,6 +61,9 @@ std::string groupCaptionOf(const Window& control) {
     return {};
 }
 
+// Tells what an empty line answers, after the buttons.
+std::string EnterMark(const std::string& label) { return "  (Enter: " + label + ")"; }
+
 std::string lowerExtension(const std::string& name) {
     size_t slash = name.find_last_of('/');
     size_t dot = name.find_last_of('.');
@@ -69,13 +73,19 @@ std::string lowerExtension(const std::string& name) {
 
 }  // namespace
 
-ConsoleDesktop::ConsoleDesktop(std::istream& in, std::ostream& out, bool terminal, bool interactive)
-    : reader_(in, interactive), out_(out), terminal_(terminal), interactive_(interactive) {}
+ConsoleDesktop::ConsoleDesktop(std::istream& in, std::ostream& out, bool terminal, bool interactive,
+                               bool discardTypedAhead)
+    : reader_(in, interactive),
+      out_(out),
+      terminal_(terminal),
+      interactive_(interactive),
+      discardTypedAhead_(discardTypedAhead) {}
 
 ConsoleDesktop::~ConsoleDesktop() = default;
 
 std::unique_ptr<ConsoleDesktop> ConsoleDesktop::ForStandardStreams() {
-    return std::make_unique<ConsoleDesktop>(std::cin, std::cout, isatty(STDOUT_FILENO) == 1, true);
+    return std::make_unique<ConsoleDesktop>(std::cin, std::cout, isatty(STDOUT_FILENO) == 1, true,
+                                            isatty(STDIN_FILENO) == 1);
 }
 
 // --- message boxes -------------------------------------------------------------
@@ -84,10 +94,12 @@ int ConsoleDesktop::messageBox(const MessageBoxRequest& box) {
     endProgressLine();
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);
     int defaultIndex = MessageBoxDefaultIndex(box.type);
+    discardTypedAhead();
     out_ << EscapeConsoleLine(box.caption) << '\n' << EscapeConsoleBoxText(box.text) << '\n';
     std::string choices;
     for (const MessageBoxButton& b : buttons)
         choices += std::string(choices.empty() ? "" : " ") + "[" + b.label + "]";
+    choices += EnterMark(buttons[static_cast<size_t>(defaultIndex)].label);
     for (;;) {
         out_ << choices << std::endl;
         std::string line;
@@ -153,6 +165,13 @@ void ConsoleDesktop::drawProgress(Window& window) {
          << std::string(static_cast<size_t>(kProgressWidth - filled), ' ') << "] " << percent << "%"
          << std::flush;
     progressLineOpen_ = true;
+}
+
+void ConsoleDesktop::discardTypedAhead() {
+    if (!discardTypedAhead_) return;
+    // Keys typed on the terminal and not yet read, then lines read but not taken.
+    if (isatty(STDIN_FILENO) == 1) tcflush(STDIN_FILENO, TCIFLUSH);
+    reader_.discardReceived();
 }
 
 void ConsoleDesktop::endProgressLine() {
@@ -320,9 +339,14 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
                 break;
         }
     }
-    if (!buttons.empty()) state << "Buttons: " << buttons << '\n';
+    if (!buttons.empty()) {
+        const Control* enter = EnterKeyButton(dialog);
+        state << "Buttons: " << buttons
+              << (enter ? EnterMark(EscapeConsoleLine(PlainLabel(enter->text()))) : "") << '\n';
+    }
     // A new run of a dialog is printed even when it looks like the last one.
     if (state.str() == lastState_ && dialog.handle() == lastStateDialog_) return;
+    if (dialog.handle() != lastStateDialog_) discardTypedAhead();  // a new question
     lastState_ = state.str();
     lastStateDialog_ = dialog.handle();
     endProgressLine();
@@ -333,6 +357,7 @@ void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
 
 std::optional<std::string> ConsoleDesktop::openFileDialog(const OpenFileRequest& request) {
     endProgressLine();
+    discardTypedAhead();
     for (;;) {
         out_ << "Open file (" << request.filterName << " " << request.filterPattern
              << "), empty line to cancel:" << std::endl;

@@ -1,16 +1,18 @@
 #pragma once
 // The desktop of a text terminal (or of a script feeding standard input).
 //
-// Message boxes print their caption and text as they are, then the buttons,
-// and read one line: a button's label in any case; an empty line takes the
-// default button; the end of input takes Cancel or No where the box has one,
-// else OK. Every line added to a list box is printed when it is added, after
-// the caption of the group box around the list. A modal dialog that waits
-// prints its state when it changed and reads a line: a push button's label
-// presses it, a check box's label toggles it, a tab caption switches the page;
+// Message boxes print their caption and text as they are, then the buttons
+// and the one an empty line takes, and read one line: a button's label in any
+// case; an empty line takes the default button; the end of input takes Cancel
+// or No where the box has one, else OK. Every line added to a list box is
+// printed when it is added, after the caption of the group box around the
+// list. A modal dialog that waits prints its state when it changed and reads a
+// line: a push button's label presses it, a check box's label toggles it, a
+// tab caption switches the page;
 // in a dialog with an edit field any other line becomes the field's text (a
 // password field gets it typed as keys) and the default button is pressed.
-// The end of input cancels. In the notification area `show` double-clicks the
+// The end of input cancels. The buttons line of a dialog names the button
+// Enter presses. In the notification area `show` double-clicks the
 // icon and `exit` presses its right button, while timers keep running; from
 // input that is read at once (not interactive) an empty line there lets the
 // next timer run. Texts are printed through ConsoleEscape (control bytes
@@ -34,8 +36,10 @@ class ConsoleDesktop : public Desktop {
     // terminal: the output is a terminal (progress bars are drawn).
     // interactive: the input may block (lines are awaited while timers run);
     // otherwise every line is read at once, as from a script.
+    // discardTypedAhead: what was typed before a question is shown does not
+    // answer it (a user's keyboard; a script's answers are all there at once).
     ConsoleDesktop(std::istream& in, std::ostream& out, bool terminal = false,
-                   bool interactive = false);
+                   bool interactive = false, bool discardTypedAhead = false);
     ~ConsoleDesktop() override;
 
     // Standard input and output; progress is drawn when standard output is a terminal.
@@ -58,11 +62,13 @@ class ConsoleDesktop : public Desktop {
     void printStateIfChanged(Dialog& dialog);
     void drawProgress(Window& bar);
     void endProgressLine();
+    void discardTypedAhead();
 
     LineReader reader_;
     std::ostream& out_;
     bool terminal_;
     bool interactive_;
+    bool discardTypedAhead_;
     std::optional<TrayIconData> tray_;
     WindowHandle trayWindow_ = 0;
     bool trayPromptShown_ = false;

@@ -110,6 +110,40 @@ LineReader::Status LineReader::readLineUntil(std::string& line,
     return Status::Line;
 }
 
+void LineReader::discardReceived() {
+    std::shared_ptr<Pending> pending;
+    {
+        std::lock_guard<std::mutex> guard(wakeMutex_);
+        pending = pending_;
+    }
+    if (pending) {
+        {
+            std::lock_guard<std::mutex> guard(pending->mutex);
+            if (!pending->finished) return;  // the read still waits: nothing arrived
+        }
+        reader_.join();
+        {
+            std::lock_guard<std::mutex> guard(wakeMutex_);
+            pending_.reset();
+        }
+        if (!pending->gotLine) ended_ = true;
+    }
+    if (ended_) return;
+    const std::streamsize held = in_.rdbuf()->in_avail();
+    if (held > 0) in_.ignore(held);
+}
+
+bool LineReader::lineWaiting() {
+    std::shared_ptr<Pending> pending;
+    {
+        std::lock_guard<std::mutex> guard(wakeMutex_);
+        pending = pending_;
+    }
+    if (!pending) return false;
+    std::lock_guard<std::mutex> guard(pending->mutex);
+    return pending->finished && pending->gotLine;
+}
+
 void LineReader::wake() {
     std::shared_ptr<Pending> pending;
     {

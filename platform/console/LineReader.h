@@ -31,6 +31,12 @@ class LineReader {
     Status readLineUntil(std::string& line, std::optional<uint64_t> deadlineMs);
     // Ends a waiting readLineUntil early; any thread.
     void wake();
+    // Drops what was received but not read yet: a line a background read has
+    // finished and, when no read is outstanding, what the stream holds
+    // already. The end of input, once seen, stays.
+    void discardReceived();
+    // Whether a background read has finished with a line not taken yet.
+    bool lineWaiting();
 
   private:
     struct Pending;

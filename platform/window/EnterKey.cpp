@@ -16,6 +16,15 @@ Control* FocusedPushButton(const Dialog& dialog) {
     return control;
 }
 
+Control* EnterKeyButton(const Dialog& dialog) {
+    if (Control* focused = FocusedPushButton(dialog)) return focused;
+    auto* button = dynamic_cast<Control*>(dialog.findChild(dialog.defaultCommand()));
+    if (!button || !button->isWindowVisible()) return nullptr;
+    const bool pushButton =
+        button->kind() == ControlKind::PushButton || button->kind() == ControlKind::DefPushButton;
+    return pushButton ? button : nullptr;
+}
+
 void PostEnterKey(Dialog& dialog) {
     if (Control* button = FocusedPushButton(dialog)) {
         PostClick(*button);

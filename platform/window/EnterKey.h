@@ -10,6 +10,10 @@ namespace platform {
 // The push button of the dialog that has the focus, or null.
 Control* FocusedPushButton(const Dialog& dialog);
 
+// The push button Enter presses: the focused one, else the one of the
+// dialog's default command; null when that command has no visible button.
+Control* EnterKeyButton(const Dialog& dialog);
+
 // Presses what Enter presses in the dialog (posts the click or the command).
 void PostEnterKey(Dialog& dialog);
 

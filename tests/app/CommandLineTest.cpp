@@ -21,6 +21,11 @@ void Unattended(UpdateOptions& o, const std::string& word) {
     SetText(o.commandFileName, word);
 }
 
+void RefusedOption(UpdateOptions& o) {
+    o.showUsage = 1;
+    o.unknownOption = 1;
+}
+
 class CommandLineGrammar : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineGrammar, SetsExactlyTheExpectedFields) {
@@ -134,9 +139,20 @@ const CommandLineCase kCases[] = {
          o.rebootAfterUpdate = 1;
          o.showUsage = 1;
      }},
-    // Only exactly these words: anything longer stays a bare word.
-    {"-help", [](UpdateOptions& o) { Unattended(o, "-help"); }},
-    {"-hx", [](UpdateOptions& o) { Unattended(o, "-hx"); }},
+    // Only exactly these words ask for help; any other word beginning with "-"
+    // shows the usage as a refused option and starts nothing.
+    {"-help", RefusedOption},
+    {"-hx", RefusedOption},
+    {"--version", RefusedOption},
+    {"-", RefusedOption},
+    {"/sreb -x bios.bin",
+     [](UpdateOptions& o) {
+         o.rebootAfterUpdate = 1;
+         RefusedOption(o);
+     }},
+    {"-x /sreb", RefusedOption},
+    // Another first character keeps the bare word of an unattended run.
+    {"bios.bin --version", [](UpdateOptions& o) { Unattended(o, "bios.bin --version"); }},
     {"/helpme", [](UpdateOptions& o) { Unattended(o, "helpme"); }},
     {"/hx bios.bin", [](UpdateOptions& o) { Unattended(o, "hx bios.bin"); }},
     {"bios.bin -h", [](UpdateOptions& o) { Unattended(o, "bios.bin -h"); }},

@@ -34,6 +34,7 @@ inline void ExpectSameOptions(const UpdateOptions& expected, const UpdateOptions
     TARVIK_EXPECT_FIELD(ftpServerGiven);
     TARVIK_EXPECT_FIELD(pollingTime);
     TARVIK_EXPECT_FIELD(startupMode);
+    TARVIK_EXPECT_FIELD(unknownOption);
     TARVIK_EXPECT_FIELD(imageKeyGiven);
     TARVIK_EXPECT_FIELD(imageKeyValid);
 #undef TARVIK_EXPECT_FIELD

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "OptionsMatch.h"
@@ -245,6 +246,39 @@ TEST_F(SettingFileRead, DirectoryNamedLikeTheFileIsIgnored) {
     MakeDir("setting.txt");
     readSettingFile();
     ExpectSameOptions(UpdateOptions{}, process.options);
+}
+
+// Items that are not applied are named as a line can show them; the ones that
+// apply are not.
+TEST(SettingFileIgnoredItems, AreCollectedAsTheyAreShown) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> ignored;
+    };
+    const Case cases[] = {
+        {"#KEEPDMIDATA=1# #REBOOT=0#", {}},
+        {"#KEEPDMIDATA = 1#", {"#KEEPDMIDATA = 1#"}},
+        {"#=yes# #REBOOT=yes# ;#FOO=1#;", {"#=yes#", "#REBOOT=yes#"}},
+        {"#REBOOT=1\n#", {"#REBOOT=1\\x0A#"}},
+        {"#FOO\x7f#", {"#FOO\\x7F#"}},
+        {"#" + std::string(100, 'A') + "#", {"#" + std::string(60, 'A') + "...#"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UpdateOptions options;
+        std::vector<std::string> ignored;
+        const std::string& text = c.text;
+        ApplySettingData(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                         options, &ignored);
+        EXPECT_EQ(ignored, c.ignored);
+    }
+}
+
+TEST_F(SettingFileRead, IgnoredItemsAreKeptForProgramStatus) {
+    WriteFile(WorkDir() + "/setting.txt", "#KEEPDMIDATA = 1# #KEEPDMIDATA=1#");
+    readSettingFile();
+    EXPECT_EQ(process.options.keepDmiData, 1);
+    EXPECT_EQ(process.ignoredSettingItems, std::vector<std::string>{"#KEEPDMIDATA = 1#"});
 }
 
 }  // namespace

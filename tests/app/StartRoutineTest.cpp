@@ -8,6 +8,7 @@
 
 #include "AppFixture.h"
 #include "app/StartRoutine.h"
+#include "base/BootCount.h"
 #include "core/ProcessState.h"
 #include "core/UsageText.h"
 #include "platform/Files.h"
@@ -128,9 +129,9 @@ TEST_F(StartRoutine, SecondInstanceSaysSoAndNeverRunsTheWindow) {
     EXPECT_EQ(log_.destroyed, 1);
 }
 
-// A holder that died while holding the instance mutex leaves it abandoned: the
-// next start says "Tarvik have been running !" once, the one after is normal.
-TEST_F(StartRoutine, AbandonedInstanceMutexCountsAsRunningOnce) {
+// A holder that died while holding the instance mutex (killed, or ended by a
+// power loss) runs no more: the next start takes its lock over and runs.
+TEST_F(StartRoutine, LockOfADeadHolderIsTakenOver) {
     const pid_t holder = platform::testing::StartChild([] {
         platform::NamedMutex held;
         if (!held.create("Tarvik") || held.wait(0) != platform::NamedMutex::Wait::Acquired) {
@@ -142,16 +143,46 @@ TEST_F(StartRoutine, AbandonedInstanceMutexCountsAsRunningOnce) {
     ASSERT_GT(holder, 0);
     ASSERT_EQ(platform::testing::WaitChild(holder), -1);
 
-    RunStartRoutine("", Factory());
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Tarvik have been running !"}));
-    EXPECT_EQ(process.alreadyRunning, 1);
-    EXPECT_EQ(log_.ran, 0);
+    EXPECT_EQ(RunStartRoutine("", Factory()), 0);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(process.alreadyRunning, 0);
+    EXPECT_EQ(log_.ran, 1);
+}
 
-    Desktop().clearRecords();
+// A power loss or restart of the notebook ends every instance, as a reboot
+// does: a lock still held from before it does not count.
+TEST_F(StartRoutine, LockHeldFromBeforeAPowerLossDoesNotCount) {
+    platform::NamedMutex before;
+    ASSERT_TRUE(before.create("Tarvik"));
+    ASSERT_EQ(before.wait(1), platform::NamedMutex::Wait::Acquired);
+    ASSERT_TRUE(base::CountNotebookBoot(MachineDir()));
+
     RunStartRoutine("", Factory());
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(process.alreadyRunning, 0);
     EXPECT_EQ(log_.ran, 1);
+}
+
+// The exit status: a refused option, a second instance and a failed start-up
+// changed nothing (1); help and a window that ran no programming asked nothing
+// of the flash (0).
+TEST_F(StartRoutine, ExitStatusOfStartsThatProgramNothing) {
+    EXPECT_EQ(RunStartRoutine("/?", Factory()), 0);
+    ResetProcessState();
+    EXPECT_EQ(RunStartRoutine("--version", Factory()), 1);
+    EXPECT_EQ(log_.built, 0) << "a refused option runs nothing";
+    EXPECT_EQ(BoxTexts().back(), std::string(UsageText()));
+    ResetProcessState();
+    EXPECT_EQ(RunStartRoutine("", Factory()), 0);
+    ResetProcessState();
+    log_.failureBits = kDriverOpenFailed;
+    EXPECT_EQ(RunStartRoutine("", Factory()), 1);
+    ResetProcessState();
+    log_.failureBits = 0;
+    platform::NamedMutex first;
+    ASSERT_TRUE(first.create("Tarvik"));
+    ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
+    EXPECT_EQ(RunStartRoutine("", Factory()), 1);
 }
 
 TEST_F(StartRoutine, SecondInstanceWithUsageShowsBothBoxesInOrder) {

@@ -2,8 +2,10 @@
 // demo image) run in console mode on a temporary simulated notebook, answered
 // through standard input.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,13 +85,38 @@ class PackagedProgram : public ::testing::Test {
     // Runs ./Tarvik.exe in the working directory with the answers on standard
     // input; returns what it printed. status_ holds the exit status.
     std::string Run(const std::string& answers, const std::string& args = "") {
+        return RunIn(machine_.workDir(), "Tarvik.exe", answers, args);
+    }
+    // The same with the program file in dir, started from there.
+    std::string RunIn(const std::string& dir, const std::string& program,
+                      const std::string& answers, const std::string& args = "") {
         WriteText("answers.txt", answers);
-        const std::string command = "cd '" + machine_.workDir() +
-                                    "' && TARVIK_UI=console TARVIK_MACHINE='" +
-                                    machine_.machineDir() + "' timeout 120 ./Tarvik.exe " + args +
-                                    " <answers.txt >output.txt 2>&1";
-        status_ = std::system(command.c_str());
+        const std::string command = "cd '" + dir + "' && TARVIK_UI=console TARVIK_MACHINE='" +
+                                    machine_.machineDir() + "' timeout 120 ./" + program + " " +
+                                    args + " <'" + Work("answers.txt") + "' >'" +
+                                    Work("output.txt") + "' 2>&1";
+        const int raw = std::system(command.c_str());
+        status_ = raw;
+        exitCode_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         std::ifstream in(Work("output.txt"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // What "tarvik-machine show" prints about the notebook.
+    std::string Show() {
+        const std::string command = "'" TARVIK_BUILD_DIR "/tarvik-machine' show '" +
+                                    machine_.machineDir() + "' >'" + Work("show.txt") + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(Work("show.txt"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -103,6 +130,7 @@ class PackagedProgram : public ::testing::Test {
     std::vector<uint8_t> image_;
     std::vector<uint8_t> romBefore_;
     int status_ = -1;
+    int exitCode_ = -1;  // the program's exit status, -1 when it did not exit
 };
 
 TEST_F(PackagedProgram, FullUpdateProgramsTheCarriedImage) {
@@ -127,7 +155,7 @@ TEST_F(PackagedProgram, SecondRunAsksAboutTheReleaseDate) {
 
 TEST_F(PackagedProgram, CancelAtTheConfirmationLeavesTheRom) {
     const std::string out = Run("Cancel\n");
-    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(exitCode_, 1) << "nothing was changed";
     EXPECT_TRUE(Has(out, kConfirmationEnd)) << out;
     EXPECT_FALSE(Has(out, "Programming.........")) << out;
     EXPECT_EQ(Rom(), romBefore_);
@@ -152,8 +180,11 @@ TEST_P(PackagedStartupFailure, ShowsItsBoxAndNoWindowAndNoRun) {
     if (c.machineKey) machine_.setMachineKey(c.machineKey, c.machineValue);
     if (c.setting) WriteText("setting.txt", c.setting);
     const std::string out = Run(c.answers);
-    EXPECT_EQ(status_, 0) << out;
+    EXPECT_EQ(exitCode_, 1) << "nothing was changed\n" << out;
     EXPECT_TRUE(Has(out, c.box)) << out;
+    if (c.withoutDriver) {
+        EXPECT_TRUE(Has(out, "Driver file not found: flash.sys")) << out;
+    }
     EXPECT_FALSE(Has(out, kRomListLine)) << out;
     EXPECT_FALSE(Has(out, kConfirmationEnd)) << out;
     EXPECT_EQ(Rom(), romBefore_);
@@ -185,7 +216,7 @@ TEST_F(PackagedProgram, SecondInstanceShowsNoWindow) {
     ASSERT_TRUE(first.create("Tarvik"));
     ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
     const std::string out = Run("");
-    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(exitCode_, 1) << "nothing was changed";
     EXPECT_TRUE(Has(out, "Tarvik have been running !")) << out;
     EXPECT_FALSE(Has(out, kRomListLine)) << out;
     EXPECT_FALSE(Has(out, kConfirmationEnd)) << out;
@@ -199,6 +230,144 @@ TEST_F(PackagedProgram, UsageShowsTheTextAndNothingElse) {
     EXPECT_FALSE(Has(out, kRomListLine)) << out;
     EXPECT_FALSE(Has(out, kConfirmationEnd)) << out;
     EXPECT_EQ(Rom(), romBefore_);
+}
+
+// The exit status tells scripts what became of the ROM: 0 programmed and
+// verified (or nothing asked of the flash), 1 nothing changed, 2 the ROM may
+// have changed and is not verified.
+struct ExitStatusCase {
+    const char* name;
+    const char* machineKey;
+    const char* machineValue;
+    const char* setting;
+    const char* args;
+    const char* answers;
+    int status;
+    bool romUnchanged;
+};
+
+class PackagedExitStatus : public PackagedProgram,
+                           public ::testing::WithParamInterface<ExitStatusCase> {};
+
+TEST_P(PackagedExitStatus, TellsWhatBecameOfTheRom) {
+    const ExitStatusCase& c = GetParam();
+    if (c.machineKey) machine_.setMachineKey(c.machineKey, c.machineValue);
+    if (c.setting) WriteText("setting.txt", c.setting);
+    const std::string out = Run(c.answers, c.args);
+    EXPECT_EQ(exitCode_, c.status) << out;
+    if (c.romUnchanged) {
+        EXPECT_EQ(Rom(), romBefore_);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackagedExitStatus,
+    ::testing::Values(
+        ExitStatusCase{"ProgrammedAndVerified", nullptr, nullptr, nullptr, "", "OK\nNo\n", 0,
+                       false},
+        ExitStatusCase{"Cancelled", nullptr, nullptr, nullptr, "", "Cancel\n", 1, true},
+        ExitStatusCase{"WrongPassword", "setup_password", "abc", "#SHOWLOGO=0# #CHECKPASSWORD=1#",
+                       "", "wrong\n", 1, true},
+        ExitStatusCase{"ProgramCallRefused", "fail", "program", nullptr, "", "OK\n", 1, true},
+        ExitStatusCase{"ProgramCallFailsPartWay", "program_error_block", "4", nullptr, "", "OK\n",
+                       2, false},
+        ExitStatusCase{"DriverFails", "fail", "driver_open", nullptr, "", "", 1, true},
+        ExitStatusCase{"ReadBackFails", "fail", "program_stale", nullptr, "", "OK\n", 2, false},
+        ExitStatusCase{"Help", nullptr, nullptr, nullptr, "'/?'", "", 0, true},
+        ExitStatusCase{"UnknownOption", nullptr, nullptr, nullptr, "--version", "", 1, true}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Items that fit no rule change nothing, and the user is told which.
+TEST_F(PackagedProgram, IgnoredSettingItemsAreNamed) {
+    WriteText("setting.txt", "#SHOWLOGO=0# #KEEPDMIDATA = 1# #=yes#");
+    const std::string out = Run("Cancel\n");
+    EXPECT_TRUE(Has(out, "setting.txt: item ignored, it fits no rule: #KEEPDMIDATA = 1#")) << out;
+    EXPECT_TRUE(Has(out, "[Program Status] Setting ignored: #KEEPDMIDATA = 1#")) << out;
+    EXPECT_TRUE(Has(out, "[Program Status] Setting ignored: #=yes#")) << out;
+    EXPECT_FALSE(Has(out, "Setting ignored: #SHOWLOGO=0#")) << out;
+}
+
+TEST_F(PackagedProgram, AnUnknownOptionShowsTheUsageAndRunsNothing) {
+    const std::string out = Run("", "--version");
+    EXPECT_TRUE(Has(out, " Tarvik [ option ] [FileName] ")) << out;
+    EXPECT_FALSE(Has(out, kRomListLine)) << out;
+    EXPECT_FALSE(Has(out, "Programming")) << out;
+    EXPECT_EQ(Rom(), romBefore_);
+}
+
+// On a terminal, what was typed during the logo does not answer the
+// confirmation: the answer typed after it appeared does.
+TEST_F(PackagedProgram, LinesTypedBeforeTheConfirmationDoNotAnswerIt) {
+    WriteText("setting.txt", "");  // the logo shows for two seconds
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const std::string output = Work("terminal-output.txt");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int in = ::open(terminal.c_str(), O_RDWR);
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
+            ::chdir(machine_.workDir().c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::setenv("TARVIK_UI", "console", 1);
+        ::setenv("TARVIK_MACHINE", machine_.machineDir().c_str(), 1);
+        ::execl("./Tarvik.exe", "./Tarvik.exe", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string early = "OK\n";  // typed at once, long before the question
+    EXPECT_EQ(::write(master, early.data(), early.size()), ssize_t(early.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Has(ReadText(output), "[OK] [Cancel]") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool asked = Has(ReadText(output), "[OK] [Cancel]");
+    const std::string answer = "Cancel\n";
+    EXPECT_EQ(::write(master, answer.data(), answer.size()), ssize_t(answer.size()));
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ::close(master);
+    const std::string out = ReadText(output);
+    ASSERT_TRUE(asked) << out;
+    ASSERT_EQ(done, child) << "the program did not end\n" << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_FALSE(Has(out, "Programming")) << out;
+    EXPECT_EQ(Rom(), romBefore_);
+}
+
+// The backup's restore package puts the old BIOS back through the normal run,
+// with its checks and the question about the older release date.
+TEST_F(PackagedProgram, RestorePackageBringsTheOldBiosBack) {
+    const std::string updated = Run("OK\nNo\n");
+    ASSERT_EQ(exitCode_, 0) << updated;
+    ASSERT_EQ(Rom(), image_);
+    const std::string backupDir = Work("backup");
+    const std::filesystem::path package = backupDir + "/QN-031501-3100.exe";
+    ASSERT_TRUE(std::filesystem::exists(package)) << updated;
+    EXPECT_NE(std::filesystem::status(package).permissions() & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
+
+    const std::string restored = RunIn(backupDir, package.filename().string(), "OK\nOK\nNo\n");
+    EXPECT_EQ(exitCode_, 0) << restored;
+    EXPECT_TRUE(Has(restored, "The current BIOS is newer than your binary file")) << restored;
+    EXPECT_TRUE(Has(restored, "[Program Status] Program BIOS OK !!!!!!")) << restored;
+    EXPECT_TRUE(Has(restored, "[ROM BIOS Information] BIOS Version   :  V3.1")) << restored;
+    EXPECT_EQ(Rom(), romBefore_);
+    const std::string shown = Show();
+    EXPECT_TRUE(Has(shown, "\nboots: yes\n")) << shown;
+    EXPECT_TRUE(Has(shown, "V3.1")) << shown;
 }
 
 // The logo window has no caption and no text: the console prints nothing for
@@ -230,16 +399,6 @@ TEST_F(PackagedProgram, EnterAtProgramSuccessfullyRestarts) {
 // the ROM, the notebook afterwards, and the program on it.
 class PackagedPowerLoss : public PackagedProgram {
   protected:
-    // What "tarvik-machine show" prints about the notebook.
-    std::string Show() {
-        const std::string command = "'" TARVIK_BUILD_DIR "/tarvik-machine' show '" +
-                                    machine_.machineDir() + "' >'" + Work("show.txt") + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        std::ifstream in(Work("show.txt"), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     bool Bytes(const std::vector<uint8_t>& rom, size_t from, size_t to,
                const std::vector<uint8_t>& like) const {
         return rom.size() == like.size() &&
@@ -262,14 +421,20 @@ TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
     EXPECT_TRUE(Erased(torn, 0x40000, 0x50000)) << "erased";
     EXPECT_TRUE(Bytes(torn, 0x50000, torn.size(), romBefore_)) << "old, with the boot block";
     EXPECT_TRUE(Has(Show(), "\nboots: recovery (flash write interrupted at 0x40000)\n")) << Show();
+    // The run that lost the power left its started line, and no end.
+    const std::string historyPath = Work("backup/history.txt");
+    std::string history = ReadText(historyPath);
+    EXPECT_TRUE(Has(history, "| started | old QN V3.1 03/15/01 0x3100 | new QN V3.3 07/09/01"))
+        << history;
+    EXPECT_TRUE(Has(history, "| backup QN-031501-3100.bin\n")) << history;
+    EXPECT_FALSE(Has(history, "| ended |")) << history;
 
     machine_.setMachineKey("fail", "");
-    // The notebook keeps the instance lock of the process the power loss ended:
-    // the next start reports it once, as after any holder that died.
-    const std::string abandoned = Run("OK\n");
-    EXPECT_TRUE(Has(abandoned, "Tarvik have been running !")) << abandoned;
+    // The power loss ended the process that held the instance lock: the next
+    // start runs at once.
     const std::string again = Run("OK\nNo\n");
     EXPECT_EQ(status_, 0) << again;
+    EXPECT_FALSE(Has(again, "Tarvik have been running !")) << again;
     EXPECT_TRUE(Has(again, "[Program Status] Program BIOS OK !!!!!!")) << again;
     EXPECT_EQ(Rom(), image_);
     const std::string shown = Show();
@@ -280,10 +445,25 @@ TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
     std::string backups;
     for (const auto& entry : std::filesystem::directory_iterator(Work("backup"))) {
         std::ifstream file(entry.path(), std::ios::binary);
-        tornKept |= std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}) == torn;
+        const bool tornBackup =
+            std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}) == torn;
+        tornKept |= tornBackup;
         backups += entry.path().filename().string() + "\n";
+        // Nothing offers to put the torn ROM back; the good one keeps its package.
+        if (tornBackup) {
+            EXPECT_FALSE(std::filesystem::exists(
+                std::filesystem::path(entry.path()).replace_extension(".exe")));
+        }
     }
     EXPECT_TRUE(tornKept) << backups << again;
+    EXPECT_TRUE(std::filesystem::exists(Work("backup/QN-031501-3100.exe"))) << backups;
+    // The repair names the BIOS and the backup from before the torn write.
+    history = ReadText(historyPath);
+    const std::string repairStart = history.substr(history.find('\n') + 1);
+    EXPECT_TRUE(Has(repairStart, "| started | old QN V3.1 03/15/01 0x3100 |")) << history;
+    EXPECT_TRUE(Has(repairStart, "| backup QN-031501-3100.bin | repair of ")) << history;
+    EXPECT_TRUE(Has(history, "| ended | run ")) << history;
+    EXPECT_TRUE(Has(history, "| outcome verified | Program BIOS OK !!!!!!\n")) << history;
 }
 
 TEST_F(PackagedPowerLoss, TornBootBlockStopsTheProgramAtTheDriver) {

@@ -197,8 +197,8 @@ TEST_F(UserTrials, FifoWhereAFileIsExpectedNeverHangs) {
 
 // A kill inside the driver service's installation (the pause after creating
 // it) leaves the instance mutex abandoned and a half-made service entry: the
-// next start says the program has been running (and repairs the entry), the
-// one after programs normally.
+// next start takes over the instance lock the killed program left, repairs the
+// entry and programs normally.
 TEST_F(UserTrials, KillInsideTheServiceInstallationThenACleanStart) {
     // The shell replaces itself by the program, so the kill reaches the program.
     const std::string command = "cd '" + machine_.workDir() +
@@ -224,10 +224,7 @@ TEST_F(UserTrials, KillInsideTheServiceInstallationThenACleanStart) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(inside) << "the installation was not seen in its pause";
 
-    const std::string abandoned = Run("OK\nNo\n");
-    EXPECT_TRUE(Has(abandoned, "Tarvik have been running !")) << abandoned;
-    EXPECT_EQ(Rom(), romBefore_);
-
+    // The lock of the killed program is taken over: this start runs at once.
     const std::string out = Run("OK\nNo\n");
     EXPECT_EQ(status_, 0) << out;
     EXPECT_FALSE(Has(out, "Tarvik have been running !")) << out;

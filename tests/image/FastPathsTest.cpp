@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "core/ProcessState.h"
@@ -56,6 +57,31 @@ TEST(FastPathsTest, NearMissesOfTheHeaderAreNotHeaders) {
     bytes[100] = 'Q';
     bytes[107] = 'R';
     EXPECT_EQ(LocateImage(bytes.data(), bytes.size()).offset, 0u);
+}
+
+// The program part of a file: before a package header (the code and CR LF),
+// else the whole file, also when the program's own bytes hold the code.
+TEST(FastPathsTest, ProgramPartEndsAtAPackageHeaderOnly) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t programPart;
+    };
+    const std::vector<uint8_t> headerBytes = PackageHeader();
+    const std::string header(headerBytes.begin(), headerBytes.end());
+    const Case cases[] = {
+        {"package", "prog" + header + "image", 4},
+        {"code in the program, then a package", std::string("pQUILLMAR\0x", 11) + header + "i", 11},
+        {"code without CR LF", std::string("progQUILLMAR\0\0image", 19), 19},
+        {"no header", "program", 7},
+        {"header at the start", header + "image", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(ProgramPartLength(bytes, c.bytes.size()), c.programPart);
+    }
+    EXPECT_EQ(header, "QUILLMAR\r\n");
 }
 
 TEST(FastPathsTest, EveryStepIsScannedInBlocksAndTails) {

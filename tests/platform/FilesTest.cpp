@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
+#include "platform/FileRecords.h"
 #include "platform/Files.h"
 #include "tests/support/TestMachine.h"
 
@@ -121,6 +124,33 @@ TEST_F(FilesTest, AtomicWriteReplacesTheFileKeepingItsModeAndLeavesNoTemporaryFi
 
 TEST_F(FilesTest, ProgramPathComesFromTheEnvironment) {
     EXPECT_EQ(ProgramPath(), machine.workDir() + "/Tarvik.exe");
+}
+
+// A log line is on disk whole or not at all: a full disk (a file-size limit
+// here) takes a cut line back, and a line cut by an earlier crash does not
+// glue the next one to it.
+TEST_F(FilesTest, LogLinesAreAppendedWholeOrNotAtAll) {
+    const std::string log = machine.workDir() + "/history.txt";
+    ASSERT_TRUE(AppendLineToFile(log, "first line\n"));
+    {
+        void (*previousHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = 20;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool appended = AppendLineToFile(log, "a line too long for the disk\n");
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(appended);
+    }
+    const std::vector<uint8_t> afterFull = read(log);
+    EXPECT_EQ(std::string(afterFull.begin(), afterFull.end()), "first line\n");
+
+    WriteFileAtomically(log, reinterpret_cast<const uint8_t*>("first line\ncut li"), 17);
+    ASSERT_TRUE(AppendLineToFile(log, "next line\n"));
+    const std::vector<uint8_t> afterCut = read(log);
+    EXPECT_EQ(std::string(afterCut.begin(), afterCut.end()), "first line\ncut li\nnext line\n");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <sstream>
 #include <string>
 
+#include "base/BootCount.h"
 #include "platform/Device.h"
 #include "platform/Environment.h"
 #include "platform/MachineProfile.h"
+#include "platform/NamedMutex.h"
 #include "platform/System.h"
 #include "tests/support/TestMachine.h"
 
@@ -145,6 +147,24 @@ TEST_F(SystemTest, NineXFamilyRestartsWithoutPrivilegeAndLogsEveryRequest) {
     std::string log = restartLog();
     EXPECT_EQ(log.rfind("reboot force=0 time=", 0), 0u) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+}
+
+// An accepted restart is a new boot of the notebook: the named mutexes of the
+// boot before it are gone; a refused one changes nothing.
+TEST_F(SystemTest, AcceptedRestartEndsTheNamedMutexesOfTheBoot) {
+    machine.setMachineKey("os", "win98");
+    NamedMutex before;
+    ASSERT_TRUE(before.create("Tarvik"));
+    ASSERT_EQ(before.wait(1), NamedMutex::Wait::Acquired);
+    machine.setMachineKey("fail", "restart");
+    EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT));
+    EXPECT_EQ(base::NotebookBootCount(machine.machineDir()), 0u);
+    machine.setMachineKey("fail", "");
+    ASSERT_TRUE(ExitWindowsEx(EWX_REBOOT));
+    EXPECT_EQ(base::NotebookBootCount(machine.machineDir()), 1u);
+    NamedMutex after;
+    ASSERT_TRUE(after.create("Tarvik"));
+    EXPECT_EQ(after.wait(1), NamedMutex::Wait::Acquired);
 }
 
 TEST_F(SystemTest, RestartFaultRefusesTheRequest) {

@@ -106,7 +106,7 @@ TEST_P(StartupFailure, ShowsItsBoxAndNoWindow) {
         Desktop().typeText("Password Check", 1009, "wrong");
         Desktop().command("Password Check", platform::IDOK);
     }
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(), 1) << "nothing was changed";
     EXPECT_EQ(process.startupStatus(), c.bit);
     int boxes = 0;
     for (const auto& box : Desktop().boxes()) {
@@ -149,7 +149,7 @@ TEST_F(StartupWork, PasswordAcceptedStartsTheWindow) {
     Desktop().typeText("Password Check", 1009, "abc");
     Desktop().command("Password Check", platform::IDOK);
     Desktop().answerBox(platform::IDCANCEL);  // the confirmation of the automatic run
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(), 1) << "cancelled: nothing was changed";
     EXPECT_EQ(process.startupStatus(), 0u);
     EXPECT_TRUE(MainWindowShown());
     EXPECT_EQ(Rom(), romBefore_);
@@ -159,7 +159,7 @@ TEST_F(StartupWork, SecondInstanceBuildsButNeverShowsTheWindow) {
     platform::NamedMutex first;
     ASSERT_TRUE(first.create("Tarvik"));
     ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(), 1) << "nothing was changed";
     EXPECT_EQ(process.alreadyRunning, 1);
     ASSERT_FALSE(Desktop().boxes().empty());
     EXPECT_EQ(Desktop().boxes()[0].text, "Tarvik have been running !");

@@ -19,10 +19,10 @@ namespace {
 // A console on string streams, installed as the desktop for one test.
 class Console : public tarvik::testing::WindowTest {
   protected:
-    void useInput(const std::string& text, bool terminal = false) {
+    void useInput(const std::string& text, bool terminal = false, bool discardTypedAhead = false) {
         in_.clear();
         in_.str(text);
-        console_ = std::make_unique<ConsoleDesktop>(in_, out_, terminal);
+        console_ = std::make_unique<ConsoleDesktop>(in_, out_, terminal, false, discardTypedAhead);
         SetDesktop(console_.get());
     }
     void TearDown() override {
@@ -46,15 +46,15 @@ struct BoxCase {
 
 TEST_F(Console, MessageBoxesPrintAndReadTheAnswer) {
     const BoxCase cases[] = {
-        {"OK by label", MB_OK, "ok\n", IDOK, "[OK]"},
-        {"OK at end of input", MB_OK | MB_ICONEXCLAMATION, "", IDOK, "[OK]"},
-        {"Cancel in any case", MB_OKCANCEL, "  CANCEL \n", IDCANCEL, "[OK] [Cancel]"},
-        {"empty line takes OK", MB_OKCANCEL, "\n", IDOK, "[OK] [Cancel]"},
-        {"end of input takes Cancel", MB_OKCANCEL, "", IDCANCEL, "[OK] [Cancel]"},
-        {"Yes", MB_YESNO | MB_ICONQUESTION, "yes\n", IDYES, "[Yes] [No]"},
-        {"end of input takes No", MB_YESNO, "", IDNO, "[Yes] [No]"},
-        {"unknown answer asks again", MB_YESNO, "maybe\nno\n", IDNO, "[Yes] [No]"},
-        {"second default button", MB_YESNO | MB_DEFBUTTON2, "\n", IDNO, "[Yes] [No]"},
+        {"OK by label", MB_OK, "ok\n", IDOK, "[OK]  (Enter: OK)"},
+        {"OK at end of input", MB_OK | MB_ICONEXCLAMATION, "", IDOK, "[OK]  (Enter: OK)"},
+        {"Cancel in any case", MB_OKCANCEL, "  CANCEL \n", IDCANCEL, "[OK] [Cancel]  (Enter: OK)"},
+        {"empty line takes OK", MB_OKCANCEL, "\n", IDOK, "[OK] [Cancel]  (Enter: OK)"},
+        {"end of input takes Cancel", MB_OKCANCEL, "", IDCANCEL, "[OK] [Cancel]  (Enter: OK)"},
+        {"Yes", MB_YESNO | MB_ICONQUESTION, "yes\n", IDYES, "[Yes] [No]  (Enter: Yes)"},
+        {"end of input takes No", MB_YESNO, "", IDNO, "[Yes] [No]  (Enter: Yes)"},
+        {"unknown answer asks again", MB_YESNO, "maybe\nno\n", IDNO, "[Yes] [No]  (Enter: Yes)"},
+        {"second default button", MB_YESNO | MB_DEFBUTTON2, "\n", IDNO, "[Yes] [No]  (Enter: No)"},
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +69,16 @@ TEST_F(Console, MessageBoxesPrintAndReadTheAnswer) {
     out_.str("");
     useInput("\n");
     MessageBox(nullptr, "line one\n\nline two\n\t\t", "Warning", MB_OKCANCEL);
-    EXPECT_EQ(output(), "Warning\nline one\n\nline two\n\t\t\n[OK] [Cancel]\n");
+    EXPECT_EQ(output(), "Warning\nline one\n\nline two\n\t\t\n[OK] [Cancel]  (Enter: OK)\n");
+}
+
+// On a keyboard, what was typed before the box appeared does not answer it.
+TEST_F(Console, TypedAheadAnswersNoBoxWhenDiscarded) {
+    useInput("OK\n", false, true);
+    EXPECT_EQ(MessageBox(nullptr, "Are you sure ?", "Warning", MB_OKCANCEL), IDCANCEL);
+    EXPECT_NE(output().find("(end of input: Cancel)"), std::string::npos) << output();
+    useInput("OK\n");
+    EXPECT_EQ(MessageBox(nullptr, "Are you sure ?", "Warning", MB_OKCANCEL), IDOK);
 }
 
 TEST_F(Console, ListLinesArePrintedWhenAdded) {
@@ -135,7 +144,7 @@ TEST_F(Console, FileNameDialogReadsALine) {
     }
     EXPECT_NE(
         output().find("== Edit File Name ==\n  Please Edit BIOS File Name:\n  Field: old.bin\n"
-                      "Buttons: [OK] [CANCEL] [Browse.....]\n"),
+                      "Buttons: [OK] [CANCEL] [Browse.....]  (Enter: OK)\n"),
         std::string::npos)
         << output();
 }

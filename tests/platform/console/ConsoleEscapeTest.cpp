@@ -164,7 +164,8 @@ TEST_F(ConsoleTexts, ImageTextsInListsStayOnTheirOwnLine) {
 TEST_F(ConsoleTexts, BoxesAndDialogsShowEscapedTexts) {
     useInput("\n\n");
     MessageBox(nullptr, "Could not open\x1b[2J file.\nSecond line", "Cap\r\ntion", MB_OK);
-    EXPECT_EQ(output(), "Cap\\x0d\\x0ation\nCould not open\\x1b[2J file.\nSecond line\n[OK]\n");
+    EXPECT_EQ(output(),
+              "Cap\\x0d\\x0ation\nCould not open\\x1b[2J file.\nSecond line\n[OK]  (Enter: OK)\n");
 
     // "Edit File Name" showing a name with an escape sequence in its field.
     out_.str("");

@@ -65,11 +65,38 @@ TEST_F(SaveRom, SavedFileLoadsAsTheSameBios) {
     EXPECT_EQ(std::string(loaded.modelId), std::string(rom.modelId));
 }
 
-TEST_F(SaveRom, ReplacesAnExistingFileWithExactlyTheRom) {
-    page_.notebook.machine().writeFile("old.bin", std::string(700000, 'x'));
-    page_.dialog.answer("old.bin");
-    SaveRomToFile();
-    EXPECT_EQ(ReadWholeFile(workPath("old.bin")), romCopy());
+// The name field keeps the last file loaded: an existing file is replaced only
+// when the user says Yes; Enter answers No.
+TEST_F(SaveRom, AsksBeforeReplacingAnExistingFile) {
+    struct Case {
+        const char* name;
+        int answer;  // 0: none given, the default button
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"Yes", platform::IDYES, true}, {"No", platform::IDNO, false}, {"Enter", 0, false}};
+    const std::string before(700000, 'x');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page_.notebook.machine().writeFile("OLD.bin", before);
+        page_.desktop().clearRecords();
+        if (c.answer != 0) page_.desktop().answerBox(c.answer);
+        page_.dialog.answer("old.bin");  // found ignoring case
+        SaveRomToFile();
+        const auto& boxes = page_.desktop().boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("already exists"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, "Save ROM");
+        EXPECT_EQ(boxes[0].type,
+                  static_cast<unsigned>(platform::MB_YESNO | platform::MB_DEFBUTTON2 |
+                                        platform::MB_ICONEXCLAMATION));
+        const std::vector<uint8_t> file = ReadWholeFile(workPath("OLD.bin"));
+        if (c.replaced) {
+            EXPECT_EQ(file, romCopy());
+        } else {
+            EXPECT_EQ(std::string(file.begin(), file.end()), before);
+        }
+    }
 }
 
 TEST_F(SaveRom, CancelOrNoCopyDoesNothing) {
@@ -125,6 +152,7 @@ TEST_F(SaveRom, FailedWriteLeavesTheExistingFile) {
     page_.notebook.machine().writeFile("kept.bin", before);
     const size_t files = fileCount();
     page_.dialog.answer("kept.bin");
+    page_.desktop().answerBox(platform::IDYES);  // replace it
     {
         FileSizeLimit limit(100000);
         ASSERT_TRUE(limit.active());
@@ -134,9 +162,10 @@ TEST_F(SaveRom, FailedWriteLeavesTheExistingFile) {
     EXPECT_EQ(std::string(kept.begin(), kept.end()), before);
     EXPECT_EQ(fileCount(), files);
     const auto& boxes = page_.desktop().boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Write File Error !");
-    EXPECT_EQ(boxes[0].caption, "Tarvik");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Save ROM");
+    EXPECT_EQ(boxes[1].text, "Write File Error !");
+    EXPECT_EQ(boxes[1].caption, "Tarvik");
     ASSERT_EQ(page_.programStatus.getCount(), 1);
     EXPECT_EQ(page_.programStatus.getText(0), "Write File Error !!");
 }

@@ -17,6 +17,8 @@
 
 #include "base/TempFiles.h"
 #include "core/ProcessState.h"
+#include "platform/FileNameCase.h"
+#include "platform/window/MessageBox.h"
 #include "tests/update/rom/RomPage.h"
 #include "update/RomReadout.h"
 
@@ -61,6 +63,7 @@ class SaveTargets : public ::testing::Test {
     std::string Save(const std::string& name) {
         page_.programStatus.resetContent();
         page_.dialog.answer(name);
+        if (platform::NameTakenIgnoringCase(name)) page_.desktop().answerBox(platform::IDYES);
         std::future<void> done = std::async(std::launch::async, [] { SaveRomToFile(); });
         if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             ADD_FAILURE() << "the save of " << name << " does not end";
@@ -224,6 +227,7 @@ TEST_F(SaveTargets, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
     ASSERT_EQ(::chmod(work("").c_str(), 0755), 0);
     page_.programStatus.resetContent();
     page_.dialog.answer(dir + "/mine.bin");
+    page_.desktop().answerBox(platform::IDYES);  // replace it
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) ::_exit(3);

@@ -58,6 +58,8 @@ void RecordingDesktop::windowEvent(platform::Window& window, platform::WindowEve
 }
 
 RunPage::RunPage(const RouteCase& route) : notebook(route) {
+    // The running program, small enough for a restore package to carry a ROM.
+    machine().writeFile(machine().programPath(), kStandInProgram);
     platform::SetDesktop(&desktop_);
     RegisterTarvikResources();
     platform::ResetMessageQueue();

@@ -35,6 +35,8 @@ inline constexpr AreaPlace kBuCodePlace{0x31000, 0x100};
 inline constexpr AreaPlace kPasswordPlace{0x3FFE0, 32};
 inline constexpr AreaPlace kScPlace{0x3FF00, 16};
 inline constexpr uint32_t kBootBlockBytes = 0x4000;  // the notebook's default
+// The bytes of the program file that restore packages are made from.
+inline constexpr char kStandInProgram[] = "the running program";
 
 // The ROM and a newer image of the same notebook, both with an area table
 // ("DMA!", "BUA!"), "A!PS" and "A!SC" areas of different contents.

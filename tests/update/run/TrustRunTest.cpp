@@ -15,6 +15,7 @@
 #include "machine/images/ImageBuilder.h"
 #include "platform/window/MessageBox.h"
 #include "tests/update/run/RunPage.h"
+#include "update/BackupHistory.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
 
@@ -197,10 +198,14 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
         << "no success dialog";
     EXPECT_TRUE(run.restartLog().empty());
     EXPECT_EQ(process.newImage.length, image.size()) << "the image stays loaded for another try";
+    EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::RomMayHaveChanged);
     const std::vector<std::string> history =
         FileLines(run.machine().workDir() + "/backup/history.txt");
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_TRUE(Has(history[0], kError)) << history[0];
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_TRUE(Has(history[0], "| started |")) << history[0];
+    EXPECT_TRUE(Has(history[1], "| ended |")) << history[1];
+    EXPECT_TRUE(Has(history[1], "| outcome may have changed | " + std::string(kError)))
+        << history[1];
 }
 
 TEST_P(TrustRun, KeptBootBlockIsComparedAtTheSizeTheBiosKeeps) {
@@ -297,8 +302,10 @@ TEST_P(TrustRun, FailedWriteSaysWhetherTheRomChanged) {
         EXPECT_EQ(lines.back(), c.line);
         const std::vector<std::string> history =
             FileLines(run.machine().workDir() + "/backup/history.txt");
-        ASSERT_EQ(history.size(), 1u);
-        EXPECT_TRUE(Has(history[0], c.historyPart)) << history[0];
+        // The started line, then the ended line with the ROM's state.
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_TRUE(Has(history[0], "started")) << history[0];
+        EXPECT_TRUE(Has(history[1], c.historyPart)) << history[1];
         // The ROM copy is what the ROM holds now, whatever the write left.
         const std::vector<uint8_t> now = run.romFile();
         EXPECT_EQ(outcome == ProgramOutcome::NothingProgrammed, now == rom);
@@ -449,18 +456,35 @@ TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
     run.programAnsweringSuccess();
 
     EXPECT_EQ(run.statusLines().back(), kOk);
+    EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::Done);
     EXPECT_EQ(FileBytes(workDir + "/backup/" + firstName + ".bin"),
               std::vector<uint8_t>({'a', 'n', 'o', 't', 'h', 'e', 'r', ' ', 'n', 'o', 't', 'e', 'b',
                                     'o', 'o', 'k'}));
     const fs::path backup = workDir + "/backup/" + firstName + "-2.bin";
     EXPECT_TRUE(FileBytes(backup) == rom) << "the old ROM's exact bytes";
+    // Beside it the restore package: the running program, the header, the old ROM.
+    const fs::path package = workDir + "/backup/" + firstName + "-2.exe";
+    std::vector<uint8_t> expected(testing::kStandInProgram,
+                                  testing::kStandInProgram + sizeof testing::kStandInProgram - 1);
+    for (char c : std::string("QUILLMAR\r\n")) expected.push_back(static_cast<uint8_t>(c));
+    expected.insert(expected.end(), rom.begin(), rom.end());
+    EXPECT_TRUE(FileBytes(package) == expected) << "the restore package";
+    EXPECT_NE(fs::status(package).permissions() & fs::perms::owner_exec, fs::perms::none);
+    // A started line before the flash was written, an ended line after.
     const std::vector<std::string> history = FileLines(workDir + "/backup/history.txt");
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_TRUE(Has(history[0], "| old V3.1 03/15/01 0x")) << history[0];
-    EXPECT_TRUE(Has(history[0], "| new V3.3 07/09/01 0x")) << history[0];
-    EXPECT_TRUE(Has(history[0], "| kept DMI |")) << history[0];
-    EXPECT_TRUE(Has(history[0], "| backup " + firstName + "-2.bin |")) << history[0];
-    EXPECT_TRUE(Has(history[0], std::string("| ") + kOk)) << history[0];
+    ASSERT_EQ(history.size(), 2u);
+    for (const std::string& line : history) {
+        EXPECT_TRUE(Has(line, "| old QN V3.1 03/15/01 0x")) << line;
+        EXPECT_TRUE(Has(line, "| new QN V3.3 07/09/01 0x")) << line;
+        EXPECT_TRUE(Has(line, "| kept DMI |")) << line;
+    }
+    EXPECT_TRUE(Has(history[0], "| started | old ")) << history[0];
+    EXPECT_TRUE(Has(history[0] + "$", "| backup " + firstName + "-2.bin$")) << history[0];
+    EXPECT_FALSE(Has(history[0], kOk)) << history[0];
+    EXPECT_TRUE(Has(history[1], "| ended | run " + history[0].substr(0, history[0].find(' '))))
+        << history[1];
+    EXPECT_TRUE(Has(history[1], "| backup " + firstName + "-2.bin |")) << history[1];
+    EXPECT_TRUE(Has(history[1], std::string("| outcome verified | ") + kOk)) << history[1];
 
     // The same ROM saved again is the same backup, not a third file.
     run.notebook.writeRomFile(rom);
@@ -468,18 +492,89 @@ TEST_P(TrustRun, NormalRunKeepsTheOldRomInBackupAndAHistoryLine) {
     run.loadImage(image);
     run.programAnsweringSuccess();
     EXPECT_EQ(BackupFiles(workDir).size(), 2u);
-    EXPECT_EQ(FileLines(workDir + "/backup/history.txt").size(), 2u);
+    EXPECT_EQ(FileLines(workDir + "/backup/history.txt").size(), 4u);
+}
+
+// A verified write is on record before "Program Successfully" waits: a power
+// loss there leaves no run that looks interrupted.
+TEST_P(TrustRun, VerifiedWriteIsOnRecordBeforeTheSuccessDialog) {
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll, image);
+    const std::string path = run.machine().workDir() + "/backup/history.txt";
+    std::vector<std::string> atTheDialog;
+    run.desktop().run([&] { atTheDialog = FileLines(path); });
+    run.programAnsweringSuccess();
+    ASSERT_EQ(atTheDialog.size(), 2u);
+    EXPECT_TRUE(Has(atTheDialog[1], "| outcome verified | ")) << atTheDialog[1];
+    EXPECT_EQ(FileLines(path), atTheDialog) << "the ended line is written once";
+}
+
+// "kept" names the areas carried over, not the options: an area the new image
+// lacks is not kept whatever the mask says; the boot block is kept by the BIOS.
+TEST_P(TrustRun, HistoryNamesTheAreasActuallyKept) {
+    ImageSpec spec = testing::ImageWithAreasSpec();
+    spec.tableEntries.pop_back();  // no BU code area in the new image
+    const std::vector<uint8_t> withoutBuCode = BuildImage(spec);
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll | kKeepDmi | kKeepBuCode | kKeepBootBlock, withoutBuCode);
+    run.programAnsweringSuccess();
+    const std::vector<std::string> history =
+        FileLines(run.machine().workDir() + "/backup/history.txt");
+    ASSERT_FALSE(history.empty());
+    EXPECT_TRUE(Has(history.back(), "| kept DMI, boot block |")) << history.back();
+}
+
+// A run after one that never ended (a power loss) repairs it: its lines name
+// the BIOS and the backup from before that write, and the torn ROM it read.
+TEST_P(TrustRun, RepairRunNamesTheLastGoodBackup) {
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll, image);
+    const std::string workDir = run.machine().workDir();
+    fs::create_directory(workDir + "/backup");
+    run.machine().writeFile(workDir + "/backup/history.txt",
+                            "2001-07-09T10:00:00Z | started | old QN V3.0 01/02/01 0x1234 | new QN "
+                            "V3.3 07/09/01 0x7a00 | kept none | backup QN-010201-1234.bin\n");
+    const LastRunEntries before = ReadLastRunEntries();
+    ASSERT_TRUE(before.started.has_value());
+    EXPECT_TRUE(before.interrupted());
+    EXPECT_EQ(HistoryEntry::ModelOf(before.started->oldBios), "QN");
+
+    run.programAnsweringSuccess();
+    EXPECT_EQ(run.statusLines().back(), kOk);
+    const std::vector<std::string> lines = run.statusLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "No restore package: the ROM holds an interrupted write."),
+              lines.end());
+    for (const fs::path& backup : BackupFiles(workDir)) {
+        EXPECT_FALSE(fs::exists(fs::path(backup).replace_extension(".exe"))) << backup;
+    }
+    const std::vector<std::string> history = FileLines(workDir + "/backup/history.txt");
+    ASSERT_EQ(history.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_TRUE(Has(history[i], "| old QN V3.0 01/02/01 0x1234 |")) << history[i];
+        EXPECT_TRUE(Has(history[i], "| backup QN-010201-1234.bin |")) << history[i];
+        EXPECT_TRUE(Has(history[i], "| repair of 2001-07-09T10:00:00Z: ROM read QN V3.1 03/15/01"))
+            << history[i];
+        EXPECT_TRUE(Has(history[i], ", saved as QN-031501-")) << history[i];
+    }
+    const LastRunEntries after = ReadLastRunEntries();
+    ASSERT_TRUE(after.started && after.ended);
+    EXPECT_FALSE(after.interrupted());
+    EXPECT_EQ(after.started->repairOf, "2001-07-09T10:00:00Z");
+    EXPECT_EQ(after.ended->outcome, "verified");
 }
 
 TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
     struct Case {
         const char* name;
-        int answer;  // 0: unattended, no question
+        int answer;  // 0: unattended, no question; kEnter: the default button
         bool programs;
     };
+    constexpr int kEnter = -1;
     const Case cases[] = {
         {"No", platform::IDNO, false},
         {"Yes", platform::IDYES, true},
+        {"Enter answers No", kEnter, false},
         {"unattended", 0, true},
     };
     for (const Case& c : cases) {
@@ -499,7 +594,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
             process.options.unattended = 1;
         } else {
             run.desktop().answerBox(platform::IDOK);  // the confirmation
-            run.desktop().answerBox(c.answer);
+            if (c.answer != kEnter) run.desktop().answerBox(c.answer);
         }
         run.programAnsweringSuccess();
         fs::permissions(workDir, fs::perms::owner_all);
@@ -511,7 +606,8 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
             const std::string question = run.desktop().boxes()[1].text;
             EXPECT_TRUE(Has(question, "could not be saved")) << question;
             EXPECT_TRUE(Has(question, "without a backup ?")) << question;
-            EXPECT_EQ(run.desktop().boxes()[1].type, static_cast<unsigned>(platform::MB_YESNO));
+            EXPECT_EQ(run.desktop().boxes()[1].type,
+                      static_cast<unsigned>(platform::MB_YESNO | platform::MB_DEFBUTTON2));
         } else {
             EXPECT_EQ(std::count(captions.begin(), captions.end(), "Backup BIOS"), 0);
             const auto lines = run.statusLines();
@@ -524,6 +620,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
         } else {
             EXPECT_EQ(run.statusLines().back(), kLoaded);
             EXPECT_TRUE(run.romFile() == rom);
+            EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::NothingChanged);
         }
     }
 }
