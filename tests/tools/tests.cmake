@@ -6,3 +6,11 @@ add_test(NAME layer_check
                  --root ${CMAKE_SOURCE_DIR})
 add_test(NAME layer_check_fixtures
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_layers_test.py)
+
+# The tools name the project's one version.
+foreach(_tool tarvik-machine tarvik-image)
+  add_test(NAME ${_tool}_version COMMAND ${_tool} --version)
+  string(REPLACE "." "\\." _version "${PROJECT_VERSION}")
+  set_tests_properties(${_tool}_version PROPERTIES PASS_REGULAR_EXPRESSION
+                                                   "^${_tool} ${_version}\n$")
+endforeach()

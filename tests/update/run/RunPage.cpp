@@ -60,7 +60,6 @@ void RecordingDesktop::windowEvent(platform::Window& window, platform::WindowEve
 RunPage::RunPage(const RouteCase& route) : notebook(route) {
     platform::SetDesktop(&desktop_);
     RegisterTarvikResources();
-    platform::ResetMessageQueue();
     windows.fileNameDialog = &fileNameDialog;
     windows.passwordDialog = &passwordDialog;
     windows.progressDialog = &progress;
@@ -82,7 +81,6 @@ RunPage::~RunPage() {
     windows.unbindWindow();
     if (process.generalPage == &windows) process.generalPage = nullptr;
     platform::SetMainWindow(nullptr);
-    platform::ResetMessageQueue();
     platform::SetDesktop(&notebook.desktop());
     process.imageBuffer.release();
     process.romCopy.release();
