@@ -14,3 +14,8 @@ foreach(_tool tarvik-machine tarvik-image)
   set_tests_properties(${_tool}_version PROPERTIES PASS_REGULAR_EXPRESSION
                                                    "^${_tool} ${_version}\n$")
 endforeach()
+
+# cmake --install puts the program, its driver files and the tools into a prefix.
+add_test(NAME install_layout
+         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                 -DPREFIX=${CMAKE_BINARY_DIR}/install-check -P ${CMAKE_CURRENT_LIST_DIR}/InstallCheck.cmake)
