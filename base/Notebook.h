@@ -3,7 +3,9 @@
 // simulated notebook (machine/SimulatedNotebook) implements it; main(), the
 // tools and the tests hand one to platform::InitEnvironment. The platform
 // knows nothing else of the notebook: every question about its profile,
-// driver or services goes through here, naming the machine directory.
+// driver or services goes through here. A notebook is bound to its machine
+// directory once (platform::InitEnvironment does it); the questions are then
+// about that directory.
 
 #include <cstdint>
 #include <memory>
@@ -63,30 +65,32 @@ class Notebook {
     // the key; empty when the profile is sound.
     virtual std::vector<std::string> profileProblems(const std::string& dir) = 0;
 
-    // The profile.
-    virtual NotebookOsVersion osVersion(const std::string& dir) = 0;
-    virtual bool win9xFamily(const std::string& dir) = 0;
-    virtual NotebookPower power(const std::string& dir) = 0;
-    virtual bool shutdownPrivilegeHeld(const std::string& dir) = 0;
-    // Whether the profile injects the named fault.
-    virtual bool hasFault(const std::string& dir, const std::string& name) = 0;
+    // Binds the notebook to its (prepared) directory; every question below is
+    // about the bound directory.
+    virtual void bind(const std::string& dir) = 0;
 
-    // The flash driver, loaded for the directory; null when it does not start.
-    virtual std::shared_ptr<NotebookDriver> loadDriver(const std::string& dir,
-                                                       NotebookDriverKind kind) = 0;
+    // The profile.
+    virtual NotebookOsVersion osVersion() = 0;
+    virtual bool win9xFamily() = 0;
+    virtual NotebookPower power() = 0;
+    virtual bool shutdownPrivilegeHeld() = 0;
+    // Whether the profile injects the named fault.
+    virtual bool hasFault(const std::string& name) = 0;
+
+    // The flash driver; null when it does not start.
+    virtual std::shared_ptr<NotebookDriver> loadDriver(NotebookDriverKind kind) = 0;
     // Whether the file at path is the notebook's genuine driver file called name.
     virtual bool isGenuineDriverFile(const std::string& path, const std::string& name) = 0;
     // Where a kernel-driver service without an image path finds its file.
-    virtual std::string driversDir(const std::string& dir) = 0;
+    virtual std::string driversDir() = 0;
 
     // Running state of driver services, kept by the notebook so that separate
     // processes see it.
-    virtual bool serviceRunning(const std::string& dir, const std::string& name) = 0;
-    virtual bool markServiceRunning(const std::string& dir, const std::string& name,
-                                    const std::string& driverPath) = 0;
-    virtual bool markServiceStopped(const std::string& dir, const std::string& name) = 0;
+    virtual bool serviceRunning(const std::string& name) = 0;
+    virtual bool markServiceRunning(const std::string& name, const std::string& driverPath) = 0;
+    virtual bool markServiceStopped(const std::string& name) = 0;
     // Whether this open of the service manager is refused by an injected fault.
-    virtual bool serviceManagerOpenRefused(const std::string& dir) = 0;
+    virtual bool serviceManagerOpenRefused() = 0;
 
     // Forgets what the notebook keeps for the running process (its request log
     // and the physical windows it handed out), as at program start.

@@ -60,11 +60,11 @@ struct Place {
     std::optional<size_t> key;      // line of the key within the section
 };
 
-Place Find(const ProfileText& text, std::string_view section, std::string_view key) {
+Place Find(const std::vector<std::string>& lines, std::string_view section, std::string_view key) {
     Place place;
-    place.sectionEnd = text.lines.size();
-    for (size_t i = 0; i < text.lines.size(); ++i) {
-        std::optional<std::string_view> name = SectionName(text.lines[i]);
+    place.sectionEnd = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::optional<std::string_view> name = SectionName(lines[i]);
         if (!name) continue;
         if (place.section) {
             place.sectionEnd = i;
@@ -74,7 +74,7 @@ Place Find(const ProfileText& text, std::string_view section, std::string_view k
     }
     if (!place.section) return place;
     for (size_t i = *place.section + 1; i < place.sectionEnd; ++i) {
-        std::optional<std::string_view> name = KeyName(text.lines[i]);
+        std::optional<std::string_view> name = KeyName(lines[i]);
         if (name && EqualIgnoringCase(*name, key)) {
             place.key = i;
             break;
@@ -102,16 +102,23 @@ size_t GetPrivateProfileString(const std::string& section, const std::string& ke
     std::string_view fallback = defaultValue;
     while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
 
+    std::optional<std::string> value = ProfileFile(file).value(section, key);
+    return CopyOut(value ? std::string_view(*value) : fallback, buffer, bufferSize);
+}
+
+ProfileFile::ProfileFile(const std::string& file) {
     std::vector<uint8_t> bytes;
-    if (!ReadFilePrefix(file, kMaxProfileBytes, bytes))
-        return CopyOut(fallback, buffer, bufferSize);
-    ProfileText text = SplitLines(bytes);
-    Place place = Find(text, section, key);
-    if (!place.key) return CopyOut(fallback, buffer, bufferSize);
-    const std::string& line = text.lines[*place.key];
+    if (ReadFilePrefix(file, kMaxProfileBytes, bytes)) lines_ = SplitLines(bytes).lines;
+}
+
+std::optional<std::string> ProfileFile::value(const std::string& section,
+                                              const std::string& key) const {
+    Place place = Find(lines_, section, key);
+    if (!place.key) return std::nullopt;
+    const std::string& line = lines_[*place.key];
     size_t equals = 0;
     KeyName(line, &equals);
-    return CopyOut(TrimBlanks(std::string_view(line).substr(equals + 1)), buffer, bufferSize);
+    return std::string(TrimBlanks(std::string_view(line).substr(equals + 1)));
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
@@ -133,7 +140,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         text = SplitLines(bytes);
     }
     std::string keyLine = key + "=" + value;
-    Place place = Find(text, section, key);
+    Place place = Find(text.lines, section, key);
     if (place.key) {
         text.lines[*place.key] = keyLine;
     } else if (place.section) {

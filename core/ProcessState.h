@@ -77,10 +77,17 @@ extern ProcessState process;
 GeneralPage& BoundGeneralPage();
 
 // The one reset: puts every record of the process back to its value at program
-// start, unbinds the General page, forgets the flash route, and resets the platform's process-wide
-// records (open devices, service handles, internet limits, the notebook's
-// request log and physical windows). The programming run keeps no state of its
-// own between runs.
+// start (which unbinds the General page and forgets the flash route), then the
+// window system's records (posted messages, timers, the modal dialog stack,
+// the installed desktop, the window registry where no live window owns it), the
+// platform's (beeps and privileges, open devices, service handles, internet
+// limits, the notebook's request log and physical windows), and the records of
+// the layers above that registered a reset of their own.
 void ResetProcessState();
+
+// A layer above this one that keeps process-wide records of its own registers
+// their reset once, at static initialisation; ResetProcessState() runs it.
+// False when every slot is taken.
+bool RegisterProcessReset(void (*reset)());
 
 }  // namespace tarvik

@@ -1,8 +1,10 @@
 #include "machine/MachineConfig.h"
 
 #include <cctype>
+#include <mutex>
 #include <string_view>
 
+#include "base/FileStamp.h"
 #include "base/Profile.h"
 #include "base/TextCase.h"
 #include "machine/MachineDirectory.h"
@@ -17,22 +19,17 @@ constexpr uint32_t kLargestBootBlock = 0xFF0000;  // the largest ROM
 // The largest ROM has 255 segments; with a boot block inside one, 256 blocks.
 constexpr uint32_t kLastWriteBlock = 255;
 
-std::string ReadKey(const std::string& dir, const char* key) {
-    char buffer[kValueChars] = {};
-    base::GetPrivateProfileString("machine", key, "", buffer, sizeof buffer, MachineIniPath(dir));
-    return std::string(base::TrimBlanks(buffer));
-}
-
-// Reads and checks the profile's keys, noting each bad value with its key.
+// Reads and checks the profile's keys, noting each bad value with its key. The
+// file is read once, when the reader is made.
 class ProfileReader {
   public:
-    ProfileReader(const std::string& dir, MachineConfig& config) : dir_(dir), config_(config) {}
+    ProfileReader(const std::string& path, MachineConfig& config) : file_(path), config_(config) {}
 
     // A number within [low, high] (or equal to extra); takes it only when
     // valid, and says whether it did.
     bool number(const char* key, uint32_t& value, uint32_t low, uint32_t high, const char* what,
                 long extra = -1) {
-        std::string text = ReadKey(dir_, key);
+        std::string text = read(key);
         if (text.empty()) return false;
         uint32_t parsed = 0;
         bool valid = ParseNumber(text, parsed) &&
@@ -62,10 +59,15 @@ class ProfileReader {
         config_.problems.push_back(std::string(key) + "=" + text + ": not valid, expected " + what);
     }
 
-    std::string read(const char* key) { return ReadKey(dir_, key); }
+    // The value as a buffer of kValueChars holds it, without surrounding blanks.
+    std::string read(const char* key) {
+        std::string value = file_.value("machine", key).value_or("");
+        if (value.size() >= kValueChars) value.resize(kValueChars - 1);
+        return std::string(base::TrimBlanks(value));
+    }
 
   private:
-    const std::string& dir_;
+    const base::ProfileFile file_;
     MachineConfig& config_;
 };
 
@@ -186,9 +188,11 @@ const OsEntry& MachineConfig::osEntry() const {
     return entry ? *entry : *FindOs("win2000");
 }
 
-MachineConfig ReadMachineConfig(const std::string& dir) {
+namespace {
+
+MachineConfig ParseMachineConfig(const std::string& path) {
     MachineConfig config;
-    ProfileReader reader(dir, config);
+    ProfileReader reader(path, config);
     std::string os = reader.read("os");
     if (const OsEntry* entry = FindOs(os)) {
         config.os = entry->name;
@@ -238,6 +242,40 @@ MachineConfig ReadMachineConfig(const std::string& dir) {
         }
     }
     if (unknownFault) reader.problem("fail", failText, "a comma list of " + FaultList());
+    return config;
+}
+
+// The last profile read, kept while its file's stamp stays the same.
+struct KeptProfile {
+    std::mutex mutex;
+    std::string path;
+    base::FileStamp stamp;
+    MachineConfig config;
+    bool kept = false;
+};
+
+KeptProfile& LastProfile() {
+    static KeptProfile last;
+    return last;
+}
+
+}  // namespace
+
+MachineConfig ReadMachineConfig(const std::string& dir) {
+    const std::string path = MachineIniPath(dir);
+    const int64_t readAt = base::FileClockNowNs();
+    const base::FileStamp stamp = base::StampOf(path);
+    KeptProfile& last = LastProfile();
+    {
+        std::lock_guard<std::mutex> guard(last.mutex);
+        if (last.kept && last.path == path && last.stamp == stamp) return last.config;
+    }
+    MachineConfig config = ParseMachineConfig(path);
+    std::lock_guard<std::mutex> guard(last.mutex);
+    last.path = path;
+    last.stamp = stamp;
+    last.config = config;
+    last.kept = base::StampSettledBefore(stamp, readAt);
     return config;
 }
 

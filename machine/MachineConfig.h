@@ -65,7 +65,8 @@ struct MachineConfig {
     const OsEntry& osEntry() const;
 };
 
-// Reads dir/machine.ini.
+// The profile of dir/machine.ini. The file is read again only when it changed
+// since the last read (its identity, size or change times differ).
 MachineConfig ReadMachineConfig(const std::string& dir);
 
 // The text of a new machine.ini: every key with its default and a comment.

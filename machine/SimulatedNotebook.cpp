@@ -29,58 +29,62 @@ std::vector<std::string> SimulatedNotebook::profileProblems(const std::string& d
     return ReadMachineConfig(dir).problems;
 }
 
-base::NotebookOsVersion SimulatedNotebook::osVersion(const std::string& dir) {
-    const OsEntry& entry = ReadMachineConfig(dir).osEntry();
+void SimulatedNotebook::bind(const std::string& dir) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    dir_ = dir;
+}
+
+std::string SimulatedNotebook::dir() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return dir_;
+}
+
+base::NotebookOsVersion SimulatedNotebook::osVersion() {
+    const OsEntry& entry = ReadMachineConfig(dir()).osEntry();
     return {entry.majorVersion, entry.minorVersion, entry.buildNumber, entry.platformId};
 }
 
-bool SimulatedNotebook::win9xFamily(const std::string& dir) {
-    return ReadMachineConfig(dir).isWin9xRoute();
-}
+bool SimulatedNotebook::win9xFamily() { return ReadMachineConfig(dir()).isWin9xRoute(); }
 
-base::NotebookPower SimulatedNotebook::power(const std::string& dir) {
-    MachineConfig config = ReadMachineConfig(dir);
+base::NotebookPower SimulatedNotebook::power() {
+    MachineConfig config = ReadMachineConfig(dir());
     // Every value is a byte once the profile has checked it.
     return {config.powerStatus, static_cast<uint8_t>(config.acLine),
             static_cast<uint8_t>(config.batteryFlag), static_cast<uint8_t>(config.batteryPercent)};
 }
 
-bool SimulatedNotebook::shutdownPrivilegeHeld(const std::string& dir) {
-    return ReadMachineConfig(dir).shutdownPrivilege;
+bool SimulatedNotebook::shutdownPrivilegeHeld() {
+    return ReadMachineConfig(dir()).shutdownPrivilege;
 }
 
-bool SimulatedNotebook::hasFault(const std::string& dir, const std::string& name) {
-    return ReadMachineConfig(dir).hasFault(name);
+bool SimulatedNotebook::hasFault(const std::string& name) {
+    return ReadMachineConfig(dir()).hasFault(name);
 }
 
-std::shared_ptr<base::NotebookDriver> SimulatedNotebook::loadDriver(const std::string& dir,
-                                                                    base::NotebookDriverKind kind) {
+std::shared_ptr<base::NotebookDriver> SimulatedNotebook::loadDriver(base::NotebookDriverKind kind) {
     return FlashDriver::Load(
-        dir, kind == base::NotebookDriverKind::Nt ? DriverRoute::Nt : DriverRoute::Vxd);
+        dir(), kind == base::NotebookDriverKind::Nt ? DriverRoute::Nt : DriverRoute::Vxd);
 }
 
 bool SimulatedNotebook::isGenuineDriverFile(const std::string& path, const std::string& name) {
     return IsGenuineDriverFile(path, name);
 }
 
-std::string SimulatedNotebook::driversDir(const std::string& dir) { return DriversDir(dir); }
+std::string SimulatedNotebook::driversDir() { return DriversDir(dir()); }
 
-bool SimulatedNotebook::serviceRunning(const std::string& dir, const std::string& name) {
-    return IsServiceRunningIn(dir, name);
+bool SimulatedNotebook::serviceRunning(const std::string& name) {
+    return IsServiceRunningIn(dir(), name);
 }
 
-bool SimulatedNotebook::markServiceRunning(const std::string& dir, const std::string& name,
-                                           const std::string& driverPath) {
-    return MarkServiceRunning(dir, name, driverPath);
+bool SimulatedNotebook::markServiceRunning(const std::string& name, const std::string& driverPath) {
+    return MarkServiceRunning(dir(), name, driverPath);
 }
 
-bool SimulatedNotebook::markServiceStopped(const std::string& dir, const std::string& name) {
-    return MarkServiceStopped(dir, name);
+bool SimulatedNotebook::markServiceStopped(const std::string& name) {
+    return MarkServiceStopped(dir(), name);
 }
 
-bool SimulatedNotebook::serviceManagerOpenRefused(const std::string& dir) {
-    return ServiceManagerOpenRefused(dir);
-}
+bool SimulatedNotebook::serviceManagerOpenRefused() { return ServiceManagerOpenRefused(dir()); }
 
 void SimulatedNotebook::resetProcessRecords() {
     ClearRequestLog();

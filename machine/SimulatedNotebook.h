@@ -1,7 +1,11 @@
 #pragma once
 // The simulated notebook behind the platform layer's notebook interface: its
 // profile, flash driver and service state, all kept in the machine directory.
-// It holds no state of its own; one object serves any directory.
+// The set-up calls take any directory; the questions are about the directory
+// the notebook is bound to. The profile is read again only when it changes.
+
+#include <mutex>
+#include <string>
 
 #include "base/Notebook.h"
 
@@ -14,23 +18,29 @@ class SimulatedNotebook : public base::Notebook {
     std::vector<std::string> damagedFiles(const std::string& dir) override;
     std::vector<std::string> profileProblems(const std::string& dir) override;
 
-    base::NotebookOsVersion osVersion(const std::string& dir) override;
-    bool win9xFamily(const std::string& dir) override;
-    base::NotebookPower power(const std::string& dir) override;
-    bool shutdownPrivilegeHeld(const std::string& dir) override;
-    bool hasFault(const std::string& dir, const std::string& name) override;
+    void bind(const std::string& dir) override;
 
-    std::shared_ptr<base::NotebookDriver> loadDriver(const std::string& dir,
-                                                     base::NotebookDriverKind kind) override;
+    base::NotebookOsVersion osVersion() override;
+    bool win9xFamily() override;
+    base::NotebookPower power() override;
+    bool shutdownPrivilegeHeld() override;
+    bool hasFault(const std::string& name) override;
+
+    std::shared_ptr<base::NotebookDriver> loadDriver(base::NotebookDriverKind kind) override;
     bool isGenuineDriverFile(const std::string& path, const std::string& name) override;
-    std::string driversDir(const std::string& dir) override;
+    std::string driversDir() override;
 
-    bool serviceRunning(const std::string& dir, const std::string& name) override;
-    bool markServiceRunning(const std::string& dir, const std::string& name,
-                            const std::string& driverPath) override;
-    bool markServiceStopped(const std::string& dir, const std::string& name) override;
-    bool serviceManagerOpenRefused(const std::string& dir) override;
+    bool serviceRunning(const std::string& name) override;
+    bool markServiceRunning(const std::string& name, const std::string& driverPath) override;
+    bool markServiceStopped(const std::string& name) override;
+    bool serviceManagerOpenRefused() override;
     void resetProcessRecords() override;
+
+  private:
+    std::string dir() const;
+
+    mutable std::mutex mutex_;
+    std::string dir_;
 };
 
 // One notebook for the whole process, for main() and the tools.

@@ -50,21 +50,20 @@ bool FindVxdFile(base::Notebook& notebook) {
 }  // namespace
 
 Handle CreateFileA(const std::string& name, uint32_t, uint32_t, uint32_t, uint32_t) {
-    const std::string& dir = CurrentEnvironment().machineDir;
     bool flash = EqualIgnoringCase(name, kFlashDevice);
     bool vxd = EqualIgnoringCase(name, kVxdDevice);
     base::Notebook* notebook = CurrentNotebook();
     if (!notebook || (!flash && !vxd)) return Fail(ERROR_FILE_NOT_FOUND_CODE);
-    if (notebook->hasFault(dir, "driver_open")) return Fail(ERROR_GEN_FAILURE);
+    if (notebook->hasFault("driver_open")) return Fail(ERROR_GEN_FAILURE);
     // The NT driver is reachable while its service runs; the virtual device
     // driver loads only on the 9x route, from a genuine driver file.
-    const bool win9x = notebook->win9xFamily(dir);
-    if (flash && (win9x || !notebook->serviceRunning(dir, kFlashService))) {
+    const bool win9x = notebook->win9xFamily();
+    if (flash && (win9x || !notebook->serviceRunning(kFlashService))) {
         return Fail(ERROR_FILE_NOT_FOUND_CODE);
     }
     if (vxd && (!win9x || !FindVxdFile(*notebook))) return Fail(ERROR_FILE_NOT_FOUND_CODE);
-    std::shared_ptr<base::NotebookDriver> driver = notebook->loadDriver(
-        dir, flash ? base::NotebookDriverKind::Nt : base::NotebookDriverKind::Vxd);
+    std::shared_ptr<base::NotebookDriver> driver =
+        notebook->loadDriver(flash ? base::NotebookDriverKind::Nt : base::NotebookDriverKind::Vxd);
     if (!driver) return Fail(ERROR_GEN_FAILURE);
     Devices& devices = TheDevices();
     std::lock_guard<std::mutex> lock(devices.mutex);

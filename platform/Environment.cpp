@@ -73,6 +73,7 @@ bool InitEnvironmentReporting(const Environment& environment, std::string& probl
         problem = environment.machineDir + "/windows/system32: cannot be made";
         return false;
     }
+    notebook.bind(environment.machineDir);
     Installed() = environment;
     base::UseClock(environment.clock);
     return true;

@@ -11,7 +11,7 @@ base::Notebook* CurrentNotebook() {
 
 bool MachineFault(const char* name) {
     base::Notebook* notebook = CurrentNotebook();
-    return notebook && notebook->hasFault(CurrentEnvironment().machineDir, name);
+    return notebook && notebook->hasFault(name);
 }
 
 }  // namespace platform

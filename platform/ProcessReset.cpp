@@ -4,10 +4,12 @@
 #include "platform/Environment.h"
 #include "platform/Internet.h"
 #include "platform/Services.h"
+#include "platform/SystemState.h"
 
 namespace platform {
 
 void ResetPlatformState() {
+    ResetSystemState();
     ResetDevices();
     ResetServiceHandles();
     ResetInternetLimits();

@@ -3,9 +3,10 @@
 
 namespace platform {
 
-// Puts the platform's process-wide records back to their start: open device
-// handles, service-manager handles, internet limits, and the simulated
-// notebook's BIOS request log and physical-memory windows.
+// Puts the platform's process-wide records back to their start: enabled
+// privileges and the beep count, open device handles, service-manager handles,
+// internet limits, and the simulated notebook's BIOS request log and
+// physical-memory windows.
 void ResetPlatformState();
 
 }  // namespace platform

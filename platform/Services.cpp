@@ -60,8 +60,6 @@ bool Lookup(ScHandle handle, bool manager, HandleEntry& entry) {
 
 std::string ServiceKey(const std::string& name) { return std::string(kServicesKey) + "\\" + name; }
 
-const std::string& MachineDir() { return CurrentEnvironment().machineDir; }
-
 std::optional<uint32_t> DwordValue(const RegKey& key, const std::string& name) {
     std::optional<RegValue> value = key.queryValue(name);
     if (!value || value->type != REG_DWORD || value->data.size() != 4) return std::nullopt;
@@ -82,7 +80,7 @@ std::optional<std::string> StringValue(const RegKey& key, const std::string& nam
 std::string DriverPath(base::Notebook& notebook, const RegKey& key, const std::string& name) {
     std::optional<std::string> imagePath = StringValue(key, "ImagePath");
     if (!imagePath || imagePath->empty()) {
-        return notebook.driversDir(MachineDir()) + "/" + name + ".sys";
+        return notebook.driversDir() + "/" + name + ".sys";
     }
     std::string path = *imagePath;
     for (char& c : path) {
@@ -107,13 +105,12 @@ RegValue StringData(const std::string& text) {
 }  // namespace
 
 ScHandle OpenSCManagerA(uint32_t) {
-    const std::string& dir = MachineDir();
     base::Notebook* notebook = CurrentNotebook();
-    if (!notebook || notebook->win9xFamily(dir)) {
+    if (!notebook || notebook->win9xFamily()) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return 0;
     }
-    if (notebook->serviceManagerOpenRefused(dir)) {
+    if (notebook->serviceManagerOpenRefused()) {
         SetLastError(kErrorServiceDatabaseLocked);
         return 0;
     }
@@ -177,13 +174,12 @@ bool StartServiceA(ScHandle service) {
     if (!Lookup(service, false, entry)) return false;
     base::Notebook* notebook = ServiceNotebook();
     if (!notebook) return false;
-    const std::string& dir = MachineDir();
     RegKey key;
     if (key.open(RegRoot::LocalMachine, ServiceKey(entry.service)) != ERROR_SUCCESS) {
         SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
         return false;
     }
-    if (notebook->serviceRunning(dir, entry.service)) {
+    if (notebook->serviceRunning(entry.service)) {
         SetLastError(kErrorServiceAlreadyRunning);
         return false;
     }
@@ -197,7 +193,7 @@ bool StartServiceA(ScHandle service) {
         SetLastError(FileExists(path) ? kErrorBadExeFormat : ERROR_FILE_NOT_FOUND_CODE);
         return false;
     }
-    if (!notebook->markServiceRunning(dir, entry.service, path)) {
+    if (!notebook->markServiceRunning(entry.service, path)) {
         SetLastError(ERROR_GEN_FAILURE);
         return false;
     }
@@ -210,7 +206,7 @@ bool StopService(ScHandle service) {
     if (!Lookup(service, false, entry)) return false;
     base::Notebook* notebook = ServiceNotebook();
     if (!notebook) return false;
-    if (!notebook->markServiceStopped(MachineDir(), entry.service)) {
+    if (!notebook->markServiceStopped(entry.service)) {
         SetLastError(kErrorServiceNotActive);
         return false;
     }
@@ -224,7 +220,7 @@ bool DeleteService(ScHandle service) {
     if (!Lookup(service, false, entry)) return false;
     base::Notebook* notebook = ServiceNotebook();
     if (!notebook) return false;
-    notebook->markServiceStopped(MachineDir(), entry.service);
+    notebook->markServiceStopped(entry.service);
     if (RegDeleteTree(RegRoot::LocalMachine, ServiceKey(entry.service)) != ERROR_SUCCESS) {
         SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
         return false;
@@ -244,7 +240,7 @@ bool CloseServiceHandle(ScHandle handle) {
 
 bool IsServiceRunning(const std::string& name) {
     base::Notebook* notebook = CurrentNotebook();
-    return notebook && notebook->serviceRunning(MachineDir(), name);
+    return notebook && notebook->serviceRunning(name);
 }
 
 // Forgets every open service-manager handle and starts the numbering again;

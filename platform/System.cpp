@@ -56,7 +56,7 @@ bool GetVersionEx(OsVersionInfo& info) {
         SetLastError(ERROR_GEN_FAILURE);
         return false;
     }
-    base::NotebookOsVersion version = notebook->osVersion(CurrentEnvironment().machineDir);
+    base::NotebookOsVersion version = notebook->osVersion();
     info.majorVersion = version.majorVersion;
     info.minorVersion = version.minorVersion;
     info.buildNumber = version.buildNumber;
@@ -67,7 +67,7 @@ bool GetVersionEx(OsVersionInfo& info) {
 bool GetSystemPowerStatus(SystemPowerStatus& status) {
     base::Notebook* notebook = CurrentNotebook();
     base::NotebookPower power;
-    if (notebook) power = notebook->power(CurrentEnvironment().machineDir);
+    if (notebook) power = notebook->power();
     if (!power.reported) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return false;
@@ -102,8 +102,7 @@ bool AdjustTokenPrivileges(intptr_t token, uint64_t luid, bool enable) {
         return false;
     }
     base::Notebook* notebook = CurrentNotebook();
-    bool held = luid == kShutdownPrivilege &&
-                (!notebook || notebook->shutdownPrivilegeHeld(CurrentEnvironment().machineDir));
+    bool held = luid == kShutdownPrivilege && (!notebook || notebook->shutdownPrivilegeHeld());
     if (!held) {
         // The call succeeds; only the last error tells that nothing was enabled.
         SetLastError(ERROR_NOT_ALL_ASSIGNED);

@@ -1,6 +1,7 @@
 #pragma once
 // Per-process state of the system services (enabled privileges, beeps), put
-// back to its start value whenever an environment is installed or reset.
+// back to its start value by the process reset and whenever an environment is
+// installed or reset.
 
 namespace platform {
 

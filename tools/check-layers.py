@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Checks that #include "folder/..." arrows between the source folders point down.
+"""Checks that the includes between the source folders point down.
 
-The layers, bottom first, are those of the architecture: a file may include
-headers of its own folder and of folders on lower layers only. An include of
-a folder on the same layer (sideways) or a higher one (upwards) is an error,
-and so is a folder that is in no layer. Inside platform/, the window system
-lies above the platform's own files and below its two renderers, which may not
-include each other.
+Each unit (a top-level folder, or one of the sub-folders of platform/ that is a
+library of its own) names the units it builds on; it may include its own
+headers and those of every unit it reaches through them, nothing else. An
+include of any other unit is an error: "upwards" when that unit builds on the
+includer, "sideways" when neither reaches the other. A folder that is no unit
+is an error too.
+
+Includes are read in all three forms: "folder/File.h", <folder/File.h>, and
+paths relative to the including file ("../folder/File.h", "window/File.h").
 
 Usage: check-layers.py [--root DIR]   (exit status 0: clean, 1: bad arrows)
 """
@@ -16,44 +19,58 @@ import os
 import re
 import sys
 
-# Bottom first. Folders on one line share a layer and may not include each other.
-LAYERS = [
-    ["base"],
-    ["machine"],
-    ["platform"],
-    ["platform/window"],
-    ["platform/console", "platform/qt"],
-    ["res"],
-    ["core"],
-    ["image"],
-    ["flash"],
-    ["update"],
-    ["watch"],
-    ["ui"],
-    ["app"],
-    ["tools"],
-    ["tests"],
-    ["fuzz"],
-    ["bench"],
-]
+# Each unit and the units directly below it that it builds on. machine/ and
+# platform/ stand side by side on base/; only the program's start (app/), the
+# tools and the test programs reach the notebook and the two renderers. The
+# table follows the libraries' link lists in CMake.
+USES = {
+    "base": [],
+    "machine": ["base"],
+    "platform": ["base"],
+    "platform/window": ["platform"],
+    "platform/console": ["platform/window"],
+    "platform/qt": ["platform/window"],
+    "res": ["platform/window"],
+    "core": ["platform/window"],
+    "image": ["core"],
+    "flash": ["image"],
+    "update": ["flash"],
+    "watch": ["update"],
+    "ui": ["watch"],
+    "app": ["ui", "res", "platform/console", "platform/qt", "machine"],
+    "tools": ["app"],
+    "tests": ["tools"],
+    "fuzz": ["tests"],
+    "bench": ["fuzz"],
+}
 
-# Sub-folders that count as units of their own; other sub-folders belong to
-# their top-level folder.
+# Sub-folders that are units of their own; other sub-folders belong to their
+# top-level folder.
 UNITS_WITH_SUBFOLDERS = {"platform": {"window", "console", "qt"}}
 
-# Arrows that are known and being removed by work under way: reported, but
-# they do not fail the check. Delete an entry once its arrow is gone.
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 SKIPPED_DIRS = {".git", ".ci", "build", "docs"}
 
 
-def rank_table():
-    ranks = {}
-    for rank, layer in enumerate(LAYERS):
-        for unit in layer:
-            ranks[unit] = rank
-    return ranks
+def reach_table():
+    """For each unit, every unit it may include (itself and all below it)."""
+    reach = {}
+
+    def visit(unit, path):
+        if unit in reach:
+            return reach[unit]
+        if unit in path:
+            raise ValueError("the unit table has a cycle through " + unit)
+        below = {unit}
+        for lower in USES[unit]:
+            below |= visit(lower, path | {unit})
+        reach[unit] = below
+        return below
+
+    for unit in USES:
+        visit(unit, frozenset())
+    return reach
 
 
 def unit_of(path):
@@ -80,17 +97,29 @@ def source_files(root):
                 yield rel
 
 
+def included_path(root, rel, quote, target):
+    """The root-relative path an include names, or None when it lies outside the
+    tree. A quoted include is looked for beside the including file first, as the
+    compiler does; a path that starts with ./ or ../ can only mean that."""
+    here = os.path.dirname(rel)
+    beside = os.path.normpath(os.path.join(here, target)).replace(os.sep, "/")
+    explicit = target.startswith("./") or target.startswith("../")
+    if explicit or (quote == '"' and os.path.isfile(os.path.join(root, beside))):
+        return None if beside.startswith("../") or beside == ".." else beside
+    return os.path.normpath(target).replace(os.sep, "/")
+
+
 def check(root):
     """Returns the list of error lines."""
-    ranks = rank_table()
-    tops = {unit.split("/")[0] for unit in ranks}
+    reach = reach_table()
+    tops = {unit.split("/")[0] for unit in USES}
     errors = []
     unplaced = set()
     for rel in source_files(root):
         unit = unit_of(rel)
         if unit is None:
             continue
-        if unit not in ranks:
+        if unit not in USES:
             if unit not in unplaced:
                 unplaced.add(unit)
                 errors.append(f"{rel}: folder {unit}/ is in no layer of tools/check-layers.py")
@@ -100,15 +129,13 @@ def check(root):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                target = match.group(1)
-                if "/" not in target or target.split("/")[0] not in tops:
-                    continue  # a system or generated header, or one beside the file
+                target = included_path(root, rel, match.group(1), match.group(2))
+                if target is None or target.split("/")[0] not in tops:
+                    continue  # a system or generated header
                 target_unit = unit_of(target)
-                if target_unit == unit or target_unit not in ranks:
+                if target_unit not in USES or target_unit in reach[unit]:
                     continue
-                if ranks[target_unit] < ranks[unit]:
-                    continue
-                direction = "sideways" if ranks[target_unit] == ranks[unit] else "upwards"
+                direction = "upwards" if unit in reach[target_unit] else "sideways"
                 errors.append(f"{rel}:{number}: {unit} includes {target} ({direction})")
     return errors
 

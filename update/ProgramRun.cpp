@@ -420,4 +420,18 @@ bool BatteryCheckPasses() {
 
 void SetRunThreadStartsForTesting(int starts) { process.runThreadStartsLeft = starts; }
 
+namespace {
+
+// The run's own records, put back by ResetProcessState().
+void ResetProgramRunState() {
+    programDoneEvent.clear();
+    progressTicking = 0;
+    tickPending = false;
+    runInProgress = false;
+}
+
+[[maybe_unused]] const bool kRunResetRegistered = RegisterProcessReset(&ResetProgramRunState);
+
+}  // namespace
+
 }  // namespace tarvik

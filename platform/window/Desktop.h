@@ -126,6 +126,10 @@ class Desktop {
 Desktop& CurrentDesktop();
 // The calling thread becomes the thread the desktop belongs to.
 void SetDesktop(Desktop* desktop);
+// No desktop installed, the calling thread its thread; a message box handed
+// over from another thread is answered as if nobody were there (part of the
+// process reset).
+void ResetDesktop();
 
 // Runs, on the desktop's thread, the message boxes that other threads have
 // handed over; the message pump calls it whenever it looks for a message.

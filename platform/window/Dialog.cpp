@@ -19,6 +19,15 @@ std::vector<Dialog*>& modalStack() {
 
 }  // namespace
 
+void ResetModalDialogStack() {
+    // Innermost first; each loop leaves when its pump sees the message endDialog posts.
+    auto& stack = modalStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if ((*it)->isModalRunning()) (*it)->endDialog(IDCANCEL);
+    }
+    stack.clear();
+}
+
 Dialog* InnermostModalDialog() {
     auto& stack = modalStack();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {

@@ -124,5 +124,8 @@ class Dialog : public Window {
 
 // The innermost dialog running modally, or null.
 Dialog* InnermostModalDialog();
+// Ends every dialog still running modally with cancel and empties the modal
+// stack (part of the process reset).
+void ResetModalDialogStack();
 
 }  // namespace platform

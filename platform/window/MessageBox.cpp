@@ -72,6 +72,18 @@ void SetDesktop(Desktop* desktop) {
     uiThread = std::this_thread::get_id();
 }
 
+void ResetDesktop() {
+    SetDesktop(nullptr);
+    // A box still handed over is answered as if nobody were there to ask.
+    std::lock_guard<std::mutex> lock(handOverMutex);
+    for (HandedOverBox* call : handedOver) {
+        call->result = MessageBoxEscapeResult(call->request.type);
+        call->done = true;
+    }
+    handedOver.clear();
+    handOverDone.notify_all();
+}
+
 void RunHandedOverMessageBoxes() {
     if (std::this_thread::get_id() != uiThread) return;
     for (;;) {
@@ -122,21 +134,6 @@ int MessageBoxEscapeResult(unsigned type) {
         }
     }
     return buttons.front().result;
-}
-
-std::string_view MessageBoxIconName(unsigned type) {
-    switch (type & MB_ICONMASK) {
-        case MB_ICONHAND:
-            return "stop";
-        case MB_ICONQUESTION:
-            return "question";
-        case MB_ICONEXCLAMATION:
-            return "exclamation";
-        case MB_ICONINFORMATION:
-            return "information";
-        default:
-            return "";
-    }
 }
 
 int MessageBox(Window* owner, std::string_view text, const char* caption, unsigned type) {

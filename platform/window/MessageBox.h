@@ -48,8 +48,6 @@ int MessageBoxDefaultIndex(unsigned type);
 // What closing the box without a choice gives: Cancel or No where the box has
 // one, else the only other way out (OK, or Abort for abort/retry/ignore).
 int MessageBoxEscapeResult(unsigned type);
-// Name of the box's icon ("question", "exclamation", ...), empty for none.
-std::string_view MessageBoxIconName(unsigned type);
 
 // Shows a modal message box and returns the button chosen. A null caption
 // shows the program's base file name, as a box given no caption does.

@@ -140,10 +140,6 @@ LRESULT DispatchMessage(const Message& message) {
     return window->sendMessage(message.message, message.wParam, message.lParam);
 }
 
-LRESULT SendMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-    return window && window->exists() ? window->sendMessage(message, wParam, lParam) : 0;
-}
-
 unsigned SetTimer(Window* window, unsigned id, uint32_t periodMs) {
     if (!window || !window->exists()) return 0;
     Queue& q = queue();

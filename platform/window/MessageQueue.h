@@ -34,8 +34,6 @@ bool PeekMessage(Message& out, Window* filter, bool remove);
 void GetMessage(Message& out);
 // Delivers a message to its window's procedure; 0 for a window that is gone.
 LRESULT DispatchMessage(const Message& message);
-// Sends at once (main thread): the window's procedure, through its subclass.
-LRESULT SendMessage(Window* window, uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // Window timers: WM_TIMER with the id every periodMs. Setting an existing id
 // of the window restarts it. Returns the id, 0 when the window does not exist.

@@ -11,10 +11,12 @@ namespace platform {
 
 namespace {
 
+constexpr WindowHandle kFirstWindowHandle = 0x10010;
+
 struct WindowRegistry {
     std::mutex mutex;
     std::vector<Window*> windows;  // existing windows, in creation order
-    WindowHandle nextHandle = 0x10010;
+    WindowHandle nextHandle = kFirstWindowHandle;
     Window* focus = nullptr;
     Window* mainWindow = nullptr;
 };
@@ -241,13 +243,14 @@ std::vector<Window*> AllWindows() {
     return r.windows;
 }
 
-std::vector<Window*> TopLevelWindows() {
-    std::vector<Window*> all = AllWindows();
-    std::vector<Window*> top;
-    for (Window* w : all) {
-        if (!w->parent()) top.push_back(w);
-    }
-    return top;
+bool ResetWindowRegistry() {
+    WindowRegistry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    if (!r.windows.empty()) return false;
+    r.nextHandle = kFirstWindowHandle;
+    r.focus = nullptr;
+    r.mainWindow = nullptr;
+    return true;
 }
 
 Window* GetFocus() { return registry().focus; }

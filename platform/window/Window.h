@@ -160,8 +160,6 @@ class Window {
 
 // The window with the handle, or null when none exists (main thread).
 Window* FindWindow(WindowHandle handle);
-// Every existing window without a parent, in creation order (main thread).
-std::vector<Window*> TopLevelWindows();
 // Every existing window, in creation order (main thread).
 std::vector<Window*> AllWindows();
 
@@ -172,5 +170,11 @@ void SetFocus(Window* window);
 // The application's main window (posts of worker threads go there).
 void SetMainWindow(Window* window);
 Window* GetMainWindow();
+
+// Part of the process reset. A window that exists stays registered: the object
+// that owns it removes it when it is destroyed. Once no window exists, the
+// focus, the main window and the handle counter start over, so handles are the
+// same from one run to the next. True when no window exists.
+bool ResetWindowRegistry();
 
 }  // namespace platform

@@ -35,6 +35,8 @@ class AppFixture : public ::testing::Test {
     const std::string& WorkDir() const { return machine_->workDir(); }
     const std::string& MachineDir() const { return machine_->machineDir(); }
     platform::ScriptedDesktop& Desktop() { return machine_->desktop(); }
+    // A fresh process on the same notebook (the scripted desktop stays installed).
+    void ResetProcess() { machine_->resetProcess(); }
 
     // Creates a directory below the working directory and returns its path.
     std::string MakeDir(const std::string& relative) const {

@@ -6,6 +6,7 @@
 #include "OptionsMatch.h"
 #include "app/CommandLine.h"
 #include "core/ProcessState.h"
+#include "tests/support/CaseName.h"
 
 namespace tarvik::testing {
 namespace {
@@ -163,7 +164,10 @@ const CommandLineCase kCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLineGrammar, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineGrammar, ::testing::ValuesIn(kCases),
+                         [](const auto& caseInfo) {
+                             return CaseName(caseInfo.index, caseInfo.param.args);
+                         });
 
 TEST(CommandLine, OptionsOnlyEverSetFields) {
     UpdateOptions options;

@@ -69,7 +69,8 @@ TEST_P(SettingSwitch, AcceptsOnlyTheExactTexts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SettingSwitch, ::testing::ValuesIn(kSwitches));
+INSTANTIATE_TEST_SUITE_P(Table, SettingSwitch, ::testing::ValuesIn(kSwitches),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.key); });
 
 struct SettingCase {
     const char* name;

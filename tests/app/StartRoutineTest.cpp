@@ -101,7 +101,7 @@ TEST_F(StartRoutine, UnattendedStartSetsTheFlagsBeforeTheWindow) {
 TEST_F(StartRoutine, UsageShowsTheTextAndBuildsNoWindow) {
     for (const char* args : {"/?", "/? /sreb", "/sdmi /?"}) {
         Desktop().clearRecords();
-        ResetProcessState();
+        ResetProcess();
         RunStartRoutine(args, Factory());
         ASSERT_EQ(Desktop().boxes().size(), 1u) << args;
         const auto& box = Desktop().boxes()[0];
@@ -208,7 +208,7 @@ TEST_F(StartRoutine, InstanceMutexThatCannotBeCreatedEndsTheStart) {
 
 TEST_F(StartRoutine, StartupFailureBitsKeepTheWindowHidden) {
     for (uint32_t bit : {kDriverOpenFailed, kRomInfoFailed, kPasswordRefused}) {
-        ResetProcessState();
+        ResetProcess();
         log_ = WindowLog{};
         log_.failureBits = bit;
         RunStartRoutine("", Factory());

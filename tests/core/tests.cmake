@@ -1,1 +1,1 @@
-tarvik_test(core tarvik_core)
+tarvik_test(core tarvik_core tarvik_res)

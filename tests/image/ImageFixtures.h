@@ -43,7 +43,7 @@ class GeneralPageFixture {
 
     // Back to a fresh process with the page's lists as they start.
     void resetPage() {
-        ResetProcessState();
+        machine.resetProcess();
         fake.bind();
         machine.desktop().clearRecords();
         programStatus.resetContent();

@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct JoinCase {
+    const char* label;
     const char* dir;
     const char* name;
     const char* joined;
@@ -29,10 +30,13 @@ TEST_P(JoinPathTest, AddsASeparatorOnlyWhereNoneIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JoinPathTest,
-    ::testing::Values(JoinCase{"/home/tools", "Tarvik.exe", "/home/tools/Tarvik.exe"},
-                      JoinCase{"/", "Tarvik.exe", "/Tarvik.exe"},
-                      JoinCase{"C:\\", "Tarvik.exe", "C:\\Tarvik.exe"},
-                      JoinCase{"/home/tools/", "a", "/home/tools/a"}, JoinCase{"", "a", "a"}));
+    ::testing::Values(JoinCase{"SeparatorAdded", "/home/tools", "Tarvik.exe",
+                               "/home/tools/Tarvik.exe"},
+                      JoinCase{"Root", "/", "Tarvik.exe", "/Tarvik.exe"},
+                      JoinCase{"DriveRoot", "C:\\", "Tarvik.exe", "C:\\Tarvik.exe"},
+                      JoinCase{"TrailingSeparator", "/home/tools/", "a", "/home/tools/a"},
+                      JoinCase{"EmptyDirectory", "", "a", "a"}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 class FilesTest : public ::testing::Test {
   protected:

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/System.h"
 
 namespace platform {
@@ -11,6 +14,13 @@ struct KeyCase {
 };
 
 class ScanCodeTest : public ::testing::TestWithParam<KeyCase> {};
+
+// "Scan1E" for scan code 0x1E.
+std::string ScanCodeName(const ::testing::TestParamInfo<KeyCase>& caseInfo) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Scan%X", static_cast<unsigned>(caseInfo.param.scanCode));
+    return name;
+}
 
 TEST_P(ScanCodeTest, ScanCodeGivesVirtualKey) {
     EXPECT_EQ(MapVirtualKeyA(GetParam().scanCode, MAPVK_VSC_TO_VK), GetParam().virtualKey)
@@ -29,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{0x16, 'U'}, KeyCase{0x2F, 'V'}, KeyCase{0x11, 'W'}, KeyCase{0x2D, 'X'},
         KeyCase{0x15, 'Y'}, KeyCase{0x2C, 'Z'}, KeyCase{0x02, '1'}, KeyCase{0x03, '2'},
         KeyCase{0x04, '3'}, KeyCase{0x05, '4'}, KeyCase{0x06, '5'}, KeyCase{0x07, '6'},
-        KeyCase{0x08, '7'}, KeyCase{0x09, '8'}, KeyCase{0x0A, '9'}, KeyCase{0x0B, '0'}));
+        KeyCase{0x08, '7'}, KeyCase{0x09, '8'}, KeyCase{0x0A, '9'}, KeyCase{0x0B, '0'}),
+    ScanCodeName);
 
 // The keypad without NumLock knowledge: navigation keys and operators, never digits.
 INSTANTIATE_TEST_SUITE_P(Keypad, ScanCodeTest,
@@ -39,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Keypad, ScanCodeTest,
                                            KeyCase{0x4D, 0x27}, KeyCase{0x4E, 0x6B},
                                            KeyCase{0x4F, 0x23}, KeyCase{0x50, 0x28},
                                            KeyCase{0x51, 0x22}, KeyCase{0x52, 0x2D},
-                                           KeyCase{0x53, 0x2E}, KeyCase{0x37, 0x6A}));
+                                           KeyCase{0x53, 0x2E}, KeyCase{0x37, 0x6A}),
+                         ScanCodeName);
 
 // Modifiers, locks and the keys that edit or end a line.
 INSTANTIATE_TEST_SUITE_P(ControlKeys, ScanCodeTest,
@@ -50,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(ControlKeys, ScanCodeTest,
                                            KeyCase{0x0E, 0x08}, KeyCase{0x1C, 0x0D},
                                            KeyCase{0x01, 0x1B}, KeyCase{0x0F, 0x09},
                                            KeyCase{0x3B, 0x70}, KeyCase{0x44, 0x79},
-                                           KeyCase{0x57, 0x7A}, KeyCase{0x58, 0x7B}));
+                                           KeyCase{0x57, 0x7A}, KeyCase{0x58, 0x7B}),
+                         ScanCodeName);
 
 // Punctuation gives the OEM keys, never a letter or digit.
 INSTANTIATE_TEST_SUITE_P(Punctuation, ScanCodeTest,
@@ -59,12 +72,14 @@ INSTANTIATE_TEST_SUITE_P(Punctuation, ScanCodeTest,
                                            KeyCase{0x27, 0xBA}, KeyCase{0x28, 0xDE},
                                            KeyCase{0x29, 0xC0}, KeyCase{0x2B, 0xDC},
                                            KeyCase{0x33, 0xBC}, KeyCase{0x34, 0xBE},
-                                           KeyCase{0x35, 0xBF}));
+                                           KeyCase{0x35, 0xBF}),
+                         ScanCodeName);
 
 // Codes that are no key of a US keyboard, key releases and prefixed codes.
 INSTANTIATE_TEST_SUITE_P(NoKey, ScanCodeTest,
                          ::testing::Values(KeyCase{0x00, 0}, KeyCase{0x55, 0}, KeyCase{0x59, 0},
-                                           KeyCase{0x9E, 0}, KeyCase{0xE01D, 0}, KeyCase{0x7F, 0}));
+                                           KeyCase{0x9E, 0}, KeyCase{0xE01D, 0}, KeyCase{0x7F, 0}),
+                         ScanCodeName);
 
 TEST(KeyboardTest, VirtualKeysGiveTheirScanCodes) {
     const KeyCase cases[] = {

@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(EveryOs, VersionTest,
                                            OsCase{"nt351", 2, 3, 51}, OsCase{"nt4", 2, 4, 0},
                                            OsCase{"win2000", 2, 5, 0}, OsCase{"winxp", 2, 5, 1},
                                            OsCase{"WinXP", 2, 5, 1}, OsCase{"", 2, 5, 0},
-                                           OsCase{"os2", 2, 5, 0}));
+                                           OsCase{"os2", 2, 5, 0}),
+                         [](const auto& caseInfo) {
+                             return *caseInfo.param.os ? std::string(caseInfo.param.os)
+                                                       : std::string("NoOsKey");
+                         });
 
 TEST_F(SystemTest, PowerStatusComesFromTheProfile) {
     SystemPowerStatus status;

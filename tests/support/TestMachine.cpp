@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "core/ProcessState.h"
-#include "flash/FlashRoute.h"
 #include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
@@ -36,9 +35,7 @@ TestMachine::TestMachine() {
     machineDir_ = MakeTempDir("tarvik-machine-");
     workDir_ = MakeTempDir("tarvik-work-");
     programPath_ = workDir_ + "/Tarvik.exe";
-    tarvik::ResetProcessState();
-    tarvik::ResetFlashRoute();  // the next use chooses it for this machine
-    platform::SetDesktop(&desktop_);
+    resetProcess();
     if (machineDir_.empty() || workDir_.empty() || !platform::SetCurrentDirectory(workDir_)) {
         ADD_FAILURE() << "cannot make the temporary directories of a test machine";
         return;
@@ -59,6 +56,11 @@ TestMachine::~TestMachine() {
     std::error_code error;
     if (!machineDir_.empty()) fs::remove_all(machineDir_, error);
     if (!workDir_.empty()) fs::remove_all(workDir_, error);
+}
+
+void TestMachine::resetProcess() {
+    tarvik::ResetProcessState();  // also forgets the flash route: the next use chooses it
+    platform::SetDesktop(&desktop_);
 }
 
 void TestMachine::setMachineKey(const std::string& key, const std::string& value) {

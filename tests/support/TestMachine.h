@@ -30,6 +30,10 @@ class TestMachine {
     platform::VirtualClock& clock() { return clock_; }
     platform::ScriptedDesktop& desktop() { return desktop_; }
 
+    // ResetProcessState(), then this machine's desktop installed again: a fresh
+    // process on the same notebook.
+    void resetProcess();
+
     // Writes key=value into section [machine] of machine.ini.
     void setMachineKey(const std::string& key, const std::string& value);
     // Writes a file (relative names go to the working directory).

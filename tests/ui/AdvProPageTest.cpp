@@ -112,7 +112,7 @@ TEST_F(AdvancedPage, SkipAllDataWithoutPasswordAreaDropsThePasswordBoxOnActivati
 
 TEST_F(AdvancedPage, SkipAllDataWithPasswordAreaKeepsPasswordData) {
     for (uint32_t found : {uint32_t{kFoundPassword}, uint32_t{kFoundSc}}) {
-        ResetProcessState();
+        machine_.resetProcess();
         process.options.skipAllData = 1;
         Open(found);
         EXPECT_TRUE(Checked(Page::kKeepPassword)) << found;
@@ -212,7 +212,7 @@ TEST_F(AdvancedPage, AgreesWithDeriveAreaMaskForEveryOptionCombination) {
     const uint32_t foundCases[] = {0, kFoundDmi | kFoundBuCode, kFoundPassword, kFoundSc};
     for (uint32_t found : foundCases) {
         for (uint32_t bits = 0; bits < (1u << 10); ++bits) {
-            ResetProcessState();
+            machine_.resetProcess();
             UpdateOptions& o = process.options;
             int32_t* const fields[] = {&o.skipAllData,      &o.keepDmiData,    &o.keepBuCodeData,
                                        &o.keepPasswordData, &o.keepBootBlock,  &o.verifySize,

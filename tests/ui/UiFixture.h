@@ -14,10 +14,8 @@ class UiFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterTarvikResources();
-        platform::ResetMessageQueue();
         ASSERT_TRUE(machine_.ready());
     }
-    void TearDown() override { platform::ResetMessageQueue(); }
 
     // Delivers every posted message and pending paint, without waiting.
     static void DeliverPending() {

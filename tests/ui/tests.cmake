@@ -8,6 +8,6 @@ if(TARVIK_WITH_QT AND TARGET tarvik_qt)
   target_link_libraries(ui_qt_tests PRIVATE tarvik_ui tarvik_app tarvik_qt tarvik_res
                         tarvik_imagebuilder tarvik_package tarvik_test_servers tarvik_test_support GTest::gtest
                         GTest::gtest_main)
-  gtest_discover_tests(ui_qt_tests DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(ui_qt_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()

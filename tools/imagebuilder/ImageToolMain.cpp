@@ -15,6 +15,11 @@ int main(int argc, char** argv) {
         std::cout << ImageToolUsage();
         return 0;
     }
+    // Alone, --version names the tool's version; with a text it is an image field.
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "tarvik-image " TARVIK_VERSION "\n";
+        return 0;
+    }
     std::string error;
     if (!args.empty() && args[0] == "keygen" && args.size() == 2) {
         std::string publicKey;

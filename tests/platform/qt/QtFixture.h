@@ -34,14 +34,12 @@ class QtTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(machine_.ready());
         RegisterTarvikResources();
-        platform::ResetMessageQueue();
         desktop_ = std::make_unique<platform::QtDesktop>();
         probe_ = std::make_unique<platform::QtProbe>(*desktop_);
         platform::SetDesktop(desktop_.get());
     }
 
     void TearDown() override {
-        platform::ResetMessageQueue();
         probe_->processEvents();
         platform::SetDesktop(&machine_.desktop());
         probe_.reset();

@@ -15,9 +15,7 @@ class WindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(machine_.ready());
         RegisterTarvikResources();
-        platform::ResetMessageQueue();
     }
-    void TearDown() override { platform::ResetMessageQueue(); }
 
     platform::ScriptedDesktop& desktop() { return machine_.desktop(); }
     platform::VirtualClock& clock() { return machine_.clock(); }

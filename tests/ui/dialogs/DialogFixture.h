@@ -22,12 +22,8 @@ class DialogTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(machine_.ready());
         RegisterTarvikResources();
-        platform::ResetMessageQueue();
     }
-    void TearDown() override {
-        platform::ResetMessageQueue();
-        process.generalPage = nullptr;
-    }
+    void TearDown() override { process.generalPage = nullptr; }
 
     platform::ScriptedDesktop& desktop() { return machine_.desktop(); }
 

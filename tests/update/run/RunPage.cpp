@@ -62,7 +62,6 @@ RunPage::RunPage(const RouteCase& route) : notebook(route) {
     machine().writeFile(machine().programPath(), kStandInProgram);
     platform::SetDesktop(&desktop_);
     RegisterTarvikResources();
-    platform::ResetMessageQueue();
     windows.fileNameDialog = &fileNameDialog;
     windows.passwordDialog = &passwordDialog;
     windows.progressDialog = &progress;
@@ -84,7 +83,6 @@ RunPage::~RunPage() {
     windows.unbindWindow();
     if (process.generalPage == &windows) process.generalPage = nullptr;
     platform::SetMainWindow(nullptr);
-    platform::ResetMessageQueue();
     platform::SetDesktop(&notebook.desktop());
     process.imageBuffer.release();
     process.romCopy.release();
