@@ -7,11 +7,16 @@
 namespace tarvik {
 
 inline constexpr uint32_t kSegmentSize = 0x10000;
+// The BIOS reports the ROM size as a count of segments in one byte.
+inline constexpr uint32_t kMaxRomSegments = 255;
 
 // Fills fSegment, the data areas (adding to the areasFound bits of
 // process.statusWord) and the identification fields of a record whose data and
 // length are set. Every read stays inside the image.
 void ScanBiosImage(BiosImageInfo& image);
+
+// True when "A!F0" stands at offset 8 of any segment, a last partial one included.
+bool HasFSegmentTag(const BiosImageInfo& image);
 
 // Sets checksum to the sum of the image's bytes modulo 65536.
 void ComputeImageChecksum(BiosImageInfo& image);
