@@ -96,6 +96,14 @@ void ScanBiosImage(BiosImageInfo& image) {
     image.releaseDate = view.textAt(f + kReleaseDateOffset);
 }
 
+bool HasFSegmentTag(const BiosImageInfo& image) {
+    const ImageView view(image.data, image.length);
+    for (uint64_t segment = 0; segment < view.length(); segment += kSegmentSize) {
+        if (view.hasTag(segment + kFSegmentTagOffset, kFSegmentTag)) return true;
+    }
+    return false;
+}
+
 void ComputeImageChecksum(BiosImageInfo& image) {
     image.checksum = static_cast<uint16_t>(image.data ? ByteSum(image.data, image.length) : 0);
 }

@@ -6,7 +6,6 @@
 #include "core/ProcessState.h"
 #include "core/UpdateOptions.h"
 #include "image/ImageScan.h"
-#include "image/ImageView.h"
 #include "image/ReleaseDate.h"
 #include "platform/window/MessageBox.h"
 
@@ -18,16 +17,6 @@ constexpr const char* kCheckCaption = "BIOS Check";
 constexpr const char* kOlderImageQuestion =
     "The current BIOS is newer than your binary file\n\n"
     "Are you sure to update BIOS with the older one?\n\t\t\t\t";
-
-// "A!F0" at offset 8 of any segment, a last partial one included.
-bool HasFSegmentTag(const BiosImageInfo& image) {
-    const ImageView view(image.data, image.length);
-    constexpr uint32_t kFSegmentTag = TagWord("A!F0");
-    for (uint64_t segment = 0; segment < view.length(); segment += kSegmentSize) {
-        if (view.hasTag(segment + 8, kFSegmentTag)) return true;
-    }
-    return false;
-}
 
 }  // namespace
 

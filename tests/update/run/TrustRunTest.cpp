@@ -29,6 +29,7 @@ using testing::RouteCase;
 using testing::RunPage;
 
 constexpr char kLoaded[] = "Loading BIOS binary file OK !!!";
+constexpr char kNewFile[] = "File: new.bin, 524288 bytes";
 constexpr char kOk[] = "Program BIOS OK !!!!!!";
 constexpr char kError[] = "Program BIOS Error !!!!!!";
 constexpr int kSuccessTemplate = 140;
@@ -185,7 +186,7 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_TRUE(Has(text, backups[0].string())) << text;
     EXPECT_EQ(run.statusLines(),
-              (std::vector<std::string>{kLoaded, "Programming.........", kError}));
+              (std::vector<std::string>{kLoaded, kNewFile, "Programming.........", kError}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{GetParam().nt ? 138 : 153})
         << "no success dialog";
     EXPECT_TRUE(run.restartLog().empty());
@@ -284,7 +285,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
             EXPECT_EQ(run.statusLines().back(), kOk);
             EXPECT_TRUE(run.romFile() != rom);
         } else {
-            EXPECT_EQ(run.statusLines().back(), kLoaded);
+            EXPECT_EQ(run.statusLines().back(), kNewFile);
             EXPECT_TRUE(run.romFile() == rom);
         }
     }
