@@ -18,6 +18,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/OpenFileName.h"
 #include "platform/window/PropertySheet.h"
+#include "platform/window/TabStops.h"
 
 namespace platform {
 
@@ -84,7 +85,8 @@ int ConsoleDesktop::messageBox(const MessageBoxRequest& box) {
     endProgressLine();
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);
     int defaultIndex = MessageBoxDefaultIndex(box.type);
-    out_ << EscapeConsoleLine(box.caption) << '\n' << EscapeConsoleBoxText(box.text) << '\n';
+    out_ << EscapeConsoleLine(box.caption) << '\n'
+         << ExpandTabs(EscapeConsoleBoxText(box.text)) << '\n';
     std::string choices;
     for (const MessageBoxButton& b : buttons)
         choices += std::string(choices.empty() ? "" : " ") + "[" + b.label + "]";

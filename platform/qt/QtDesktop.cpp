@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/qt/QtCaptionWidth.h"
 #include "platform/qt/QtDesktopState.h"
+#include "platform/qt/QtTabbedText.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
@@ -147,8 +148,14 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
     if (owner && !owner->isVisible()) owner = nullptr;
     CaptionFittingMessageBox dialog(owner);
     dialog.setWindowTitle(qs(box.caption));
-    dialog.setTextFormat(Qt::PlainText);
-    dialog.setText(qs(box.text));
+    dialog.setProperty(kPlainTextProperty, qs(box.text));
+    if (HasTabs(box.text)) {
+        dialog.setTextFormat(Qt::RichText);
+        dialog.setText(TabbedTextHtml(box.text));
+    } else {
+        dialog.setTextFormat(Qt::PlainText);
+        dialog.setText(qs(box.text));
+    }
     dialog.setIcon(BoxIcon(box.type));
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);
     std::vector<QPushButton*> shown;

@@ -1,6 +1,7 @@
 #include "platform/qt/QtProbe.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -14,6 +15,10 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -22,6 +27,7 @@
 #include "platform/qt/QtDesktopState.h"
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtScreenGrab.h"
+#include "platform/qt/QtTabbedText.h"
 #include "platform/qt/QtWidgets.h"
 
 namespace platform {
@@ -258,13 +264,38 @@ std::optional<MessageBoxView> QtProbe::messageBox() {
     if (!box) return std::nullopt;
     MessageBoxView v;
     v.caption = str(box->windowTitle());
-    v.text = str(box->text());
+    v.text = str(box->property(kPlainTextProperty).toString());
     for (QAbstractButton* b : ButtonsInOrder(*box)) v.buttons.push_back(str(b->text()));
     if (box->defaultButton()) v.defaultButton = str(box->defaultButton()->text());
     if (box->escapeButton()) v.escapeButton = str(box->escapeButton()->text());
     v.icon = IconName(box->icon());
     if (box->parentWidget()) v.ownerTitle = str(box->parentWidget()->window()->windowTitle());
     return v;
+}
+
+std::optional<int> QtProbe::messageBoxTextX(std::string_view text) {
+    auto* box = qobject_cast<QMessageBox*>(ModalWidgetOf("QMessageBox"));
+    auto* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+    if (!label) return std::nullopt;
+    // The label lays its text out as this document does; a plain label
+    // draws no tabs.
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    if (label->textFormat() == Qt::RichText) {
+        document.setHtml(label->text());
+    } else {
+        document.setPlainText(QString(label->text()).remove(QLatin1Char('\t')));
+    }
+    QTextCursor found = document.find(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    if (found.isNull()) return std::nullopt;
+    const QTextBlock block = found.block();
+    const int inBlock = found.selectionStart() - block.position();
+    // Asking for the block's place lays the document out.
+    const QRectF blockRect = document.documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    if (!line.isValid()) return std::nullopt;
+    return int(blockRect.x() + line.cursorToX(inBlock));
 }
 
 bool QtProbe::clickMessageBoxButton(std::string_view label) {

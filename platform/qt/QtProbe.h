@@ -89,6 +89,9 @@ class QtProbe {
     // Runs the code once a message box is on screen (from the box's own loop).
     void runWhenMessageBoxShown(std::function<void()> code);
     std::optional<MessageBoxView> messageBox();
+    // Where the first occurrence of text starts in the open box's text, in
+    // pixels from the text's left edge; nothing when it is not there.
+    std::optional<int> messageBoxTextX(std::string_view text);
     bool clickMessageBoxButton(std::string_view label);
     bool pressEscapeInMessageBox();
     bool saveMessageBoxScreenshot(const std::string& path);

@@ -67,6 +67,38 @@ TEST_F(QtDialogs, MessageBoxesShowCaptionTextButtonsAndIconAndReturnTheClickedBu
     }
 }
 
+// Runs after tabs that reach the same stop start at one column whatever came
+// before them on their line, right of the longest such start; the box keeps
+// the text it was given.
+TEST_F(QtDialogs, TabsInABoxTextLineUpInColumns) {
+    const std::string text =
+        "Usage:\n"
+        "            /?\t\tShow this help usage\n"
+        "            /sall\tSkip All Data\n"
+        "            /sbuc\tSkip BU code\n"
+        "\tThe default is updating all data\n";
+    std::optional<MessageBoxView> seen;
+    std::vector<std::optional<int>> x;
+    probe().runLater([&] {
+        seen = probe().messageBox();
+        for (const char* run : {"Show this", "Skip All", "Skip BU", "The default", "/sall"}) {
+            x.push_back(probe().messageBoxTextX(run));
+        }
+        probe().clickMessageBoxButton("OK");
+    });
+    MessageBox(nullptr, text, "Tarvik", MB_OK | MB_ICONINFORMATION);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->text, text);
+    ASSERT_EQ(x.size(), 5u);
+    for (const auto& at : x) ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(*x[0], *x[1]);
+    EXPECT_EQ(*x[1], *x[2]);
+    EXPECT_GT(*x[1], *x[4] + 20);  // right of "/sall" and the blanks before it
+    // One tab from the line's start: indented, and left of the runs two stops further.
+    EXPECT_GT(*x[3], 0);
+    EXPECT_LT(*x[3], *x[2]);
+}
+
 TEST_F(QtDialogs, EscapeAnswersOnlyABoxThatHasCancelOrOkAlone) {
     struct Case {
         unsigned type;
