@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/qt/QtCaptionWidth.h"
 #include "platform/qt/QtDesktopState.h"
+#include "platform/qt/QtImages.h"
 #include "platform/qt/QtTabbedText.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
@@ -56,6 +58,16 @@ QMessageBox::Icon BoxIcon(unsigned type) {
         default:
             return QMessageBox::NoIcon;
     }
+}
+
+// A box button's label with the letter the system's boxes underline: Alt and
+// that letter press it.
+QString MnemonicLabel(const char* label) {
+    static const char* const kMarked[] = {"&Yes", "&No", "&Abort", "&Retry", "&Ignore"};
+    for (const char* marked : kMarked) {
+        if (std::string_view(marked + 1) == label) return QString::fromLatin1(marked);
+    }
+    return QString::fromLatin1(label);
 }
 
 }  // namespace
@@ -148,6 +160,7 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
     if (owner && !owner->isVisible()) owner = nullptr;
     CaptionFittingMessageBox dialog(owner);
     dialog.setWindowTitle(qs(box.caption));
+    dialog.setWindowIcon(ProgramIcon());
     dialog.setProperty(kPlainTextProperty, qs(box.text));
     if (HasTabs(box.text)) {
         dialog.setTextFormat(Qt::RichText);
@@ -163,8 +176,7 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
     for (const MessageBoxButton& b : buttons) {
         // One role for all keeps the buttons in their order and lets no button
         // become the escape button by its role.
-        QPushButton* button =
-            dialog.addButton(QString::fromLatin1(b.label), QMessageBox::ActionRole);
+        QPushButton* button = dialog.addButton(MnemonicLabel(b.label), QMessageBox::ActionRole);
         button->setProperty(kResultProperty, b.result);
         if (b.result == IDCANCEL) escape = button;
         shown.push_back(button);
@@ -182,6 +194,7 @@ std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& requ
     QWidget* owner =
         request.owner ? state_->renderer.widgetFor(*request.owner->topLevel()) : nullptr;
     QFileDialog dialog(owner);
+    dialog.setWindowIcon(ProgramIcon());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDirectory(qs(GetCurrentDirectory()));

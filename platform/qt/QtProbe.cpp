@@ -81,6 +81,20 @@ std::string IconName(QMessageBox::Icon icon) {
     }
 }
 
+// A button's label as shown: without the '&' that marks its mnemonic.
+std::string ShownLabel(const QAbstractButton& button) {
+    QString text = button.text();
+    text.remove(QLatin1Char('&'));
+    return str(text);
+}
+
+// The mnemonic letter of a button, 0 for none.
+char MnemonicOf(const QAbstractButton& button) {
+    const QString text = button.text();
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLatin1() : 0;
+}
+
 // Buttons of a box from left to right.
 std::vector<QAbstractButton*> ButtonsInOrder(QMessageBox& box) {
     QList<QAbstractButton*> list = box.buttons();
@@ -100,6 +114,10 @@ void QtProbe::processEvents() {
 
 void QtProbe::runLater(std::function<void()> code) {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(code));
+}
+
+void QtProbe::runAfter(int ms, std::function<void()> code) {
+    QTimer::singleShot(ms, QCoreApplication::instance(), std::move(code));
 }
 
 std::optional<RenderedView> QtProbe::view(Window& window) {
@@ -195,6 +213,19 @@ bool QtProbe::key(Window& window, std::string_view text, uint32_t virtualKey, ui
     return true;
 }
 
+bool QtProbe::pageKey(Window& window, bool forward) {
+    QWidget* widget = desktop_.state().renderer.widgetFor(window);
+    if (!widget) return false;
+    const Qt::KeyboardModifiers modifiers =
+        forward ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier;
+    const int key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, modifiers);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    return true;
+}
+
 bool QtProbe::closeBox(Window& window) {
     QWidget* widget = desktop_.state().renderer.widgetFor(window);
     if (!widget || !widget->isWindow() || !(widget->windowFlags() & Qt::WindowCloseButtonHint))
@@ -265,9 +296,13 @@ std::optional<MessageBoxView> QtProbe::messageBox() {
     MessageBoxView v;
     v.caption = str(box->windowTitle());
     v.text = str(box->property(kPlainTextProperty).toString());
-    for (QAbstractButton* b : ButtonsInOrder(*box)) v.buttons.push_back(str(b->text()));
-    if (box->defaultButton()) v.defaultButton = str(box->defaultButton()->text());
-    if (box->escapeButton()) v.escapeButton = str(box->escapeButton()->text());
+    for (QAbstractButton* b : ButtonsInOrder(*box)) {
+        v.buttons.push_back(ShownLabel(*b));
+        const char letter = MnemonicOf(*b);
+        v.mnemonics += letter ? letter : '-';
+    }
+    if (box->defaultButton()) v.defaultButton = ShownLabel(*box->defaultButton());
+    if (box->escapeButton()) v.escapeButton = ShownLabel(*box->escapeButton());
     v.icon = IconName(box->icon());
     if (box->parentWidget()) v.ownerTitle = str(box->parentWidget()->window()->windowTitle());
     return v;
@@ -302,7 +337,7 @@ bool QtProbe::clickMessageBoxButton(std::string_view label) {
     auto* box = qobject_cast<QMessageBox*>(ModalWidgetOf("QMessageBox"));
     if (!box) return false;
     for (QAbstractButton* b : box->buttons()) {
-        if (str(b->text()) == label) return ClickAt(b, b->rect().center());
+        if (ShownLabel(*b) == label) return ClickAt(b, b->rect().center());
     }
     return false;
 }
@@ -313,6 +348,19 @@ bool QtProbe::pressEscapeInMessageBox() {
     for (bool press : {true, false}) {
         std::unique_ptr<QKeyEvent> event = MakeKeyEvent(press, "\x1b", 0x1B, 0x01);
         QCoreApplication::sendEvent(box, event.get());
+    }
+    return true;
+}
+
+bool QtProbe::pressAltInMessageBox(char letter) {
+    QWidget* box = ModalWidgetOf("QMessageBox");
+    if (!box) return false;
+    const int key = Qt::Key_A + (QChar::fromLatin1(letter).toUpper().toLatin1() - 'A');
+    // Shortcuts answer in the active window only, as on screen.
+    QApplication::setActiveWindow(box);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::AltModifier, QString(QChar::fromLatin1(letter)));
+        QCoreApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &event);
     }
     return true;
 }

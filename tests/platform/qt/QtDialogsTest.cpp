@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/System.h"
@@ -64,6 +65,48 @@ TEST_F(QtDialogs, MessageBoxesShowCaptionTextButtonsAndIconAndReturnTheClickedBu
         EXPECT_EQ(seen->escapeButton, c.escapeButton);
         EXPECT_EQ(seen->icon, c.icon);
         EXPECT_TRUE(seen->ownerTitle.empty());
+    }
+}
+
+// Yes, No, Abort, Retry and Ignore carry the letters the system's boxes
+// underline, and Alt with that letter answers the box; OK and Cancel have none.
+TEST_F(QtDialogs, AltAndAButtonsLetterAnswersTheBox) {
+    struct AltCase {
+        unsigned type;
+        std::string mnemonics;
+        char letter;
+        int result;
+    };
+    const AltCase cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, "YN", 'n', IDNO},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "YN", 'y', IDYES},
+        {MB_ABORTRETRYIGNORE, "ARI", 'i', IDIGNORE},
+        {MB_RETRYCANCEL, "R-", 'r', IDRETRY},
+        {MB_OKCANCEL, "--", 'o', IDCANCEL},
+    };
+    // Shared with the fallbacks, which may outlive their round.
+    auto round = std::make_shared<int>(0);
+    for (const AltCase& c : cases) {
+        SCOPED_TRACE(c.mnemonics);
+        std::optional<MessageBoxView> seen;
+        const int thisRound = ++*round;
+        probe().runLater([&, round, thisRound] {
+            seen = probe().messageBox();
+            if (c.letter) probe().pressAltInMessageBox(c.letter);
+            // A box the letter did not close (a button clicks a moment after
+            // its letter) is answered by its last button.
+            probe().runAfter(1000, [this, round, thisRound] {
+                auto open = probe().messageBox();
+                if (open && *round == thisRound) {
+                    probe().clickMessageBoxButton(open->buttons.back());
+                }
+            });
+        });
+        EXPECT_EQ(
+            MessageBox(nullptr, "Do you want to exit Tarvik program ?", "Tarvik message", c.type),
+            c.result);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(seen->mnemonics, c.mnemonics);
     }
 }
 
