@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -68,6 +70,22 @@ QString MnemonicLabel(const char* label) {
         if (std::string_view(marked + 1) == label) return QString::fromLatin1(marked);
     }
     return QString::fromLatin1(label);
+}
+
+// The file list's columns show their titles and the names whole: the name
+// takes the room the others leave, which is as much as their titles need.
+void FitFileColumns(QFileDialog& dialog) {
+    constexpr int kMinimumWidth = 640;
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(header->fontMetrics().height() * 4);
+    for (int i = 0; i < header->count(); ++i) {
+        header->setSectionResizeMode(i,
+                                     i == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+    dialog.resize(std::max(dialog.width(), kMinimumWidth), dialog.height());
 }
 
 }  // namespace
@@ -207,6 +225,7 @@ std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& requ
     bool mustExist = (request.flags & OFN_FILEMUSTEXIST) && !(request.flags & OFN_CREATEPROMPT);
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
+    FitFileColumns(dialog);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         QStringList files = dialog.selectedFiles();

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 
@@ -378,6 +380,17 @@ std::optional<FileDialogView> QtProbe::fileDialog() {
     v.defaultSuffix = str(dialog->defaultSuffix());
     v.fileMustExist = dialog->fileMode() == QFileDialog::ExistingFile;
     v.directory = str(dialog->directory().absolutePath());
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        const QFontMetrics metrics(header->font());
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) continue;
+            const QString title = list->model()->headerData(i, Qt::Horizontal).toString();
+            // The title with room for the sort arrow and the section's margins.
+            if (header->sectionSize(i) < metrics.horizontalAdvance(title) + 2 * metrics.height())
+                v.cutColumns.push_back(str(title));
+        }
+    }
     return v;
 }
 

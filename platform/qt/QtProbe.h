@@ -57,6 +57,8 @@ struct FileDialogView {
     std::string defaultSuffix;
     bool fileMustExist = false;
     std::string directory;
+    // Columns of the file list whose title does not show whole, by title.
+    std::vector<std::string> cutColumns;
 };
 
 class QtProbe {

@@ -195,6 +195,7 @@ TEST_F(QtDialogs, TheOpenFileDialogFiltersAndReturnsAnExistingFile) {
     // A missing name is the program's to ask about (see below).
     EXPECT_FALSE(seen->fileMustExist);
     EXPECT_EQ(seen->directory, machine_.workDir());
+    EXPECT_EQ(seen->cutColumns, std::vector<std::string>{});
 
     probe().runLater([&] { probe().answerFileDialog(std::nullopt); });
     EXPECT_EQ(desktop().openFileDialog(request), std::nullopt);
