@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -180,9 +181,9 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
     dialog.setWindowTitle(qs(box.caption));
     dialog.setWindowIcon(ProgramIcon());
     dialog.setProperty(kPlainTextProperty, qs(box.text));
-    if (HasTabs(box.text)) {
+    if (HasTabColumns(box.text)) {
         dialog.setTextFormat(Qt::RichText);
-        dialog.setText(TabbedTextHtml(box.text));
+        dialog.setText(TabbedTextHtml(box.text, QFontMetrics(dialog.font())));
     } else {
         dialog.setTextFormat(Qt::PlainText);
         dialog.setText(qs(box.text));

@@ -9,13 +9,11 @@ namespace platform {
 
 namespace {
 
-// Blanks kept as they are, and a gap before the next column.
-QString CellHtml(const std::string& text, bool gapAfter) {
-    QString html = QString::fromStdString(text).toHtmlEscaped();
-    html.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
-    if (gapAfter) html += QStringLiteral("&nbsp;&nbsp;");
-    return html.isEmpty() ? QStringLiteral("&nbsp;") : html;
-}
+// One run of a line and the tab stop it starts at, in stops of stopPixels.
+struct PlacedRun {
+    int stop = 0;
+    QString text;
+};
 
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -28,29 +26,79 @@ std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
-}  // namespace
-
-bool HasTabs(std::string_view text) { return text.find('\t') != std::string_view::npos; }
-
-QString TabbedTextHtml(std::string_view text) {
-    std::vector<std::vector<TabCell>> rows;
-    int columns = 1;
-    for (std::string_view line : Lines(text)) {
-        rows.push_back(TabCells(line));
-        columns = std::max(columns, rows.back().back().stop + 1);
+// The runs of a line as the system's boxes place them: a tab goes to the next
+// stop right of the text before it.
+std::vector<PlacedRun> PlaceRuns(std::string_view line, const QFontMetrics& metrics,
+                                 int stopPixels) {
+    std::vector<PlacedRun> runs(1);
+    int x = 0;
+    for (const TabCell& cell : TabCells(line)) {
+        if (cell.stop > 0) {
+            const int stop = std::max(x / stopPixels + 1, cell.stop);
+            x = stop * stopPixels;
+            runs.push_back({stop, QString()});
+        }
+        runs.back().text = QString::fromStdString(cell.text);
+        x += metrics.horizontalAdvance(runs.back().text);
     }
-    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
-    for (const std::vector<TabCell>& cells : rows) {
+    return runs;
+}
+
+// Blanks kept as they are, and no break inside.
+QString CellHtml(const QString& text) {
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    return html.isEmpty() ? QStringLiteral("&nbsp;") : html;
+}
+
+// Consecutive lines with tab columns as one table: columns of one stop each,
+// fixed, and a last one that takes the rest.
+QString TableHtml(const std::vector<std::vector<PlacedRun>>& rows, int stopPixels) {
+    int stops = 1;
+    for (const std::vector<PlacedRun>& runs : rows) stops = std::max(stops, runs.back().stop + 1);
+    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr>");
+    for (int i = 0; i < stops; ++i)
+        html += QStringLiteral("<td width=\"%1\"></td>").arg(stopPixels);
+    html += QStringLiteral("<td></td></tr>");
+    for (const std::vector<PlacedRun>& runs : rows) {
         html += QStringLiteral("<tr>");
-        for (size_t i = 0; i < cells.size(); ++i) {
-            const bool last = i + 1 == cells.size();
-            const int span = (last ? columns : cells[i + 1].stop) - cells[i].stop;
-            html += QStringLiteral("<td colspan=\"%1\">").arg(span) +
-                    CellHtml(cells[i].text, !last) + QStringLiteral("</td>");
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const bool last = i + 1 == runs.size();
+            const int span = (last ? stops + 1 : runs[i + 1].stop) - runs[i].stop;
+            html += QStringLiteral("<td colspan=\"%1\">").arg(span) + CellHtml(runs[i].text) +
+                    QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table>");
+}
+
+}  // namespace
+
+bool HasTabColumns(std::string_view text) {
+    for (std::string_view line : Lines(text)) {
+        if (TabCells(line).size() > 1) return true;
+    }
+    return false;
+}
+
+QString TabbedTextHtml(std::string_view text, const QFontMetrics& metrics) {
+    const int stopPixels = std::max(1, kTabStopChars * metrics.averageCharWidth());
+    QString html;
+    std::vector<std::vector<PlacedRun>> table;
+    for (std::string_view line : Lines(text)) {
+        std::vector<PlacedRun> runs = PlaceRuns(line, metrics, stopPixels);
+        if (runs.size() > 1) {
+            table.push_back(std::move(runs));
+            continue;
+        }
+        if (!table.empty()) html += TableHtml(table, stopPixels);
+        table.clear();
+        html += QStringLiteral("<p style=\"margin:0\">") + CellHtml(runs.front().text) +
+                QStringLiteral("</p>");
+    }
+    if (!table.empty()) html += TableHtml(table, stopPixels);
+    return html;
 }
 
 }  // namespace platform
