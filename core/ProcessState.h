@@ -37,6 +37,9 @@ struct PasswordEntry {
 
 inline constexpr intptr_t kInvalidHandle = -1;
 inline constexpr size_t kTrayTipChars = 63;
+// imageBuffer holds the ROM size and this much more: the most of a file the
+// load reads, and so the largest package whose image it finds.
+inline constexpr size_t kImageBufferExtraBytes = 0x200000;
 
 struct ProcessState {
     UpdateOptions options;

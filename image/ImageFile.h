@@ -7,10 +7,6 @@
 
 namespace tarvik {
 
-// What a load reads of a file beyond the ROM's size: a package's program and
-// header must fit in it.
-inline constexpr size_t kImageBufferExtraBytes = 0x200000;
-
 struct ImageSpan {
     size_t offset = 0;
     size_t length = 0;

@@ -7,6 +7,8 @@
 namespace tarvik {
 
 inline constexpr uint32_t kSegmentSize = 0x10000;
+// The BIOS reports the ROM size as a count of segments in one byte.
+inline constexpr uint32_t kMaxRomSegments = 255;
 
 // Fills fSegment, the data areas (adding to the areasFound bits of
 // process.statusWord) and the identification fields of a record whose data and

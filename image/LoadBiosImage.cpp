@@ -12,6 +12,7 @@
 #include "image/ImageFile.h"
 #include "image/ImageScan.h"
 #include "image/ImageSignature.h"
+#include "image/LoadReport.h"
 #include "platform/Files.h"
 #include "platform/window/MessageBox.h"
 
@@ -31,23 +32,27 @@ bool ChooseFile(GeneralPage& page, std::string& fileName, bool& ownFile) {
     return page.askFileName(fileName);
 }
 
-// Reads the file, at most as much as imageBuffer holds; false after the
-// failure's box and line.
-bool ReadImageFile(GeneralPage& page, const std::string& fileName, std::vector<uint8_t>& bytes) {
+// Reads the file, at most as much as imageBuffer holds (cut tells a longer
+// file); false after the failure's box and lines.
+bool ReadImageFile(GeneralPage& page, const std::string& fileName, std::vector<uint8_t>& bytes,
+                   bool& cut) {
     const size_t limit = std::min<size_t>(process.imageBuffer.size, UINT32_MAX);
-    switch (platform::ReadFilePrefixReporting(fileName, limit, bytes)) {
+    switch (platform::ReadFilePrefixReporting(fileName, limit + 1, bytes)) {
         case platform::FileReadResult::NotOpened:
             page.showBox("Could not open file.", nullptr, platform::MB_OK);
             page.appendStatusLine("Could not open file");
+            page.appendStatusLine(UnreadFileLine(fileName));
             return false;
         case platform::FileReadResult::NotRead:
             page.showBox("Read File Error !", nullptr, platform::MB_OK);
             page.appendStatusLine("Read File Error !!");
+            page.appendStatusLine(UnreadFileLine(fileName));
             return false;
         case platform::FileReadResult::Read:
             break;
     }
-    if (bytes.size() > limit) bytes.resize(limit);
+    cut = bytes.size() > limit;
+    if (cut) bytes.resize(limit);
     return true;
 }
 
@@ -84,9 +89,11 @@ void LoadBiosImage(GeneralPage& page) {
     bool ownFile = false;
     if (!ChooseFile(page, fileName, ownFile)) return;
 
+    std::string fileLine;
     if (!process.options.ftpFileGiven) {
         std::vector<uint8_t> bytes;
-        if (!ReadImageFile(page, fileName, bytes)) return;
+        bool cut = false;
+        if (!ReadImageFile(page, fileName, bytes, cut)) return;
         // A refused file leaves the loaded image as it was.
         if (!ownFile && !SignatureAccepted(page, fileName, bytes)) return;
         const size_t count = bytes.size();
@@ -94,12 +101,18 @@ void LoadBiosImage(GeneralPage& page) {
         const ImageSpan span = LocateImage(process.imageBuffer.data(), count);
         process.newImage.data = process.imageBuffer.data() + span.offset;
         process.newImage.length = static_cast<uint32_t>(span.length);
+        fileLine = LoadedFileLine(fileName, count, cut);
     }
 
     page.appendStatusLine("Loading BIOS binary file OK !!!");
     ScanBiosImage(process.newImage);
     ComputeImageChecksum(process.newImage);
     ShowNewBiosInfo(page, process.newImage);
+    if (fileLine.empty()) return;
+    page.appendStatusLine(fileLine);
+    for (const std::string& line : ImageMisfitLines(process.newImage, process.romImage.length)) {
+        page.appendStatusLine(line);
+    }
 }
 
 std::vector<std::string> NewBiosInfoLines(const BiosImageInfo& image) {

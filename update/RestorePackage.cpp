@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/ProcessState.h"
 #include "image/ImageFile.h"
 #include "platform/FileRecords.h"
 #include "platform/Files.h"

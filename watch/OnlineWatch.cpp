@@ -10,6 +10,7 @@
 #include "image/VerifyImage.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Resources.h"
+#include "watch/OfferLines.h"
 #include "watch/PollSchedule.h"
 #include "watch/PollUrl.h"
 #include "watch/PollingPeriod.h"
@@ -18,7 +19,6 @@
 namespace tarvik {
 namespace {
 
-constexpr uint32_t kImageBufferExtra = 0x200000;
 constexpr int kExitQuestionString = 102;
 constexpr int kExitCaptionString = 103;
 constexpr size_t kExitQuestionChars = 255;
@@ -86,7 +86,8 @@ void OnlineWatch::startPoll() {
     const uint32_t romSize = process.romImage.length;
     if (romSize == 0) return;
     if (!process.imageBuffer.exists()) {
-        if (!process.imageBuffer.allocate(static_cast<size_t>(romSize) + kImageBufferExtra)) return;
+        if (!process.imageBuffer.allocate(static_cast<size_t>(romSize) + kImageBufferExtraBytes))
+            return;
         process.newImage.data = process.imageBuffer.data();
     }
     if (process.newImage.data == nullptr) process.newImage.data = process.imageBuffer.data();
@@ -141,6 +142,10 @@ bool OnlineWatch::takeDownloadedImage(const uint8_t* bytes, uint32_t size) {
 
 void OnlineWatch::offerNewImage() {
     if (pollTimerId_ != 0) host_.killTimer(pollTimerId_);
+    for (const std::string& line :
+         OfferLines(process.romImage, process.newImage, process.options.ftpFile)) {
+        BoundGeneralPage().appendStatusLine(line);
+    }
     if (!host_.runFindNewBiosDialog()) {
         // The window may have been brought back from the tray while the question was open.
         if (!stoppedForGood_) startTimer();

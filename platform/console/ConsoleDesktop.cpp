@@ -19,6 +19,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/OpenFileName.h"
 #include "platform/window/PropertySheet.h"
+#include "platform/window/TabStops.h"
 
 namespace platform {
 
@@ -95,7 +96,8 @@ int ConsoleDesktop::messageBox(const MessageBoxRequest& box) {
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);
     int defaultIndex = MessageBoxDefaultIndex(box.type);
     discardTypedAhead();
-    out_ << EscapeConsoleLine(box.caption) << '\n' << EscapeConsoleBoxText(box.text) << '\n';
+    out_ << EscapeConsoleLine(box.caption) << '\n'
+         << ExpandTabs(EscapeConsoleBoxText(box.text)) << '\n';
     std::string choices;
     for (const MessageBoxButton& b : buttons)
         choices += std::string(choices.empty() ? "" : " ") + "[" + b.label + "]";

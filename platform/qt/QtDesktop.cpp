@@ -3,17 +3,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/qt/QtCaptionWidth.h"
 #include "platform/qt/QtDesktopState.h"
+#include "platform/qt/QtImages.h"
+#include "platform/qt/QtTabbedText.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
@@ -55,6 +61,32 @@ QMessageBox::Icon BoxIcon(unsigned type) {
         default:
             return QMessageBox::NoIcon;
     }
+}
+
+// A box button's label with the letter the system's boxes underline: Alt and
+// that letter press it.
+QString MnemonicLabel(const char* label) {
+    static const char* const kMarked[] = {"&Yes", "&No", "&Abort", "&Retry", "&Ignore"};
+    for (const char* marked : kMarked) {
+        if (std::string_view(marked + 1) == label) return QString::fromLatin1(marked);
+    }
+    return QString::fromLatin1(label);
+}
+
+// The file list's columns show their titles and the names whole: the name
+// takes the room the others leave, which is as much as their titles need.
+void FitFileColumns(QFileDialog& dialog) {
+    constexpr int kMinimumWidth = 640;
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(header->fontMetrics().height() * 4);
+    for (int i = 0; i < header->count(); ++i) {
+        header->setSectionResizeMode(i,
+                                     i == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+    dialog.resize(std::max(dialog.width(), kMinimumWidth), dialog.height());
 }
 
 }  // namespace
@@ -147,8 +179,15 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
     if (owner && !owner->isVisible()) owner = nullptr;
     CaptionFittingMessageBox dialog(owner);
     dialog.setWindowTitle(qs(box.caption));
-    dialog.setTextFormat(Qt::PlainText);
-    dialog.setText(qs(box.text));
+    dialog.setWindowIcon(ProgramIcon());
+    dialog.setProperty(kPlainTextProperty, qs(box.text));
+    if (HasTabColumns(box.text)) {
+        dialog.setTextFormat(Qt::RichText);
+        dialog.setText(TabbedTextHtml(box.text, QFontMetrics(dialog.font())));
+    } else {
+        dialog.setTextFormat(Qt::PlainText);
+        dialog.setText(qs(box.text));
+    }
     dialog.setIcon(BoxIcon(box.type));
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);
     std::vector<QPushButton*> shown;
@@ -156,8 +195,7 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
     for (const MessageBoxButton& b : buttons) {
         // One role for all keeps the buttons in their order and lets no button
         // become the escape button by its role.
-        QPushButton* button =
-            dialog.addButton(QString::fromLatin1(b.label), QMessageBox::ActionRole);
+        QPushButton* button = dialog.addButton(MnemonicLabel(b.label), QMessageBox::ActionRole);
         button->setProperty(kResultProperty, b.result);
         if (b.result == IDCANCEL) escape = button;
         shown.push_back(button);
@@ -175,6 +213,7 @@ std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& requ
     QWidget* owner =
         request.owner ? state_->renderer.widgetFor(*request.owner->topLevel()) : nullptr;
     QFileDialog dialog(owner);
+    dialog.setWindowIcon(ProgramIcon());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDirectory(qs(GetCurrentDirectory()));
@@ -187,6 +226,7 @@ std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& requ
     bool mustExist = (request.flags & OFN_FILEMUSTEXIST) && !(request.flags & OFN_CREATEPROMPT);
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
+    FitFileColumns(dialog);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         QStringList files = dialog.selectedFiles();

@@ -25,6 +25,11 @@ QIcon IconOf(int resourceId) {
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
+QIcon ProgramIcon() {
+    const auto& icons = Resources().icons;
+    return icons.empty() ? QIcon() : IconOf(icons.begin()->first);
+}
+
 QPixmap IconPixmap(int resourceId) {
     QIcon icon = IconOf(resourceId);
     return icon.isNull() ? QPixmap() : icon.pixmap(kIconPixels, kIconPixels);

@@ -12,6 +12,9 @@ inline constexpr int kIconPixels = 32;
 // The icon resource at the system icon size; null when there is none.
 QPixmap IconPixmap(int resourceId);
 QIcon IconOf(int resourceId);
+// The program's icon (its first icon resource), which a window without an
+// icon of its own shows; null when the program has none.
+QIcon ProgramIcon();
 // The bitmap resource; null when there is none or it does not decode.
 QPixmap BitmapPixmap(int resourceId);
 

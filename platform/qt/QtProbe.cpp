@@ -1,11 +1,13 @@
 #include "platform/qt/QtProbe.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +16,12 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 
@@ -22,6 +29,7 @@
 #include "platform/qt/QtDesktopState.h"
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtScreenGrab.h"
+#include "platform/qt/QtTabbedText.h"
 #include "platform/qt/QtWidgets.h"
 
 namespace platform {
@@ -75,6 +83,20 @@ std::string IconName(QMessageBox::Icon icon) {
     }
 }
 
+// A button's label as shown: without the '&' that marks its mnemonic.
+std::string ShownLabel(const QAbstractButton& button) {
+    QString text = button.text();
+    text.remove(QLatin1Char('&'));
+    return str(text);
+}
+
+// The mnemonic letter of a button, 0 for none.
+char MnemonicOf(const QAbstractButton& button) {
+    const QString text = button.text();
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLatin1() : 0;
+}
+
 // Buttons of a box from left to right.
 std::vector<QAbstractButton*> ButtonsInOrder(QMessageBox& box) {
     QList<QAbstractButton*> list = box.buttons();
@@ -94,6 +116,10 @@ void QtProbe::processEvents() {
 
 void QtProbe::runLater(std::function<void()> code) {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(code));
+}
+
+void QtProbe::runAfter(int ms, std::function<void()> code) {
+    QTimer::singleShot(ms, QCoreApplication::instance(), std::move(code));
 }
 
 std::optional<RenderedView> QtProbe::view(Window& window) {
@@ -189,6 +215,19 @@ bool QtProbe::key(Window& window, std::string_view text, uint32_t virtualKey, ui
     return true;
 }
 
+bool QtProbe::pageKey(Window& window, bool forward) {
+    QWidget* widget = desktop_.state().renderer.widgetFor(window);
+    if (!widget) return false;
+    const Qt::KeyboardModifiers modifiers =
+        forward ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier;
+    const int key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, modifiers);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    return true;
+}
+
 bool QtProbe::closeBox(Window& window) {
     QWidget* widget = desktop_.state().renderer.widgetFor(window);
     if (!widget || !widget->isWindow() || !(widget->windowFlags() & Qt::WindowCloseButtonHint))
@@ -258,20 +297,49 @@ std::optional<MessageBoxView> QtProbe::messageBox() {
     if (!box) return std::nullopt;
     MessageBoxView v;
     v.caption = str(box->windowTitle());
-    v.text = str(box->text());
-    for (QAbstractButton* b : ButtonsInOrder(*box)) v.buttons.push_back(str(b->text()));
-    if (box->defaultButton()) v.defaultButton = str(box->defaultButton()->text());
-    if (box->escapeButton()) v.escapeButton = str(box->escapeButton()->text());
+    v.text = str(box->property(kPlainTextProperty).toString());
+    for (QAbstractButton* b : ButtonsInOrder(*box)) {
+        v.buttons.push_back(ShownLabel(*b));
+        const char letter = MnemonicOf(*b);
+        v.mnemonics += letter ? letter : '-';
+    }
+    if (box->defaultButton()) v.defaultButton = ShownLabel(*box->defaultButton());
+    if (box->escapeButton()) v.escapeButton = ShownLabel(*box->escapeButton());
     v.icon = IconName(box->icon());
     if (box->parentWidget()) v.ownerTitle = str(box->parentWidget()->window()->windowTitle());
     return v;
+}
+
+std::optional<int> QtProbe::messageBoxTextX(std::string_view text) {
+    auto* box = qobject_cast<QMessageBox*>(ModalWidgetOf("QMessageBox"));
+    auto* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+    if (!label) return std::nullopt;
+    // The label lays its text out as this document does; a plain label
+    // draws no tabs.
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    if (label->textFormat() == Qt::RichText) {
+        document.setHtml(label->text());
+    } else {
+        document.setPlainText(QString(label->text()).remove(QLatin1Char('\t')));
+    }
+    QTextCursor found = document.find(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    if (found.isNull()) return std::nullopt;
+    const QTextBlock block = found.block();
+    const int inBlock = found.selectionStart() - block.position();
+    // Asking for the block's place lays the document out.
+    const QRectF blockRect = document.documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    if (!line.isValid()) return std::nullopt;
+    return int(blockRect.x() + line.cursorToX(inBlock));
 }
 
 bool QtProbe::clickMessageBoxButton(std::string_view label) {
     auto* box = qobject_cast<QMessageBox*>(ModalWidgetOf("QMessageBox"));
     if (!box) return false;
     for (QAbstractButton* b : box->buttons()) {
-        if (str(b->text()) == label) return ClickAt(b, b->rect().center());
+        if (ShownLabel(*b) == label) return ClickAt(b, b->rect().center());
     }
     return false;
 }
@@ -282,6 +350,19 @@ bool QtProbe::pressEscapeInMessageBox() {
     for (bool press : {true, false}) {
         std::unique_ptr<QKeyEvent> event = MakeKeyEvent(press, "\x1b", 0x1B, 0x01);
         QCoreApplication::sendEvent(box, event.get());
+    }
+    return true;
+}
+
+bool QtProbe::pressAltInMessageBox(char letter) {
+    QWidget* box = ModalWidgetOf("QMessageBox");
+    if (!box) return false;
+    const int key = Qt::Key_A + (QChar::fromLatin1(letter).toUpper().toLatin1() - 'A');
+    // Shortcuts answer in the active window only, as on screen.
+    QApplication::setActiveWindow(box);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::AltModifier, QString(QChar::fromLatin1(letter)));
+        QCoreApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &event);
     }
     return true;
 }
@@ -299,6 +380,17 @@ std::optional<FileDialogView> QtProbe::fileDialog() {
     v.defaultSuffix = str(dialog->defaultSuffix());
     v.fileMustExist = dialog->fileMode() == QFileDialog::ExistingFile;
     v.directory = str(dialog->directory().absolutePath());
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        const QFontMetrics metrics(header->font());
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) continue;
+            const QString title = list->model()->headerData(i, Qt::Horizontal).toString();
+            // The title with room for the sort arrow and the section's margins.
+            if (header->sectionSize(i) < metrics.horizontalAdvance(title) + 2 * metrics.height())
+                v.cutColumns.push_back(str(title));
+        }
+    }
     return v;
 }
 

@@ -47,6 +47,7 @@ struct MessageBoxView {
     std::vector<std::string> buttons;
     std::string defaultButton;
     std::string escapeButton;  // empty: Escape and the close box do nothing
+    std::string mnemonics;     // each button's Alt letter in order, '-' for none
     std::string icon;          // "question", "exclamation", "stop", "information" or empty
     std::string ownerTitle;    // empty: no owner
 };
@@ -56,6 +57,8 @@ struct FileDialogView {
     std::string defaultSuffix;
     bool fileMustExist = false;
     std::string directory;
+    // Columns of the file list whose title does not show whole, by title.
+    std::vector<std::string> cutColumns;
 };
 
 class QtProbe {
@@ -67,6 +70,8 @@ class QtProbe {
     // Runs the code from Qt's event loop: inside the next wait of the pump or
     // the next modal Qt dialog.
     void runLater(std::function<void()> code);
+    // The same, once ms milliseconds have passed.
+    void runAfter(int ms, std::function<void()> code);
 
     std::optional<RenderedView> view(Window& window);
     // The model window whose widget lies at the point of the top-level window's client area.
@@ -77,6 +82,8 @@ class QtProbe {
     bool doubleClick(Window& window);
     // A key press and release on the widget, with the platform's scan code.
     bool key(Window& window, std::string_view text, uint32_t virtualKey, uint32_t scanCode);
+    // Ctrl+Tab (forward) or Ctrl+Shift+Tab pressed and released on the window's widget.
+    bool pageKey(Window& window, bool forward);
     // The title bar's close box of a top-level window.
     bool closeBox(Window& window);
     // A click on the sheet's tab.
@@ -89,8 +96,13 @@ class QtProbe {
     // Runs the code once a message box is on screen (from the box's own loop).
     void runWhenMessageBoxShown(std::function<void()> code);
     std::optional<MessageBoxView> messageBox();
+    // Where the first occurrence of text starts in the open box's text, in
+    // pixels from the text's left edge; nothing when it is not there.
+    std::optional<int> messageBoxTextX(std::string_view text);
     bool clickMessageBoxButton(std::string_view label);
     bool pressEscapeInMessageBox();
+    // Alt and the letter pressed and released in the open box.
+    bool pressAltInMessageBox(char letter);
     bool saveMessageBoxScreenshot(const std::string& path);
 
     std::optional<FileDialogView> fileDialog();

@@ -20,6 +20,7 @@
 #include "platform/qt/QtImages.h"
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtWidgets.h"
+#include "platform/qt/QtWindowHints.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageQueue.h"
@@ -65,7 +66,10 @@ QFont FontOf(const Window& window) {
 }
 
 Qt::WindowFlags TopLevelFlags(const Window& window) {
-    Qt::WindowFlags flags = (window.owner() ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+    // Every top-level window but the program's main window is a dialog to
+    // the window manager.
+    const bool dialog = window.owner() || GetMainWindow() != &window;
+    Qt::WindowFlags flags = (dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
     uint32_t style = window.style();
     if ((style & WS_CAPTION) == WS_CAPTION) {
         flags |= Qt::WindowTitleHint;
@@ -149,6 +153,7 @@ bool ModelInputFilter::mouseEvent(Control& control, QEvent* event) {
 bool ModelInputFilter::keyEvent(Control& control, QEvent* event) {
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     bool press = event->type() == QEvent::KeyPress;
+    if (PostPageKey(control, *keyEvent)) return true;
     ModelKey key = TranslateKeyEvent(*keyEvent);
     if (key.virtualKey == VK_TAB) return false;  // Qt moves the focus along the tab stops
     bool clickable = IsPushButton(control) || control.kind() == ControlKind::CheckBox;
@@ -441,12 +446,13 @@ void QtRenderer::applyControl(Control& control, QWidget& widget) {
 void QtRenderer::applyTopLevel(Window& window, QWidget& widget) {
     widget.setWindowTitle(qs(window.text()));
     int icon = window.icon(false) ? window.icon(false) : window.icon(true);
-    if (icon) widget.setWindowIcon(IconOf(icon));
+    widget.setWindowIcon(icon ? IconOf(icon) : ProgramIcon());
     Qt::WindowFlags flags = TopLevelFlags(window);
     if (widget.windowFlags() != flags) {
         bool shown = widget.isVisible();
         widget.setWindowFlags(flags);
         if (shown) widget.show();
+        applyDialogFunctions(window, widget);
     }
     Rect r = DialogRectToPixels(window.rect(), window.baseUnits());
     widget.setFixedSize(r.cx, r.cy);
@@ -486,9 +492,16 @@ void QtRenderer::showTopLevel(Window& window, QWidget& widget) {
         widget.showMinimized();
     } else {
         widget.show();
+        applyDialogFunctions(window, widget);
         // The offscreen platform stacks nothing (and says so).
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget.raise();
         widget.activateWindow();
+    }
+}
+
+void QtRenderer::applyDialogFunctions(const Window& window, QWidget& widget) {
+    if (widget.windowType() == Qt::Dialog) {
+        SetDialogFunctions(widget, (TopLevelFlags(window) & Qt::WindowCloseButtonHint) != 0);
     }
 }
 

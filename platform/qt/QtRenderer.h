@@ -57,6 +57,8 @@ class QtRenderer {
     void applyTopLevel(Window& window, QWidget& widget);
     void place(Window& window, QWidget& widget);
     void showTopLevel(Window& window, QWidget& widget);
+    // A shown dialog's window-manager functions: move, and close with a close box.
+    void applyDialogFunctions(const Window& window, QWidget& widget);
     void syncList(ListBoxControl& control, const ListBox& list, ListBox::Change change, int index);
     void syncFocus();
     // Lets the window system put a newly shown window on screen (bounded wait).

@@ -45,6 +45,30 @@ void PostDialogKey(Window& from, uint32_t virtualKey) {
     }
 }
 
+namespace {
+
+PropertySheet* SheetIn(Window& window) {
+    for (Window* child : window.children()) {
+        if (auto* sheet = dynamic_cast<PropertySheet*>(child)) return sheet;
+        if (PropertySheet* inner = SheetIn(*child)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool PostPageKey(Window& from, const QKeyEvent& event) {
+    const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    if (!tab || !(event.modifiers() & Qt::ControlModifier)) return false;
+    PropertySheet* sheet = SheetIn(*from.topLevel());
+    if (!sheet) return false;
+    if (event.type() == QEvent::KeyPress) {
+        const bool forward = event.key() == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
+        PostMessage(sheet, PSM_PAGEKEY, forward ? 1 : 0, 0);
+    }
+    return true;
+}
+
 // --- TopLevelWidget ------------------------------------------------------------------
 
 TopLevelWidget::TopLevelWidget(Window& window) { SetModelHandle(*this, window.handle()); }
@@ -74,6 +98,10 @@ void TopLevelWidget::closeEvent(QCloseEvent* event) {
 
 void TopLevelWidget::keyPressEvent(QKeyEvent* event) {
     Window* window = ModelWindowOf(this);
+    if (window && PostPageKey(*window, *event)) {
+        event->accept();
+        return;
+    }
     ModelKey key = TranslateKeyEvent(*event);
     if (window && (key.virtualKey == VK_RETURN || key.virtualKey == VK_ESCAPE)) {
         PostDialogKey(*window, key.virtualKey);
@@ -95,6 +123,9 @@ void TopLevelWidget::contextMenuEvent(QContextMenuEvent* event) {
 SheetWidget::SheetWidget(PropertySheet& sheet, QWidget* parent)
     : QWidget(parent), handle_(sheet.handle()), tabs_(new QTabBar(this)), pane_(new QFrame(this)) {
     SetModelHandle(*this, sheet.handle());
+    // The sheet covers what lies under it, as the system's sheets do (the
+    // frame that marks its place in a template among them).
+    setAutoFillBackground(true);
     tabs_->setDrawBase(false);
     tabs_->setExpanding(false);
     pane_->setFrameShape(QFrame::StyledPanel);

@@ -9,6 +9,7 @@
 #include "platform/window/PropertySheet.h"
 #include "platform/window/Window.h"
 
+class QKeyEvent;
 class QMenu;
 
 namespace platform {
@@ -21,6 +22,9 @@ Window* ModelWindowOf(const QObject* object);
 // Enter and Escape as a dialog takes them: the default command and cancel,
 // posted to the top-level window of the window that had the key.
 void PostDialogKey(Window& from, uint32_t virtualKey);
+// Ctrl+Tab and Ctrl+Shift+Tab go to the property sheet of the window's
+// top-level window (PSM_PAGEKEY); false for other keys or without a sheet.
+bool PostPageKey(Window& from, const QKeyEvent& event);
 
 // A top-level window: the close box asks the model (WM_SYSCOMMAND SC_CLOSE),
 // Enter and Escape reach the dialog, and the context menu offers the items the

@@ -43,6 +43,9 @@ enum EditMessage : uint32_t {
 
 // Asks a property sheet to show the page with the index in wParam.
 inline constexpr uint32_t PSM_SETCURSEL = WM_USER + 101;
+// Ctrl+Tab (wParam 1) or Ctrl+Shift+Tab (wParam 0) pressed in a property
+// sheet's window: the sheet shows the next or the previous page.
+inline constexpr uint32_t PSM_PAGEKEY = WM_USER + 120;
 
 // Standard command identifiers of dialogs.
 enum CommandId : int { IDC_OK = 1, IDC_CANCEL = 2 };

@@ -87,6 +87,11 @@ bool PropertySheet::setActivePage(int index) {
 
 LRESULT PropertySheet::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     if (message == PSM_SETCURSEL) return setActivePage(static_cast<int>(wParam)) ? 1 : 0;
+    if (message == PSM_PAGEKEY && pageCount() > 0) {
+        // Round the tabs, as the system's sheets go.
+        const int step = wParam != 0 ? 1 : pageCount() - 1;
+        return setActivePage((active_ + step) % pageCount()) ? 1 : 0;
+    }
     return Window::windowProc(message, wParam, lParam);
 }
 

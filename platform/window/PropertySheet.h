@@ -57,7 +57,8 @@ class PropertySheet : public Window {
     int activeIndex() const { return active_; }
     PropertyPage* activePage() const { return page(active_); }
 
-    // PSM_SETCURSEL (wParam: page index) from renderers selecting a tab.
+    // PSM_SETCURSEL (wParam: page index) from renderers selecting a tab, and
+    // PSM_PAGEKEY from the Ctrl+Tab keys.
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
   protected:

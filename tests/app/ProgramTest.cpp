@@ -12,6 +12,7 @@
 #include "core/UsageText.h"
 #include "platform/NamedMutex.h"
 #include "platform/Profile.h"
+#include "platform/window/TabStops.h"
 
 namespace tarvik::testing {
 namespace {
@@ -46,7 +47,7 @@ class Program : public AppFixture {
 TEST_F(Program, UsagePrintsTheUsageText) {
     const std::string printed = Run("'/?'");
     EXPECT_EQ(status_, 0);
-    EXPECT_EQ(printed.rfind("Tarvik\n" + std::string(UsageText()), 0), 0u) << printed;
+    EXPECT_EQ(printed.rfind("Tarvik\n" + platform::ExpandTabs(UsageText()), 0), 0u) << printed;
 }
 
 TEST_F(Program, SecondInstanceSaysSoBeforeTheUsage) {
@@ -55,7 +56,7 @@ TEST_F(Program, SecondInstanceSaysSoBeforeTheUsage) {
     ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
     const std::string printed = Run("'/?'");
     const size_t running = printed.find("Tarvik have been running !");
-    const size_t usage = printed.find(std::string(UsageText()));
+    const size_t usage = printed.find(platform::ExpandTabs(UsageText()));
     ASSERT_NE(running, std::string::npos) << printed;
     ASSERT_NE(usage, std::string::npos) << printed;
     EXPECT_LT(running, usage);

@@ -14,27 +14,13 @@
 #include "machine/images/ImageBuilder.h"
 #include "platform/Signature.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/ToolRun.h"
 #include "tools/imagebuilder/ImageSigning.h"
 
 namespace tarvik::testing {
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ToolRun RunTool(const std::string& arguments) {
-    ToolRun run;
-    const std::string command = std::string(TARVIK_IMAGE_TOOL) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ToolRun RunImageTool(const std::string& arguments) { return RunTool(TARVIK_IMAGE_TOOL, arguments); }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -71,7 +57,7 @@ TEST(ImageSigningToolTest, KeygenAndSignRoundTrip) {
                   static_cast<std::streamsize>(image.size()));
     }
 
-    const ToolRun keygen = RunTool("keygen " + keyFile);
+    const ToolRun keygen = RunImageTool("keygen " + keyFile);
     ASSERT_EQ(keygen.exitCode, 0) << keygen.output;
     ASSERT_EQ(keygen.output.size(), 65u) << keygen.output;  // 64 digits and a line break
     std::array<uint8_t, 32> publicKey{};
@@ -80,7 +66,7 @@ TEST(ImageSigningToolTest, KeygenAndSignRoundTrip) {
     ASSERT_EQ(stat(keyFile.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    const ToolRun sign = RunTool("sign " + keyFile + " " + imageFile);
+    const ToolRun sign = RunImageTool("sign " + keyFile + " " + imageFile);
     ASSERT_EQ(sign.exitCode, 0) << sign.output;
     const std::vector<uint8_t> signature = ReadBytes(imageFile + ".sig");
     ASSERT_EQ(signature.size(), 64u);
@@ -98,10 +84,10 @@ TEST(ImageSigningToolTest, KeygenAndSignRoundTrip) {
     EXPECT_FALSE(Verifies(publicKey, image, flipped));
 
     // A second keygen never replaces the key; each keygen makes its own key.
-    const ToolRun again = RunTool("keygen " + keyFile);
+    const ToolRun again = RunImageTool("keygen " + keyFile);
     EXPECT_NE(again.exitCode, 0);
     EXPECT_EQ(ReadBytes(keyFile).size(), 65u);
-    const ToolRun other = RunTool("keygen " + dir + "/other.key");
+    const ToolRun other = RunImageTool("keygen " + dir + "/other.key");
     ASSERT_EQ(other.exitCode, 0);
     EXPECT_NE(other.output, keygen.output);
 
@@ -111,7 +97,7 @@ TEST(ImageSigningToolTest, KeygenAndSignRoundTrip) {
         bad << "not a key\n";
     }
     std::remove((imageFile + ".sig").c_str());
-    EXPECT_NE(RunTool("sign " + dir + "/bad.key " + imageFile).exitCode, 0);
+    EXPECT_NE(RunImageTool("sign " + dir + "/bad.key " + imageFile).exitCode, 0);
     EXPECT_TRUE(ReadBytes(imageFile + ".sig").empty());
 }
 

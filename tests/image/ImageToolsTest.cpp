@@ -11,6 +11,7 @@
 #include "image/ImageFile.h"
 #include "machine/images/ImageBuilder.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/ToolRun.h"
 #include "tools/imagebuilder/ImageToolArguments.h"
 #include "tools/package/Package.h"
 
@@ -184,6 +185,56 @@ TEST(PackageTest, MissingInputsWriteNothing) {
     EXPECT_FALSE(package::WritePackage("no-prog", "prog", "out.exe", error));
     EXPECT_FALSE(std::filesystem::exists("out.exe"));
     EXPECT_FALSE(std::filesystem::exists("out.exe.partial"));
+}
+
+// Inputs that cannot make a package the program would load are refused by the
+// built tool with a message naming what is wrong, exit status 1, and no package.
+TEST(PackageTest, ToolRefusesWhatCannotMakeAPackage) {
+    TestMachine machine;
+    const std::vector<uint8_t> demo = BuildDemoImage();
+    const std::string demoText(demo.begin(), demo.end());
+    machine.writeFile("prog", "MZ\x90program");
+    machine.writeFile("demo.bin", demoText);
+    machine.writeFile("empty.bin", "");
+    machine.writeFile("notes.txt", "#KEEPDMIDATA=1#\r\nmy BIOS notes\n");
+    machine.writeFile("text64k.bin", std::string(0x10000, 'A'));
+    machine.writeFile("short.bin", demoText.substr(0, 1000));
+    machine.writeFile("huge.bin", std::string(256 * 0x10000, '\xFF'));
+    machine.writeFile("big-prog", std::string(package::MaxProgramBytes() + 1, '\0'));
+    std::filesystem::create_directory("folder.bin");
+
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"prog folder.bin out.exe", 1, "folder.bin is not a regular file"},
+        {"prog missing.bin out.exe", 1, "cannot read missing.bin: no such file"},
+        {"prog empty.bin out.exe", 1, "empty.bin is empty, not a BIOS image"},
+        {"prog notes.txt out.exe", 1, "notes.txt is a text file, not a BIOS image"},
+        {"prog text64k.bin out.exe", 1, "text64k.bin is a text file, not a BIOS image"},
+        {"prog short.bin out.exe", 1,
+         "short.bin is 1000 bytes, not a BIOS image size (a multiple of 64 KiB, from 64 KiB to "
+         "16320 KiB)"},
+        {"prog huge.bin out.exe", 1, "huge.bin is over 16711680 bytes, not a BIOS image size"},
+        {"big-prog demo.bin out.exe", 1,
+         "big-prog is over 2097142 bytes: the program reads at most the ROM size plus 2 MiB of "
+         "its own file"},
+        {"folder.bin demo.bin out.exe", 1, "folder.bin is not a regular file"},
+        {"prog demo.bin", 2, "usage: tarvik-package PROGRAM IMAGE OUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = RunTool(TARVIK_PACKAGE_TOOL, c.arguments);
+        EXPECT_EQ(run.exitCode, c.status);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists("out.exe"));
+        EXPECT_FALSE(std::filesystem::exists("out.exe.partial"));
+    }
+    const ToolRun good = RunTool(TARVIK_PACKAGE_TOOL, "prog demo.bin out.exe");
+    EXPECT_EQ(good.exitCode, 0) << good.output;
+    EXPECT_EQ(std::filesystem::file_size("out.exe"), 10 + 10 + demo.size());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "core/ProcessState.h"
 #include "image/ImageFile.h"
 #include "image/LoadBiosImage.h"
+#include "image/LoadReport.h"
 #include "machine/images/ImageBuilder.h"
+#include "platform/Files.h"
 #include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
 
@@ -64,8 +66,10 @@ TEST_F(LoadBiosImageTest, AutomaticRunLoadsTheImageAppendedToTheProgram) {
     EXPECT_EQ(process.newImage.passwordArea.size, 32u);
     EXPECT_EQ(process.statusWord, 0x04u);
     EXPECT_EQ(statusLinesAfterPrefill(),
-              std::vector<std::string>{"Loading BIOS binary file OK !!!"});
-    EXPECT_EQ(page_.programStatus.getCurSel(), GeneralPageFixture::kStatusLines);
+              (std::vector<std::string>{
+                  "Loading BIOS binary file OK !!!",
+                  "File: Tarvik.exe, " + std::to_string(program.size() + 10 + 524288) + " bytes"}));
+    EXPECT_EQ(page_.programStatus.getCurSel(), GeneralPageFixture::kStatusLines + 1);
     EXPECT_EQ(
         page_.newBiosInfo.lines(),
         (std::vector<std::string>{"BIOS Serial No : " + imagebuilder::SerialText("QN", "010709"),
@@ -80,17 +84,39 @@ TEST_F(LoadBiosImageTest, FileFormsAndLimits) {
         std::string file;
         size_t offset;  // where the image starts in the buffer
         size_t length;
+        std::vector<std::string> lines;  // after "Loading BIOS binary file OK !!!"
     };
     const std::string twice = "xxQUILLMAR\r\nfirst part QUILLMAR\r\n";
     const std::string overLong(kBufferSize + 100, 'z');
+    const std::string noFSegment = "Not a BIOS image: no F segment";
+    const std::string noDate = "Not a BIOS image: release date is no date";
+    const auto sizeLine = [](size_t bytes) {
+        return "Not a BIOS image: " + std::to_string(bytes) + " bytes, the ROM 524288";
+    };
     const Case cases[] = {
-        {"bare image", AsText(demo_), 0, 524288},
-        {"header code twice: the last wins", twice + AsText(demo_), twice.size(), 524288},
-        {"header code inside the image is taken as the header", "QUILLMAR\r\nabcQUILLMAR--xyz", 23,
-         3},
-        {"header code at the very end leaves an empty image", "programQUILLMAR\r", 16, 0},
-        {"empty file", "", 0, 0},
-        {"file longer than the buffer is cut", overLong, 0, kBufferSize},
+        {"bare image", AsText(demo_), 0, 524288, {"File: image.bin, 524288 bytes"}},
+        {"header code twice: the last wins",
+         twice + AsText(demo_),
+         twice.size(),
+         524288,
+         {"File: image.bin, " + std::to_string(twice.size() + 524288) + " bytes"}},
+        {"header code inside the image is taken as the header",
+         "QUILLMAR\r\nabcQUILLMAR--xyz",
+         23,
+         3,
+         {"File: image.bin, 26 bytes", sizeLine(3), noFSegment, noDate}},
+        {"header code at the very end leaves an empty image",
+         "programQUILLMAR\r",
+         16,
+         0,
+         {"File: image.bin, 16 bytes", sizeLine(0), noFSegment, noDate}},
+        {"empty file", "", 0, 0, {"File: image.bin, 0 bytes", sizeLine(0), noFSegment, noDate}},
+        {"file longer than the buffer is cut",
+         overLong,
+         0,
+         kBufferSize,
+         {"File: image.bin, over " + std::to_string(kBufferSize) + " bytes", sizeLine(kBufferSize),
+          noFSegment, noDate}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,10 +131,71 @@ TEST_F(LoadBiosImageTest, FileFormsAndLimits) {
         EXPECT_EQ(imageOffset(), c.offset);
         EXPECT_EQ(process.newImage.length, c.length);
         EXPECT_EQ(page_.dialog.fileName, "image.bin");
-        EXPECT_EQ(statusLinesAfterPrefill(),
-                  std::vector<std::string>{"Loading BIOS binary file OK !!!"});
+        std::vector<std::string> expected{"Loading BIOS binary file OK !!!"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(statusLinesAfterPrefill(), expected);
         EXPECT_EQ(page_.newBiosInfo.getCount(), 4);
     }
+}
+
+// What keeps an image from being a BIOS image for this notebook is said in
+// "Program Status" at once, before any question, and the image stays loaded
+// for the verification to judge.
+TEST_F(LoadBiosImageTest, AnImageThatCannotFitThisNotebookIsNamedInProgramStatus) {
+    imagebuilder::ImageSpec undated = imagebuilder::DemoImageSpec();
+    undated.serial = imagebuilder::SerialText("QN", "0107x9");
+    imagebuilder::ImageSpec small = imagebuilder::DemoImageSpec();
+    small.size = 0x40000;
+    small.fSegment = 3;
+    small.checksum.reset();
+    std::vector<uint8_t> noF = demo_;
+    std::memcpy(noF.data() + 0x70008, "A!FX", 4);
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> lines;  // after the file's line
+    };
+    const Case cases[] = {
+        {"the demo image", AsText(demo_), {}},
+        {"text",
+         "#KEEPDMIDATA=1#\nnotes\n",
+         {"Not a BIOS image: 22 bytes, the ROM 524288", "Not a BIOS image: no F segment",
+          "Not a BIOS image: release date is no date"}},
+        {"half the ROM's size",
+         AsText(imagebuilder::BuildImage(small)),
+         {"Not a BIOS image: 262144 bytes, the ROM 524288"}},
+        {"no F segment",
+         AsText(noF),
+         {"Not a BIOS image: no F segment", "Not a BIOS image: release date is no date"}},
+        {"release date no date",
+         AsText(imagebuilder::BuildImage(undated)),
+         {"Not a BIOS image: release date is no date"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page_.resetPage();
+        process.romImage.length = kRomSize;
+        page_.machine.writeFile("image.bin", c.file);
+        page_.dialog.answer("image.bin");
+
+        LoadBiosImage();
+
+        std::vector<std::string> expected{
+            "Loading BIOS binary file OK !!!",
+            "File: image.bin, " + std::to_string(c.file.size()) + " bytes"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(statusLinesAfterPrefill(), expected);
+        EXPECT_TRUE(page_.machine.desktop().boxes().empty());
+    }
+}
+
+TEST(LoadReportTest, LongNamesKeepTheirEnd) {
+    const std::string path = "/home/user/" + std::string(120, 'd') + "/bios.bin";
+    const std::string line = LoadedFileLine(path, 524288, false);
+    EXPECT_EQ(line.size(), kListLineChars);
+    EXPECT_EQ(line.rfind("File: ...", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.size() - 23), "/bios.bin, 524288 bytes");
+    EXPECT_EQ(LoadedFileLine("a.bin", 7, false), "File: a.bin, 7 bytes");
 }
 
 TEST_F(LoadBiosImageTest, TheBufferIsAllocatedOnceAndReused) {
@@ -169,16 +256,21 @@ TEST_F(LoadBiosImageTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheLoadedIma
         EXPECT_EQ(boxes[0].caption, "Tarvik");  // no caption: the program's name
         EXPECT_EQ(boxes[0].owner, &page_.page);
         EXPECT_EQ(boxes[0].type & platform::MB_BUTTONMASK, platform::MB_OK);
-        EXPECT_EQ(page_.programStatus.lines().back(), c.statusLine);
+        const auto& lines = page_.programStatus.lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], c.statusLine);
         EXPECT_EQ(page_.programStatus.getCurSel(), page_.programStatus.getCount() - 1);
         EXPECT_EQ(process.newImage.data, loaded.data);
         EXPECT_EQ(process.newImage.length, loaded.length);
         EXPECT_EQ(process.newImage.version, "V3.3");
         EXPECT_EQ(page_.newBiosInfo.lines(), infoLines);
     }
-    EXPECT_EQ(statusLinesAfterPrefill(),
-              (std::vector<std::string>{"Loading BIOS binary file OK !!!", "Could not open file",
-                                        "Read File Error !!"}));
+    const std::string here = platform::GetCurrentDirectory();
+    EXPECT_EQ(
+        statusLinesAfterPrefill(),
+        (std::vector<std::string>{"Loading BIOS binary file OK !!!", "File: a.bin, 524288 bytes",
+                                  "Could not open file", "File: " + here + "/missing.bin",
+                                  "Read File Error !!", "File: /proc/self/mem"}));
 }
 
 TEST_F(LoadBiosImageTest, WithADownloadFileTheDownloadedImageIsListed) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/machine/NotebookFixture.h"
@@ -42,6 +43,26 @@ TEST_F(NotebookFolderTool, ShowRefusesAFolderThatIsNoNotebookAndCreateAdoptsIt) 
     EXPECT_TRUE(fs::exists(folder + "/machine.ini"));
     EXPECT_TRUE(fs::exists(folder + "/letter.txt"));
     EXPECT_EQ(Tool("show", folder), 0) << err_;
+}
+
+TEST_F(NotebookFolderTool, CreateOnANotebookSaysSoAndChangesNothing) {
+    const std::string dir = machine.machineDir();
+    std::ofstream(dir + "/machine.ini", std::ios::app) << "os=win98\n";
+    std::ofstream(dir + "/rom.bin", std::ios::binary | std::ios::trunc)
+        << std::string(0x10000, 'r');
+    const auto readAll = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string ini = readAll(dir + "/machine.ini");
+
+    EXPECT_EQ(Tool("create", dir), 1);
+    EXPECT_EQ(out_, "");
+    EXPECT_NE(err_.find(dir + " is a simulated notebook already; nothing was changed"),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(readAll(dir + "/machine.ini"), ini);
+    EXPECT_EQ(readAll(dir + "/rom.bin"), std::string(0x10000, 'r'));
 }
 
 TEST_F(NotebookFolderTool, ShowNamesEachDamagedFile) {

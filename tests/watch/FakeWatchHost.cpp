@@ -8,6 +8,7 @@ namespace tarvik::testing {
 
 bool FakeWatchHost::runFindNewBiosDialog() {
     events.push_back("find new bios");
+    if (onFindNewBios) onFindNewBios();
     clock_.advance(answerDelayMs);
     if (answers_.empty()) return false;
     const bool yes = answers_.front();

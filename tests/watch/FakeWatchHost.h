@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ class FakeWatchHost : public WatchHost {
     void killTimer(uint32_t timerId) override;
     std::function<void()> transferDoneNotice() override;
 
+    // Called as "Find New BIOS" opens, before it is answered.
+    std::function<void()> onFindNewBios;
     // Answers of "Find New BIOS" (true: YES); none left: Cancel.
     void answerFindNewBios(bool yes) { answers_.push_back(yes); }
     // Moves the clock to the running timer's next tick and delivers it to the

@@ -400,6 +400,8 @@ TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsQuietly) {
     http.files().putFile("x.bin", newer_);
     pollFile(http.url("x.bin"));
     host_.answerFindNewBios(true);
+    std::vector<std::string> linesAsked;
+    host_.onFindNewBios = [&] { linesAsked = status_.lines(); };
     watch_.enterTray();
     desktop_.clearRecords();
     host_.events.clear();
@@ -414,8 +416,15 @@ TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsQuietly) {
     ASSERT_EQ(desktop_.trayRecords().size(), 1u);
     EXPECT_EQ(desktop_.trayRecords()[0].operation, platform::TrayOperation::Delete);
     EXPECT_EQ(desktop_.trayRecords()[0].icon.id, 128u);
-    EXPECT_THAT(status_.lines(), ElementsAre("Loading BIOS binary file OK !!!"));
-    EXPECT_EQ(status_.getCurSel(), 0);
+    // The question comes after the versions and the image's source.
+    const std::vector<std::string> offer = {"Current BIOS : V3.1, 03/15/01",
+                                            "Offered BIOS : V3.3, 07/09/01",
+                                            "From : " + http.url("x.bin")};
+    EXPECT_EQ(linesAsked, offer);
+    std::vector<std::string> all = offer;
+    all.push_back("Loading BIOS binary file OK !!!");
+    EXPECT_EQ(status_.lines(), all);
+    EXPECT_EQ(status_.getCurSel(), 3);
     ASSERT_EQ(newBiosInfo_.getCount(), 4);
     EXPECT_EQ(newBiosInfo_.getText(0).rfind("BIOS Serial No : ", 0), 0u);
     EXPECT_EQ(newBiosInfo_.getText(1), "BIOS Version   : V3.3");
@@ -957,6 +966,7 @@ TEST_F(SignedWatchTest, MalformedKeyDownloadsAndAcceptsNothing) {
         pollFile(url);
         process.options.imageKeyValid = 0;
         host_.events.clear();
+        status_.resetContent();  // the last offer's lines
         ASSERT_TRUE(host_.deliverNextTick(watch_));
         expectQuietTick();
         EXPECT_TRUE(http.requests().empty());

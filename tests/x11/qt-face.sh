@@ -129,6 +129,36 @@ keys_to() {
   xdotool key --delay 60 "$@"
 }
 
+# --- window-manager hints -------------------------------------------------------------
+
+# The program's icon (32 x 32) on the window.
+has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (32 x 32)'; }
+
+# window_type WINDOW TYPE: the first type the window gives is _NET_WM_WINDOW_TYPE_<TYPE>.
+window_type() {
+  local seen
+  seen="$(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null)"
+  [[ "$seen" == *"= _NET_WM_WINDOW_TYPE_$2"* ]] || { echo "  $seen" >&2; return 1; }
+}
+
+# dialog_hints WINDOW: a dialog to the window manager: its type, functions that
+# name neither minimise nor maximise (_MOTIF_WM_HINTS: flags, functions, ...;
+# function bits 0x01 all, 0x08 minimise, 0x10 maximise), no maximise action,
+# and the program's icon.
+dialog_hints() {
+  local motif flags functions actions
+  window_type "$1" DIALOG || return 1
+  motif="$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null)"
+  read -r flags functions _ <<<"$(sed 's/.*= *//; s/,/ /g' <<<"$motif")"
+  if ! (((${flags:-0} & 1) && !(${functions:-1} & 0x19))); then
+    echo "  $motif" >&2
+    return 1
+  fi
+  actions="$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)"
+  [[ "$actions" != *MAXIMIZE* ]] || { echo "  $actions" >&2; return 1; }
+  has_icon "$1" || { echo "  no icon" >&2; return 1; }
+}
+
 # --- geometry and pictures ------------------------------------------------------------
 
 # frame_geometry WINDOW: sets fx fy fw fh (the frame on screen) and ftop (title bar height).
@@ -287,6 +317,14 @@ case_tray_right_click() {
   check "a right click asks about the exit" wait_window "Tarvik message" 15
   if [ -n "$window" ]; then
     check "the question's caption fits" caption_fits "$window" "Tarvik message"
+    check "the question is a dialog with the program's icon" dialog_hints "$window"
+    keys_to "$window" alt+n  # No by its letter
+    check "Alt+N answers No" wait_for 10 no_window "Tarvik message"
+    check "and the program goes on watching" kill -0 "$program_pid"
+    xdotool mousemove "$ix" "$iy" click 3
+    check "a second right click asks again" wait_window "Tarvik message" 15
+  fi
+  if [ -n "$window" ]; then
     keys_to "$window" Return  # Yes is the default button
   fi
   expect_program_end 15
@@ -300,6 +338,7 @@ case_password() {
   start_program
   check "the password is asked" wait_window "Password Check" 20
   [ -n "$window" ] || { expect_program_end 1; return; }
+  check "the password dialog is a dialog with the program's icon" dialog_hints "$window"
   focus "$window"
   xdotool type --delay 80 "$typed"
   xdotool key Return
@@ -344,9 +383,15 @@ case_progress() {
   start_program
   check "the confirmation is asked" wait_window "Warning" 20
   [ -n "$window" ] || { expect_program_end 1; return; }
+  check "the confirmation is a dialog with the program's icon" dialog_hints "$window"
+  local main
+  main="$(find_window "$MAIN")"
+  check "the main window is a normal window" window_type "$main" NORMAL
+  check "the main window has the program's icon" has_icon "$main"
   keys_to "$window" Return  # OK is the default button
   check "the progress window shows" wait_window "Programming" 20
   if [ -n "$window" ]; then
+    check "the progress window is a dialog with the program's icon" dialog_hints "$window"
     sleep 1
     import -window "$window" "$work/progress-1.png" 2>/dev/null
     sleep 1
@@ -360,7 +405,10 @@ case_progress() {
       test "${second:-0}" -gt "${first:-0}"
   fi
   check "the success dialog follows" wait_window "Program Successfully" 30
-  [ -n "$window" ] && keys_to "$window" Escape  # as "No"
+  if [ -n "$window" ]; then
+    check "the success dialog is a dialog with the program's icon" dialog_hints "$window"
+    keys_to "$window" Escape  # as "No"
+  fi
   expect_program_end 20
   check "the ROM holds the new image" test "$(rom_sum)" = "$image_sum"
 }
@@ -371,6 +419,8 @@ case_box_captions() {
   start_program
   check "the driver failure is reported" wait_window "Open Driver" 20
   [ -n "$window" ] && check "\"Open Driver\" fits" caption_fits "$window" "Open Driver"
+  [ -n "$window" ] && check "a box before any window is a dialog with the program's icon" \
+    dialog_hints "$window"
   local box
   for box in 1 2 3 4; do  # every box of the failed start-up (there are few)
     [ -n "$window" ] || break

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/Files.h"
 #include "image/ImageScan.h"
 #include "machine/BiosSettings.h"
 #include "machine/BootModel.h"
@@ -193,6 +194,13 @@ int RunMachineTool(int argc, const char* const* argv, std::string& out, std::str
     if (command != "create" && command != "show" && command != "reset") {
         err = kUsage;
         return 2;
+    }
+    if (command == "create" &&
+        base::KindOfEntry(machine::MachineIniPath(dir)) != base::EntryKind::Missing) {
+        err = "tarvik-machine: " + dir +
+              " is a simulated notebook already; nothing was changed (tarvik-machine reset " + dir +
+              " puts back the demo ROM and the default settings)\n";
+        return 1;
     }
     if (command == "show" && !IsDirectory(dir)) {
         err = "tarvik-machine: no machine directory " + dir + "\n";

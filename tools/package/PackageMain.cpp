@@ -1,18 +1,15 @@
 // tarvik-package PROGRAM IMAGE OUT: the program followed by "QUILLMAR", CR LF and the image.
 
-#include <iostream>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tools/package/Package.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: tarvik-package PROGRAM IMAGE OUT\n";
-        return 2;
-    }
-    std::string error;
-    if (!tarvik::package::WritePackage(argv[1], argv[2], argv[3], error)) {
-        std::cerr << "tarvik-package: " << error << "\n";
-        return 1;
-    }
-    return 0;
+    std::string err;
+    const int status =
+        tarvik::package::RunPackageTool(std::vector<std::string>(argv + 1, argv + argc), err);
+    std::fputs(err.c_str(), stderr);
+    return status;
 }

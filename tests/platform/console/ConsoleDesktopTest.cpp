@@ -65,11 +65,14 @@ TEST_F(Console, MessageBoxesPrintAndReadTheAnswer) {
             std::string("Check Power\nBattery Check Error !\n") + c.buttons + "\n";
         EXPECT_EQ(output().substr(0, expected.size()), expected);
     }
-    // Text is printed as it is, tabs and line breaks included.
+    // Text is printed as it is, line breaks included; tabs reach the next
+    // stop of eight characters in blanks.
     out_.str("");
     useInput("\n");
-    MessageBox(nullptr, "line one\n\nline two\n\t\t", "Warning", MB_OKCANCEL);
-    EXPECT_EQ(output(), "Warning\nline one\n\nline two\n\t\t\n[OK] [Cancel]  (Enter: OK)\n");
+    MessageBox(nullptr, "line one\n\nline two\n\t\t\nab\tc\n    /sall\tSkip", "Warning",
+               MB_OKCANCEL);
+    EXPECT_EQ(output(), "Warning\nline one\n\nline two\n" + std::string(16, ' ') +
+                            "\nab      c\n    /sall       Skip\n[OK] [Cancel]  (Enter: OK)\n");
 }
 
 // On a keyboard, what was typed before the box appeared does not answer it.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/System.h"
@@ -67,6 +68,80 @@ TEST_F(QtDialogs, MessageBoxesShowCaptionTextButtonsAndIconAndReturnTheClickedBu
     }
 }
 
+// Yes, No, Abort, Retry and Ignore carry the letters the system's boxes
+// underline, and Alt with that letter answers the box; OK and Cancel have none.
+TEST_F(QtDialogs, AltAndAButtonsLetterAnswersTheBox) {
+    struct AltCase {
+        unsigned type;
+        std::string mnemonics;
+        char letter;
+        int result;
+    };
+    const AltCase cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, "YN", 'n', IDNO},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "YN", 'y', IDYES},
+        {MB_ABORTRETRYIGNORE, "ARI", 'i', IDIGNORE},
+        {MB_RETRYCANCEL, "R-", 'r', IDRETRY},
+        {MB_OKCANCEL, "--", 'o', IDCANCEL},
+    };
+    // Shared with the fallbacks, which may outlive their round.
+    auto round = std::make_shared<int>(0);
+    for (const AltCase& c : cases) {
+        SCOPED_TRACE(c.mnemonics);
+        std::optional<MessageBoxView> seen;
+        const int thisRound = ++*round;
+        probe().runLater([&, round, thisRound] {
+            seen = probe().messageBox();
+            if (c.letter) probe().pressAltInMessageBox(c.letter);
+            // A box the letter did not close (a button clicks a moment after
+            // its letter) is answered by its last button.
+            probe().runAfter(1000, [this, round, thisRound] {
+                auto open = probe().messageBox();
+                if (open && *round == thisRound) {
+                    probe().clickMessageBoxButton(open->buttons.back());
+                }
+            });
+        });
+        EXPECT_EQ(
+            MessageBox(nullptr, "Do you want to exit Tarvik program ?", "Tarvik message", c.type),
+            c.result);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(seen->mnemonics, c.mnemonics);
+    }
+}
+
+// Runs after tabs that reach the same stop start at one column whatever came
+// before them on their line, right of the longest such start; the box keeps
+// the text it was given.
+TEST_F(QtDialogs, TabsInABoxTextLineUpInColumns) {
+    const std::string text =
+        "Usage:\n"
+        "            /?\t\tShow this help usage\n"
+        "            /sall\tSkip All Data\n"
+        "            /sbuc\tSkip BU code\n"
+        "\tThe default is updating all data\n";
+    std::optional<MessageBoxView> seen;
+    std::vector<std::optional<int>> x;
+    probe().runLater([&] {
+        seen = probe().messageBox();
+        for (const char* run : {"Show this", "Skip All", "Skip BU", "The default", "/sall"}) {
+            x.push_back(probe().messageBoxTextX(run));
+        }
+        probe().clickMessageBoxButton("OK");
+    });
+    MessageBox(nullptr, text, "Tarvik", MB_OK | MB_ICONINFORMATION);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->text, text);
+    ASSERT_EQ(x.size(), 5u);
+    for (const auto& at : x) ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(*x[0], *x[1]);
+    EXPECT_EQ(*x[1], *x[2]);
+    EXPECT_GT(*x[1], *x[4] + 20);  // right of "/sall" and the blanks before it
+    // One tab from the line's start: indented, and left of the runs two stops further.
+    EXPECT_GT(*x[3], 0);
+    EXPECT_LT(*x[3], *x[2]);
+}
+
 TEST_F(QtDialogs, EscapeAnswersOnlyABoxThatHasCancelOrOkAlone) {
     struct Case {
         unsigned type;
@@ -120,6 +195,7 @@ TEST_F(QtDialogs, TheOpenFileDialogFiltersAndReturnsAnExistingFile) {
     // A missing name is the program's to ask about (see below).
     EXPECT_FALSE(seen->fileMustExist);
     EXPECT_EQ(seen->directory, machine_.workDir());
+    EXPECT_EQ(seen->cutColumns, std::vector<std::string>{});
 
     probe().runLater([&] { probe().answerFileDialog(std::nullopt); });
     EXPECT_EQ(desktop().openFileDialog(request), std::nullopt);

@@ -169,6 +169,28 @@ TEST_F(QtTemplates, PropertySheetShowsPagesBehindTabsAndSwitchesThroughTheModel)
     EXPECT_FALSE(probe().view(host.general)->visible);
     EXPECT_TRUE(probe().view(host.advanced)->visible);
     ExpectControlsMatchTemplate(probe(), host.advanced);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab, from a control of a page or from the
+    // window, go round the pages through the model.
+    struct KeyCase {
+        Window* target;
+        bool forward;
+        int page;
+    };
+    const KeyCase keys[] = {{host.advanced.control(1004), true, 0},
+                            {host.general.control(1001), true, 1},
+                            {&host, false, 0},
+                            {&host, false, 1}};
+    for (const KeyCase& k : keys) {
+        SCOPED_TRACE(k.page);
+        ASSERT_NE(k.target, nullptr);
+        const int before = host.sheet.activeIndex();
+        ASSERT_TRUE(probe().pageKey(*k.target, k.forward));
+        EXPECT_EQ(host.sheet.activeIndex(), before) << "the renderer must not switch by itself";
+        Deliver();
+        EXPECT_EQ(host.sheet.activeIndex(), k.page);
+        EXPECT_EQ(probe().view(host.sheet)->currentTab, k.page);
+    }
 }
 
 TEST_F(QtTemplates, GroupBoxesNeverHideTheListsTheyFrame) {

@@ -27,6 +27,7 @@ constexpr char kConfirmation[] =
     "the system \nand render it inoperable \n\nAnd, you had better close all other application "
     "\nwhile updating system BIOS.\n\nAre you sure to update BIOS ?\n\t\t\t\t";
 constexpr char kLoaded[] = "Loading BIOS binary file OK !!!";
+constexpr char kNewFile[] = "File: new.bin, 524288 bytes";
 constexpr uint32_t kVerifyAll = kVerifySize | kVerifyModelId | kVerifyChecksum;
 
 struct Box {
@@ -122,8 +123,9 @@ TEST_P(ProgramRun, SuccessReportsShowsTheNewRomAndDropsTheImage) {
     const auto& confirmation = run.desktop().boxes()[0];
     EXPECT_EQ(confirmation.owner, &run.page);
     EXPECT_EQ(confirmation.type, static_cast<unsigned>(platform::MB_OKCANCEL));
-    EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, "Programming.........",
-                                                           "Program BIOS OK !!!!!!"}));
+    EXPECT_EQ(run.statusLines(),
+              (std::vector<std::string>{kLoaded, kNewFile, "Programming.........",
+                                        "Program BIOS OK !!!!!!"}));
     const int progressTemplate = GetParam().nt ? 138 : 153;
     EXPECT_EQ(run.shownTemplates(), (std::vector<int>{progressTemplate, 140}));
     EXPECT_FALSE(run.windows.progressWindow()->isVisible());
@@ -148,7 +150,7 @@ TEST_P(ProgramRun, SuccessReportsShowsTheNewRomAndDropsTheImage) {
     OnProgramBios();
     ExpectBoxes(run, {{kConfirmation, "Warning"}, {"File size error !", "BIOS Check"}});
     EXPECT_TRUE(run.romFile() == programmed);
-    EXPECT_EQ(run.statusLines().size(), 4u);
+    EXPECT_EQ(run.statusLines().size(), 5u);
     EXPECT_EQ(run.statusLines().front(), "File size is zero !!") << "inserted at the top line";
 }
 
@@ -194,7 +196,7 @@ TEST_P(ProgramRun, BatteryCheck) {
         } else {
             ExpectBoxes(run, {{kConfirmation, "Warning"}});
         }
-        EXPECT_EQ(run.statusLines(), std::vector<std::string>{kLoaded});
+        EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, kNewFile}));
         EXPECT_TRUE(run.romFile() == rom);
     }
 }
@@ -206,7 +208,7 @@ TEST_P(ProgramRun, CancelAtTheConfirmationLeavesOnlyTheCopiedAreas) {
     run.desktop().answerBox(platform::IDCANCEL);
     OnProgramBios();
     ExpectBoxes(run, {{kConfirmation, "Warning"}});
-    EXPECT_EQ(run.statusLines(), std::vector<std::string>{kLoaded});
+    EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, kNewFile}));
     EXPECT_TRUE(ChannelClosed());
     EXPECT_TRUE(run.romFile() == rom);
     const AreaPlace place = testing::kPasswordPlace;
@@ -234,7 +236,8 @@ TEST_P(ProgramRun, VerificationRefusals) {
          [](ImageSpec& s) { s.size = 0x90000; },
          true,
          {{"File size compare error !", "BIOS Check"}},
-         {"File size is mismatch !!", kLoaded}},
+         {"File size is mismatch !!", kLoaded, "File: new.bin, 589824 bytes",
+          "Not a BIOS image: 589824 bytes, the ROM 524288"}},
         {"older release declined",
          [](ImageSpec& s) {
              s.releaseDate = "01/02/01";
@@ -244,22 +247,22 @@ TEST_P(ProgramRun, VerificationRefusals) {
          {{"The current BIOS is newer than your binary file\n\nAre you sure to update BIOS with "
            "the older one?\n\t\t\t\t",
            "Warning"}},
-         {kLoaded}},
+         {kLoaded, kNewFile}},
         {"model ID",
          [](ImageSpec& s) { s.modelId = "XY"; },
          true,
          {{"Model ID check error !", "BIOS Check"}},
-         {kLoaded, "Model ID Mismatch !!"}},
+         {kLoaded, kNewFile, "Model ID Mismatch !!"}},
         {"checksum",
          [](ImageSpec& s) { s.checksum = 0x7401; },
          true,
          {{"CheckSum check error !", "BIOS Check"}},
-         {kLoaded, "CheckSum check error !!"}},
+         {kLoaded, kNewFile, "CheckSum check error !!"}},
         {"F segment",
          [](ImageSpec& s) { s.fSegment.reset(); },
          true,
          {{"BIOS F-segment check error !", "BIOS Check"}},
-         {kLoaded, "Can't find BIOS Signature !!"}},
+         {kLoaded, kNewFile, "Not a BIOS image: no F segment", "Can't find BIOS Signature !!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +295,7 @@ TEST_P(ProgramRun, DriverThatCannotBeOpened) {
     OnProgramBios();
     ExpectBoxes(run, {{kConfirmation, "Warning"}, {"Device Driver Open Fail !", "Open Driver"}});
     EXPECT_EQ(run.desktop().boxes()[1].owner, &run.page);
-    EXPECT_EQ(run.statusLines(), std::vector<std::string>{kLoaded});
+    EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, kNewFile}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{}) << "no progress window";
     EXPECT_TRUE(run.romFile() == rom);
 }
@@ -306,7 +309,7 @@ TEST_P(ProgramRun, BiosWithoutTheFlashInterface) {
     EXPECT_EQ(last.text, "Check BIOS Support Fail !");
     EXPECT_EQ(last.caption, "Check BIOS Interface");
     EXPECT_EQ(run.desktop().boxes().back().owner, &run.page);
-    EXPECT_EQ(run.statusLines(), std::vector<std::string>{kLoaded});
+    EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, kNewFile}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{});
     EXPECT_TRUE(ChannelClosed());
     EXPECT_TRUE(run.romFile() == rom);
@@ -326,7 +329,7 @@ TEST_P(ProgramRun, ProgrammingThatFails) {
         {"Nothing was programmed.\nThe flash ROM still holds the old BIOS.", "Verify ROM"});
     ExpectBoxes(run, expected);
     EXPECT_EQ(run.statusLines(),
-              (std::vector<std::string>{kLoaded, "Programming.........",
+              (std::vector<std::string>{kLoaded, kNewFile, "Programming.........",
                                         "Program BIOS Error !!!!!!", "Nothing was programmed."}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{GetParam().nt ? 138 : 153});
     EXPECT_FALSE(run.windows.progressWindow()->isVisible());
@@ -404,7 +407,7 @@ TEST_P(ProgramRun, NoSecondRunWhileOneIsInProgress) {
     EXPECT_TRUE(inProgress);
     EXPECT_EQ(boxesAfter, boxesBefore) << "the second press did nothing";
     EXPECT_FALSE(ProgramRunInProgress());
-    EXPECT_EQ(run.statusLines().size(), 3u);
+    EXPECT_EQ(run.statusLines().size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ProgramRun, ::testing::ValuesIn(kRoutes),

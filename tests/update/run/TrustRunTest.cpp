@@ -31,6 +31,7 @@ using testing::RouteCase;
 using testing::RunPage;
 
 constexpr char kLoaded[] = "Loading BIOS binary file OK !!!";
+constexpr char kNewFile[] = "File: new.bin, 524288 bytes";
 constexpr char kOk[] = "Program BIOS OK !!!!!!";
 constexpr char kError[] = "Program BIOS Error !!!!!!";
 constexpr char kPartlyWritten[] = "ROM partly written: do not restart, run the program again !!";
@@ -193,7 +194,8 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
     EXPECT_TRUE(Has(text, backups[0].string())) << text;
     EXPECT_TRUE(Has(text, "partly written")) << text;
     EXPECT_EQ(run.statusLines(),
-              (std::vector<std::string>{kLoaded, "Programming.........", kError, kPartlyWritten}));
+              (std::vector<std::string>{kLoaded, kNewFile, "Programming.........", kError,
+                                        kPartlyWritten}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{GetParam().nt ? 138 : 153})
         << "no success dialog";
     EXPECT_TRUE(run.restartLog().empty());
@@ -618,7 +620,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
             EXPECT_EQ(run.statusLines().back(), kOk);
             EXPECT_TRUE(run.romFile() != rom);
         } else {
-            EXPECT_EQ(run.statusLines().back(), kLoaded);
+            EXPECT_EQ(run.statusLines().back(), kNewFile);
             EXPECT_TRUE(run.romFile() == rom);
             EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::NothingChanged);
         }
