@@ -9,6 +9,7 @@
 
 #include "core/BiosImageInfo.h"
 #include "core/GeneralPage.h"
+#include "core/ReleaseManifest.h"
 #include "core/UpdateOptions.h"
 
 namespace tarvik {
@@ -41,6 +42,7 @@ struct ProcessState {
     uint32_t areaMask = 0;
     uint32_t statusWord = 0;  // areasFound | startupStatus
     BiosImageInfo newImage;
+    NewImageRelease newImageRelease;  // the signed release newImage came in through
     BiosImageInfo romImage;
     ByteBuffer imageBuffer;   // romSize + 2 MiB, receives loaded files
     ByteBuffer romCopy;       // romSize bytes of the ROM as last read
