@@ -45,6 +45,12 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
 bool ParseHex(const std::string& text, std::array<uint8_t, 32>& out) {
     if (text.size() != 64) return false;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -69,11 +75,7 @@ TEST(ImageSigningToolTest, KeygenAndSignRoundTrip) {
     const std::string keyFile = dir + "/release.key";
     const std::string imageFile = dir + "/bios.bin";
     const std::vector<uint8_t> image = imagebuilder::BuildDemoImage();
-    {
-        std::ofstream out(imageFile, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
-    }
+    WriteBytes(imageFile, image);
 
     const ToolRun keygen = RunTool("keygen " + keyFile);
     ASSERT_EQ(keygen.exitCode, 0) << keygen.output;
@@ -139,11 +141,7 @@ TEST(ImageSigningToolTest, SignWritesAReleaseManifestTheProgramAccepts) {
     const std::string keyFile = dir + "/release.key";
     const std::string imageFile = dir + "/QN.bin";
     const std::vector<uint8_t> image = imagebuilder::BuildDemoImage();
-    {
-        std::ofstream out(imageFile, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
-    }
+    WriteBytes(imageFile, image);
     const ToolRun keygen = RunTool("keygen " + keyFile);
     ASSERT_EQ(keygen.exitCode, 0) << keygen.output;
     std::array<uint8_t, 32> publicKey{};
@@ -182,10 +180,7 @@ TEST(ImageSigningToolTest, SignWritesAReleaseManifestTheProgramAccepts) {
         EXPECT_EQ(RunTool("sign " + keyFile + " " + imageFile + " " + options).exitCode, 2);
     }
     EXPECT_EQ(ReadBytes(imageFile + ".manifest"), written);
-    {
-        std::ofstream blank(dir + "/blank.bin", std::ios::binary);
-        blank << std::string(0x80000, '\0');
-    }
+    WriteBytes(dir + "/blank.bin", std::vector<uint8_t>(0x80000, 0));
     EXPECT_EQ(RunTool("sign " + keyFile + " " + dir + "/blank.bin").exitCode, 1);
     EXPECT_TRUE(ReadBytes(dir + "/blank.bin.manifest").empty());
 }

@@ -59,6 +59,13 @@ class SignedLoadTest : public ::testing::Test {
         page_.machine.writeFile(name + ".manifest", AsText(manifest->text));
         page_.machine.writeFile(name + ".manifest.sig", AsText(manifest->signature));
     }
+    // Publishes name and loads it with LOAD BIOS BINARY FILE.
+    void loadPublished(const std::string& name, const std::vector<uint8_t>& bytes,
+                       const std::optional<SignedManifest>& manifest) {
+        publish(name, bytes, manifest);
+        page_.dialog.answer(name);
+        LoadBiosImage();
+    }
     SignedManifest releaseOf(const std::vector<uint8_t>& bytes, uint32_t sequence = 10) const {
         return SignManifest(key_, ManifestFor(bytes, sequence, kExpires));
     }
@@ -242,11 +249,7 @@ TEST_F(SignedLoadTest, ReleaseManifestDecidesWhetherTheFileGetsIn) {
         process.options.verifyReleaseDate = 0;
         ASSERT_TRUE(StoreAcceptedSequence(10));
         page_.machine.clock().setUnixSeconds(kNow);
-        const std::string name = std::string("new-") + std::to_string(&c - cases) + ".bin";
-        publish(name, demo_, c.manifest);
-        page_.dialog.answer(name);
-        LoadBiosImage();
-
+        loadPublished("new-" + std::to_string(&c - cases) + ".bin", demo_, c.manifest);
         const auto& boxes = page_.machine.desktop().boxes();
         if (c.refusal == nullptr) {
             EXPECT_TRUE(boxes.empty());
@@ -321,10 +324,7 @@ TEST_F(SignedLoadTest, SignedReleaseVerifiesWhateverTheOptionsSay) {
         useKey(key_);
         process.options.verifyReleaseDate = 0;
         process.areaMask = 0;  // no verify bit
-        const std::string name = std::string("new-") + std::to_string(&c - cases) + ".bin";
-        publish(name, c.image, c.manifest);
-        page_.dialog.answer(name);
-        LoadBiosImage();
+        loadPublished("new-" + std::to_string(&c - cases) + ".bin", c.image, c.manifest);
         ASSERT_TRUE(process.newImageRelease.present);
         page_.machine.desktop().clearRecords();
         if (c.answer) page_.machine.desktop().answerBox(*c.answer);
@@ -347,9 +347,7 @@ TEST_F(SignedLoadTest, SignedReleaseVerifiesWhateverTheOptionsSay) {
     page_.resetPage();
     setRom();
     useKey(key_);
-    publish("older.bin", older, releaseOf(older));
-    page_.dialog.answer("older.bin");
-    LoadBiosImage();
+    loadPublished("older.bin", older, releaseOf(older));
     page_.machine.desktop().clearRecords();
     page_.machine.desktop().answerBox(platform::IDYES);
     EXPECT_EQ(VerifyImage(), Passed);
