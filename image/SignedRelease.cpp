@@ -28,9 +28,8 @@ ReleaseRefusal CheckSignedRelease(const UpdateOptions& options,
         return ReleaseRefusal::OtherImage;
     }
     if (std::string_view(stated->model) != facts.romModelId) return ReleaseRefusal::OtherModel;
-    if (!facts.lastSequence || stated->sequence < *facts.lastSequence) {
-        return ReleaseRefusal::Replayed;
-    }
+    if (!facts.lastSequence) return ReleaseRefusal::NoSequence;
+    if (stated->sequence < *facts.lastSequence) return ReleaseRefusal::Replayed;
     if (facts.nowSeconds >= stated->expires) return ReleaseRefusal::Expired;
     manifest = *stated;
     return ReleaseRefusal::None;
@@ -56,6 +55,8 @@ const char* ReleaseRefusalText(ReleaseRefusal refusal) {
             return "Release manifest is for another model !";
         case ReleaseRefusal::Replayed:
             return "Release manifest is older than the last one accepted !";
+        case ReleaseRefusal::NoSequence:
+            return "Release sequence cannot be read !";
         case ReleaseRefusal::Expired:
             return "Release manifest has expired !";
     }

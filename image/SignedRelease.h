@@ -24,7 +24,8 @@ enum class ReleaseRefusal {
     Malformed,     // not a well-formed manifest
     OtherImage,    // size or SHA-256 differ from the image file's
     OtherModel,    // another model ID than the ROM's
-    Replayed,      // sequence lower than the last accepted (or that is unknown)
+    Replayed,      // sequence lower than the last accepted
+    NoSequence,    // the last accepted sequence cannot be read
     Expired,       // the clock has reached the expiry
 };
 

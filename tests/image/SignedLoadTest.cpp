@@ -274,8 +274,7 @@ TEST_F(SignedLoadTest, UnreadableSequenceAcceptsNoRelease) {
     page_.dialog.answer("new.bin");
     LoadBiosImage();
     ASSERT_EQ(page_.machine.desktop().boxes().size(), 1u);
-    EXPECT_EQ(page_.machine.desktop().boxes()[0].text,
-              "Release manifest is older than the last one accepted !");
+    EXPECT_EQ(page_.machine.desktop().boxes()[0].text, "Release sequence cannot be read !");
     EXPECT_EQ(process.newImage.length, 0u);
 }
 
