@@ -3,6 +3,7 @@
 // in a manifest signed with the image key.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvik {
