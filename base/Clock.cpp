@@ -22,6 +22,12 @@ uint64_t SystemClock::nowMs() {
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }
 
+uint64_t SystemClock::unixSeconds() {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count());
+}
+
 void SystemClock::sleepMs(uint32_t ms) {
     if (ms == 0) {
         std::this_thread::yield();
@@ -42,6 +48,17 @@ bool SystemClock::waitFor(std::unique_lock<std::mutex>& lock, std::condition_var
 uint64_t VirtualClock::nowMs() {
     std::lock_guard<std::mutex> guard(mutex_);
     return now_;
+}
+
+uint64_t VirtualClock::unixSeconds() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return unixBaseSeconds_ + (now_ - unixBaseAtMs_) / 1000;
+}
+
+void VirtualClock::setUnixSeconds(uint64_t seconds) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    unixBaseSeconds_ = seconds;
+    unixBaseAtMs_ = now_;
 }
 
 void VirtualClock::sleepMs(uint32_t ms) {

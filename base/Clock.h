@@ -16,6 +16,8 @@ class Clock {
   public:
     virtual ~Clock() = default;
     virtual uint64_t nowMs() = 0;
+    // Wall time: seconds since 1970-01-01 UTC.
+    virtual uint64_t unixSeconds() = 0;
     virtual void sleepMs(uint32_t ms) = 0;
     // Waits on cv until pred() holds or timeoutMs has passed on this clock.
     // Returns pred(). A virtual clock advances by the whole timeout when pred()
@@ -28,6 +30,7 @@ class Clock {
 class SystemClock : public Clock {
   public:
     uint64_t nowMs() override;
+    uint64_t unixSeconds() override;
     void sleepMs(uint32_t ms) override;
     bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                  uint32_t timeoutMs, const std::function<bool()>& pred) override;
@@ -40,16 +43,21 @@ class SystemClock : public Clock {
 class VirtualClock : public Clock {
   public:
     uint64_t nowMs() override;
+    // The wall time set last, plus the virtual time passed since.
+    uint64_t unixSeconds() override;
     void sleepMs(uint32_t ms) override;
     bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                  uint32_t timeoutMs, const std::function<bool()>& pred) override;
     void advance(uint64_t ms);
+    void setUnixSeconds(uint64_t seconds);
     uint64_t sleptMs() const;  // total of all sleeps, for tests
 
   private:
     mutable std::mutex mutex_;
     uint64_t now_ = 0;
     uint64_t slept_ = 0;
+    uint64_t unixBaseSeconds_ = 0;
+    uint64_t unixBaseAtMs_ = 0;
 };
 
 // The clock in use: the one last given to UseClock, else the system clock.

@@ -10,6 +10,7 @@
 
 #include "core/BiosImageInfo.h"
 #include "core/GeneralPage.h"
+#include "core/ReleaseManifest.h"
 #include "core/RunOutcomeRecord.h"
 #include "core/UpdateOptions.h"
 
@@ -46,6 +47,7 @@ struct ProcessState {
     uint32_t areaMask = 0;
     uint32_t statusWord = 0;  // areasFound | startupStatus
     BiosImageInfo newImage;
+    NewImageRelease newImageRelease;  // the signed release newImage came in through
     BiosImageInfo romImage;
     ByteBuffer imageBuffer;   // romSize + 2 MiB, receives loaded files
     ByteBuffer romCopy;       // romSize bytes of the ROM as last read

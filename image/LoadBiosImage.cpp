@@ -13,6 +13,8 @@
 #include "image/ImageScan.h"
 #include "image/ImageSignature.h"
 #include "image/LoadReport.h"
+#include "image/ManifestText.h"
+#include "image/SignedRelease.h"
 #include "platform/Files.h"
 #include "platform/window/MessageBox.h"
 
@@ -57,11 +59,15 @@ bool ReadImageFile(GeneralPage& page, const std::string& fileName, std::vector<u
 }
 
 // With an image key, the bytes read must carry a good signature in the file
-// beside them; false after the refusal's box and line.
+// beside them and come with a signed release manifest; false after the
+// refusal's box and line. Sets release to the accepted manifest.
 bool SignatureAccepted(GeneralPage& page, const std::string& fileName,
-                       const std::vector<uint8_t>& bytes) {
+                       const std::vector<uint8_t>& bytes, NewImageRelease& release) {
+    release = NewImageRelease{};
     if (!ImageSignatureRequired(process.options)) return true;
     std::vector<uint8_t> signature;
+    std::vector<uint8_t> manifest;
+    std::vector<uint8_t> manifestSignature;
     const char* refusal = nullptr;
     if (platform::ReadFilePrefixReporting(fileName + std::string(kSignatureSuffix),
                                           kImageSignatureBytes + 1,
@@ -69,6 +75,19 @@ bool SignatureAccepted(GeneralPage& page, const std::string& fileName,
         refusal = "Signature file not found !";
     } else if (!ImageSignatureAccepted(process.options, bytes, signature)) {
         refusal = "Signature check error !";
+    } else if (platform::ReadFilePrefixReporting(fileName + std::string(kManifestSuffix),
+                                                 kManifestMaxBytes + 1,
+                                                 manifest) != platform::FileReadResult::Read ||
+               platform::ReadFilePrefixReporting(fileName + std::string(kManifestSignatureSuffix),
+                                                 kImageSignatureBytes + 1, manifestSignature) !=
+                   platform::FileReadResult::Read) {
+        refusal = "Release manifest not found !";
+    } else {
+        const ReleaseRefusal checked =
+            CheckSignedRelease(process.options, manifest, manifestSignature, bytes,
+                               CurrentReleaseFacts(), release.manifest);
+        if (checked != ReleaseRefusal::None) refusal = ReleaseRefusalText(checked);
+        release.present = checked == ReleaseRefusal::None;
     }
     if (refusal == nullptr) return true;
     page.showBox(refusal, "BIOS Check", platform::MB_OK);
@@ -95,7 +114,9 @@ void LoadBiosImage(GeneralPage& page) {
         bool cut = false;
         if (!ReadImageFile(page, fileName, bytes, cut)) return;
         // A refused file leaves the loaded image as it was.
-        if (!ownFile && !SignatureAccepted(page, fileName, bytes)) return;
+        NewImageRelease release;
+        if (!ownFile && !SignatureAccepted(page, fileName, bytes, release)) return;
+        process.newImageRelease = release;
         const size_t count = bytes.size();
         std::copy_n(bytes.begin(), count, process.imageBuffer.data());
         const ImageSpan span = LocateImage(process.imageBuffer.data(), count);

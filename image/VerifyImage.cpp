@@ -17,6 +17,9 @@ constexpr const char* kCheckCaption = "BIOS Check";
 constexpr const char* kOlderImageQuestion =
     "The current BIOS is newer than your binary file\n\n"
     "Are you sure to update BIOS with the older one?\n\t\t\t\t";
+constexpr const char* kDowngradeQuestion =
+    "The signed BIOS release is older than the current BIOS.\n\n"
+    "Do you want to downgrade the BIOS?";
 
 }  // namespace
 
@@ -32,6 +35,12 @@ void PageVerifyReporter::reportFailure(const char* boxText, const char* line,
 
 bool PageVerifyReporter::acceptOlderImage() {
     return page_.showBox(kOlderImageQuestion, "Warning", platform::MB_OKCANCEL) == platform::IDOK;
+}
+
+bool PageVerifyReporter::confirmDowngrade() {
+    return page_.showBox(kDowngradeQuestion, "Warning",
+                         platform::MB_YESNO | platform::MB_ICONEXCLAMATION |
+                             platform::MB_DEFBUTTON2) == platform::IDYES;
 }
 
 VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, uint32_t mask,
@@ -66,12 +75,39 @@ VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, u
     return Passed;
 }
 
+VerifyResult VerifySignedImage(const BiosImageInfo& image, const BiosImageInfo& rom,
+                               const ReleaseManifest& manifest, uint32_t mask,
+                               bool checkReleaseDate, VerifyReporter& reporter) {
+    if (std::strncmp(image.modelId, rom.modelId, 3) != 0 ||
+        std::strncmp(image.modelId, manifest.model, 3) != 0) {
+        reporter.reportFailure("Model ID check error !", "Model ID Mismatch !!", false);
+        return ModelIdMismatch;
+    }
+    if (image.releaseDate != manifest.releaseDate) {
+        reporter.reportFailure("Release manifest does not match the file !",
+                               "BIOS signature is not accepted !!", false);
+        return ReleaseDateDeclined;
+    }
+    const uint32_t signedMask = mask | kVerifyModelId;
+    if (IsNewerRelease({rom.releaseDateNumber, rom.releaseDateIsDate},
+                       {image.releaseDateNumber, image.releaseDateIsDate})) {
+        if (!reporter.confirmDowngrade()) return ReleaseDateDeclined;
+        return VerifyImage(image, rom, signedMask & ~kVerifyReleaseDate, false, reporter);
+    }
+    return VerifyImage(image, rom, signedMask, checkReleaseDate, reporter);
+}
+
 VerifyResult VerifyImage() { return VerifyImageAgainst(process.romImage); }
 
 VerifyResult VerifyImageAgainst(const BiosImageInfo& rom) {
     QuietVerifyReporter quiet;
     PageVerifyReporter onPage(BoundGeneralPage());
     VerifyReporter& reporter = process.quietCheck ? static_cast<VerifyReporter&>(quiet) : onPage;
+    if (process.newImageRelease.present) {
+        return VerifySignedImage(process.newImage, rom, process.newImageRelease.manifest,
+                                 process.areaMask, process.options.verifyReleaseDate != 0,
+                                 reporter);
+    }
     return VerifyImage(process.newImage, rom, process.areaMask,
                        process.options.verifyReleaseDate != 0, reporter);
 }

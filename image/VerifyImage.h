@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/BiosImageInfo.h"
+#include "core/ReleaseManifest.h"
 
 namespace tarvik {
 
@@ -28,6 +29,8 @@ class VerifyReporter {
     // Asked before an image whose release is older than or equal to the ROM's;
     // true goes on.
     virtual bool acceptOlderImage() = 0;
+    // Asked before a signed release older than the ROM's; true downgrades.
+    virtual bool confirmDowngrade() = 0;
 };
 
 // Reports through the General page: a box it owns and a "Program Status" line.
@@ -36,6 +39,8 @@ class PageVerifyReporter final : public VerifyReporter {
     explicit PageVerifyReporter(GeneralPage& page) : page_(page) {}
     void reportFailure(const char* boxText, const char* line, bool atTopVisibleLine) override;
     bool acceptOlderImage() override;
+    // Yes and No, No the default.
+    bool confirmDowngrade() override;
 
   private:
     GeneralPage& page_;
@@ -46,6 +51,7 @@ class QuietVerifyReporter final : public VerifyReporter {
   public:
     void reportFailure(const char*, const char*, bool) override {}
     bool acceptOlderImage() override { return false; }
+    bool confirmDowngrade() override { return false; }
 };
 
 // Checks image against rom: empty image, size, release date (asks before an
@@ -55,8 +61,18 @@ class QuietVerifyReporter final : public VerifyReporter {
 VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, uint32_t areaMask,
                          bool checkReleaseDate, VerifyReporter& reporter);
 
+// An image that came in through a signed release manifest: the model ID
+// check runs whatever the mask says, the image's model ID and release date
+// must be the manifest's, and a release older than the ROM's is refused unless
+// the user confirms the downgrade (then the older-image question is not asked
+// again). The other checks as VerifyImage.
+VerifyResult VerifySignedImage(const BiosImageInfo& image, const BiosImageInfo& rom,
+                               const ReleaseManifest& manifest, uint32_t areaMask,
+                               bool checkReleaseDate, VerifyReporter& reporter);
+
 // Checks process.newImage against process.romImage with process.areaMask and
-// the verifyReleaseDate option; reports through the bound General page unless
+// the verifyReleaseDate option, as a signed image when it came in through a
+// release manifest; reports through the bound General page unless
 // process.quietCheck is set.
 VerifyResult VerifyImage();
 // The same against another record of the ROM.

@@ -1,4 +1,4 @@
-// Ed25519 on libsodium. Only this file includes it in the program.
+// Ed25519 and SHA-256 on libsodium. Only this file includes it in the program.
 
 #include "platform/Signature.h"
 
@@ -27,6 +27,12 @@ bool VerifySignature(std::span<const uint8_t, kSignaturePublicKeyBytes> publicKe
     if (!LibraryReady()) return false;
     return crypto_sign_verify_detached(signature.data(), message.data(), message.size(),
                                        publicKey.data()) == 0;
+}
+
+bool Sha256(std::span<const uint8_t> bytes, std::array<uint8_t, kSha256Bytes>& digest) {
+    static_assert(kSha256Bytes == crypto_hash_sha256_BYTES);
+    if (!LibraryReady()) return false;
+    return crypto_hash_sha256(digest.data(), bytes.data(), bytes.size()) == 0;
 }
 
 }  // namespace platform

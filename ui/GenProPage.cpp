@@ -45,6 +45,7 @@ CGenProPage::~CGenProPage() {
         process.imageBuffer.release();
         process.newImage.data = nullptr;
         process.newImage.length = 0;
+        process.newImageRelease = NewImageRelease{};
     }
     if (process.romCopy.exists()) {
         process.romCopy.release();

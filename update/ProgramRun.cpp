@@ -17,6 +17,7 @@
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
 #include "image/DataAreas.h"
+#include "image/ReleaseSequence.h"
 #include "image/VerifyImage.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
@@ -241,6 +242,11 @@ bool PowerCheckWanted() {
 // Re-reads the new ROM and drops the programmed image.
 void FinishSuccessfulRun(GeneralPage& page) {
     page.appendStatusLine("Program BIOS OK !!!!!!");
+    // The ROM holds the signed release now: an older sequence is a replay from here on.
+    if (process.newImageRelease.present &&
+        !StoreAcceptedSequence(process.newImageRelease.manifest.sequence)) {
+        page.appendStatusLine("Release sequence not stored !!");
+    }
     CloseFlashDriver();
     if (process.options.rebootAfterUpdate == 1) RestartSystem();
     page.runSuccessDialog();
@@ -249,6 +255,7 @@ void FinishSuccessfulRun(GeneralPage& page) {
     process.imageBuffer.release();
     // Every pointer and text view of the record pointed into the released buffer.
     process.newImage = BiosImageInfo{};
+    process.newImageRelease = NewImageRelease{};
     page.fillNewImageList({});
 }
 

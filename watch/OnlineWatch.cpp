@@ -1,12 +1,15 @@
 #include "watch/OnlineWatch.h"
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
+#include "image/ImageSignature.h"
 #include "image/LoadBiosImage.h"
+#include "image/SignedRelease.h"
 #include "image/VerifyImage.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Resources.h"
@@ -123,7 +126,17 @@ void OnlineWatch::onTransferDone() {
 void OnlineWatch::takeFetchedImage() {
     const uint32_t romSize = process.romImage.length;
     if (!fetched_.image.complete || !fetched_.signatureAccepted) return;
-    if (fetched_.image.bytes != romSize || !takeDownloadedImage(polled_.image(), romSize)) return;
+    if (fetched_.image.bytes != romSize || polled_.image() == nullptr) return;
+    NewImageRelease release;
+    if (ImageSignatureRequired(process.options)) {
+        release.present =
+            CheckSignedRelease(process.options, fetched_.manifest, fetched_.manifestSignature,
+                               std::span<const uint8_t>(polled_.image(), romSize),
+                               CurrentReleaseFacts(), release.manifest) == ReleaseRefusal::None;
+        if (!release.present) return;
+    }
+    if (!takeDownloadedImage(polled_.image(), romSize)) return;
+    process.newImageRelease = release;
 
     ScanBiosImage(process.newImage);
     ComputeImageChecksum(process.newImage);

@@ -1,11 +1,12 @@
 #pragma once
 // What one poll fetches, on the transfer's thread: the image and, when the
-// options name an image key, its detached signature, both under one time limit
-// and over one connection.
+// options name an image key, its detached signature and the release manifest
+// with its signature, all under one time limit and over one connection.
 
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/UpdateOptions.h"
 #include "watch/PolledImage.h"
@@ -15,8 +16,12 @@ namespace tarvik {
 struct PollFetchResult {
     PolledImage::Outcome image;
     // True when no signature is asked for, or the one at the image URL +
-    // ".sig" verifies over the image's bytes with the options' key.
+    // ".sig" verifies over the image's bytes with the options' key and the
+    // release manifest and its signature came whole (they are checked on the
+    // main thread, against this notebook).
     bool signatureAccepted = false;
+    std::vector<uint8_t> manifest;           // <image URL>.manifest
+    std::vector<uint8_t> manifestSignature;  // <image URL>.manifest.sig
     // The image or its signature could not be fetched: the watch backs off.
     bool failed = false;
     int64_t retryAfterSeconds = -1;  // asked by a 429 or 503 answer; -1: none

@@ -1,16 +1,20 @@
 // tarvik-image keygen and sign: a key made by one and a signature made by the
-// other verify as the program checks them, and nothing else does.
+// other verify as the program checks them, and nothing else does; the release
+// manifest sign writes is one the program accepts.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "image/ManifestText.h"
+#include "image/SignedRelease.h"
 #include "machine/images/ImageBuilder.h"
 #include "platform/Signature.h"
 #include "tests/support/TestMachine.h"
@@ -25,6 +29,12 @@ ToolRun RunImageTool(const std::string& arguments) { return RunTool(TARVIK_IMAGE
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 bool ParseHex(const std::string& text, std::array<uint8_t, 32>& out) {
@@ -51,11 +61,7 @@ TEST(ImageSigningToolTest, KeygenAndSignRoundTrip) {
     const std::string keyFile = dir + "/release.key";
     const std::string imageFile = dir + "/bios.bin";
     const std::vector<uint8_t> image = imagebuilder::BuildDemoImage();
-    {
-        std::ofstream out(imageFile, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
-    }
+    WriteBytes(imageFile, image);
 
     const ToolRun keygen = RunImageTool("keygen " + keyFile);
     ASSERT_EQ(keygen.exitCode, 0) << keygen.output;
@@ -99,6 +105,70 @@ TEST(ImageSigningToolTest, KeygenAndSignRoundTrip) {
     std::remove((imageFile + ".sig").c_str());
     EXPECT_NE(RunImageTool("sign " + dir + "/bad.key " + imageFile).exitCode, 0);
     EXPECT_TRUE(ReadBytes(imageFile + ".sig").empty());
+}
+
+// What the program makes of the manifest sign wrote beside imageFile.
+ReleaseRefusal CheckWrittenRelease(const std::array<uint8_t, 32>& publicKey,
+                                   const std::string& imageFile, uint64_t nowSeconds,
+                                   ReleaseManifest& manifest) {
+    UpdateOptions options;
+    options.imageKeyGiven = 1;
+    options.imageKeyValid = 1;
+    std::copy(publicKey.begin(), publicKey.end(), options.imageKey);
+    return CheckSignedRelease(options, ReadBytes(imageFile + ".manifest"),
+                              ReadBytes(imageFile + ".manifest.sig"), ReadBytes(imageFile),
+                              {"QN", 0u, nowSeconds}, manifest);
+}
+
+TEST(ImageSigningToolTest, SignWritesAReleaseManifestTheProgramAccepts) {
+    TestMachine machine;
+    ASSERT_TRUE(machine.ready());
+    const std::string dir = machine.workDir();
+    const std::string keyFile = dir + "/release.key";
+    const std::string imageFile = dir + "/QN.bin";
+    const std::vector<uint8_t> image = imagebuilder::BuildDemoImage();
+    WriteBytes(imageFile, image);
+    const ToolRun keygen = RunImageTool("keygen " + keyFile);
+    ASSERT_EQ(keygen.exitCode, 0) << keygen.output;
+    std::array<uint8_t, 32> publicKey{};
+    ASSERT_TRUE(ParseHex(keygen.output.substr(0, 64), publicKey));
+
+    const uint64_t before = static_cast<uint64_t>(std::time(nullptr));
+    const ToolRun sign = RunImageTool("sign " + keyFile + " " + imageFile);
+    ASSERT_EQ(sign.exitCode, 0) << sign.output;
+    const uint64_t after = static_cast<uint64_t>(std::time(nullptr));
+    ReleaseManifest manifest;
+    ASSERT_EQ(CheckWrittenRelease(publicKey, imageFile, after, manifest), ReleaseRefusal::None);
+    EXPECT_STREQ(manifest.model, "QN");
+    EXPECT_STREQ(manifest.version, "V3.3");
+    EXPECT_STREQ(manifest.releaseDate, "07/09/01");
+    EXPECT_EQ(manifest.size, image.size());
+    // By default the sequence is the signing time and the manifest lasts 30 days.
+    EXPECT_GE(manifest.sequence, before);
+    EXPECT_LE(manifest.sequence, after);
+    EXPECT_EQ(manifest.expires, manifest.sequence + 30 * 86400ull);
+    EXPECT_EQ(CheckWrittenRelease(publicKey, imageFile, manifest.expires, manifest),
+              ReleaseRefusal::Expired);
+
+    const ToolRun chosen =
+        RunImageTool("sign " + keyFile + " " + imageFile + " --sequence 42 --expires-days 2");
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.output;
+    ASSERT_EQ(CheckWrittenRelease(publicKey, imageFile, after, manifest), ReleaseRefusal::None);
+    EXPECT_EQ(manifest.sequence, 42u);
+    EXPECT_GE(manifest.expires, before + 2 * 86400);
+    EXPECT_LE(manifest.expires, after + 2 * 86400);
+
+    // Options out of form and an image without fields a manifest states sign nothing.
+    const std::vector<uint8_t> written = ReadBytes(imageFile + ".manifest");
+    for (const char* options : {"--sequence", "--sequence x", "--sequence 4294967296",
+                                "--expires-days 0", "--expires-days 36501", "--channel beta"}) {
+        SCOPED_TRACE(options);
+        EXPECT_EQ(RunImageTool("sign " + keyFile + " " + imageFile + " " + options).exitCode, 2);
+    }
+    EXPECT_EQ(ReadBytes(imageFile + ".manifest"), written);
+    WriteBytes(dir + "/blank.bin", std::vector<uint8_t>(0x80000, 0));
+    EXPECT_EQ(RunImageTool("sign " + keyFile + " " + dir + "/blank.bin").exitCode, 1);
+    EXPECT_TRUE(ReadBytes(dir + "/blank.bin.manifest").empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
+#include "image/ReleaseSequence.h"
 #include "machine/images/ImageBuilder.h"
 #include "platform/Internet.h"
 #include "platform/window/ListBox.h"
@@ -23,6 +24,7 @@
 #include "res/Resources.h"
 #include "tests/support/FakeGeneralPage.h"
 #include "tests/support/HangingResolver.h"
+#include "tests/support/SignedReleaseFixtures.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/watch/FakeWatchHost.h"
@@ -891,6 +893,20 @@ class SignedWatchTest : public OnlineWatchTest {
     static std::vector<uint8_t> Bytes(const std::array<uint8_t, 64>& signature) {
         return {signature.begin(), signature.end()};
     }
+    // Serves name with its signature and its release manifest (sequence 10).
+    void publish(ServedDirectory& files, const std::string& name,
+                 const std::vector<uint8_t>& image) const {
+        files.putFile(name, image);
+        files.putFile(name + ".sig", Bytes(imagebuilder::SignBytes(key_, image)));
+        publishManifest(files, name, testing::ManifestFor(image, 10, kExpires));
+    }
+    void publishManifest(ServedDirectory& files, const std::string& name,
+                         const ReleaseManifest& manifest) const {
+        const testing::SignedManifest signedManifest = testing::SignManifest(key_, manifest);
+        files.putFile(name + ".manifest", signedManifest.text);
+        files.putFile(name + ".manifest.sig", signedManifest.signature);
+    }
+    static constexpr uint64_t kExpires = 1'800'000'000;
     imagebuilder::SigningKey key_;
 };
 
@@ -922,7 +938,7 @@ TEST_F(SignedWatchTest, OnlyAnImageWithAGoodSignatureIsOffered) {
          false},
         {"good", good, true},
     };
-    http.files().putFile("x.bin", newer_);
+    publish(http.files(), "x.bin", newer_);
     pollFile(http.url("x.bin"));
     watch_.enterTray();
     for (const Case& c : cases) {
@@ -941,11 +957,16 @@ TEST_F(SignedWatchTest, OnlyAnImageWithAGoodSignatureIsOffered) {
             expectQuietTick();
             EXPECT_EQ(process.newImage.length, 0u);
         }
+        // A refused signature ends the poll; the release manifest and its
+        // signature follow a good one. All came over one connection.
         const auto requests = http.requests();
-        ASSERT_GE(requests.size(), 2u);
-        EXPECT_EQ(requests.back().path, "/x.bin.sig");
-        // The image and its signature came over one connection.
-        EXPECT_EQ(requests[requests.size() - 2].clientPort, requests.back().clientPort);
+        const size_t fetched = c.offered ? 4 : 2;
+        ASSERT_GE(requests.size(), fetched);
+        EXPECT_EQ(requests.back().path, c.offered ? "/x.bin.manifest.sig" : "/x.bin.sig");
+        EXPECT_EQ(requests[requests.size() - fetched].path, "/x.bin");
+        for (size_t i = requests.size() - fetched; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i].clientPort, requests.back().clientPort);
+        }
     }
 }
 
@@ -956,10 +977,7 @@ TEST_F(SignedWatchTest, MalformedKeyDownloadsAndAcceptsNothing) {
     LocalHttpServer http;
     ASSERT_TRUE(ftp.started());
     ASSERT_TRUE(http.started());
-    for (ServedDirectory* files : {&ftp.files(), &http.files()}) {
-        files->putFile("x.bin", newer_);
-        files->putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, newer_)));
-    }
+    for (ServedDirectory* files : {&ftp.files(), &http.files()}) publish(*files, "x.bin", newer_);
     watch_.enterTray();
     for (const std::string& url : {ftp.url("x.bin"), http.url("x.bin")}) {
         SCOPED_TRACE(url);
@@ -975,7 +993,63 @@ TEST_F(SignedWatchTest, MalformedKeyDownloadsAndAcceptsNothing) {
         ASSERT_TRUE(host_.deliverNextTick(watch_));
         EXPECT_EQ(findNewBiosCount(), 1);
     }
-    EXPECT_EQ(http.requests().size(), 2u);  // the image and its signature, once
+    // The image, its signature, the manifest and its signature, once.
+    EXPECT_EQ(http.requests().size(), 4u);
+}
+
+// With every verify option off, the signed release decides: the last sequence
+// programmed here is 10, the clock reads kNow.
+TEST_F(SignedWatchTest, OnlyAFreshSignedReleaseOfThisModelIsOffered) {
+    constexpr uint64_t kNow = 1'700'000'000;
+    constexpr uint64_t kFresh = kNow + 86400;  // each poll moves the clock on by its period
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    process.options.verifyReleaseDate = 0;
+    process.areaMask = 0;
+    ASSERT_TRUE(StoreAcceptedSequence(10));
+    machine_.clock().setUnixSeconds(kNow);
+    imagebuilder::ImageSpec otherModelSpec = imagebuilder::DemoImageSpec();
+    otherModelSpec.serial = imagebuilder::SerialText("XY", "010801");
+    const std::vector<uint8_t> otherModel = imagebuilder::BuildImage(otherModelSpec);
+    const std::vector<uint8_t> older = NewerImage("V3.0", "010101");
+    const ReleaseManifest good = testing::ManifestFor(newer_, 10, kFresh);
+    ReleaseManifest replayed = good;
+    replayed.sequence = 9;
+    ReleaseManifest expired = good;
+    expired.expires = kNow;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> image;
+        ReleaseManifest manifest;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"older release date", older, testing::ManifestFor(older, 11, kFresh), false},
+        {"lower sequence", newer_, replayed, false},
+        {"another model", otherModel, testing::ManifestFor(otherModel, 11, kFresh), false},
+        {"expired", newer_, expired, false},
+        {"fresh, same sequence", newer_, good, true},
+    };
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        http.files().putFile("x.bin", c.image);
+        http.files().putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, c.image)));
+        publishManifest(http.files(), "x.bin", c.manifest);
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        if (!c.offered) {
+            expectQuietTick();
+            continue;
+        }
+        EXPECT_EQ(findNewBiosCount(), 1);
+        EXPECT_EQ(newImageBytes(), newer_);
+        ASSERT_TRUE(process.newImageRelease.present);
+        EXPECT_EQ(process.newImageRelease.manifest.sequence, 10u);
+    }
+    // Offering stores nothing: the sequence moves only with a verified programming.
+    EXPECT_EQ(LastAcceptedSequence(), 10u);
 }
 
 }  // namespace

@@ -4,9 +4,16 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "image/ImageFile.h"
+#include "image/ImageScan.h"
+#include "image/ManifestText.h"
+#include "platform/Signature.h"
 
 namespace tarvik::imagebuilder {
 
@@ -42,6 +49,19 @@ bool ReadSeed(const std::string& path, std::array<uint8_t, 32>& seed, std::strin
         seed[i] = static_cast<uint8_t>(high * 16 + low);
     }
     return true;
+}
+
+bool WriteFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) error = "cannot write " + path;
+    return static_cast<bool>(out);
+}
+
+std::span<const uint8_t> TextBytes(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace
@@ -109,8 +129,39 @@ bool WriteNewSecretKey(const std::string& path, std::string& publicKeyHex, std::
     return true;
 }
 
+std::optional<std::string> ReleaseManifestFor(std::span<const uint8_t> fileBytes,
+                                              const ReleaseChoice& choice, uint64_t nowSeconds) {
+    if (fileBytes.size() > UINT32_MAX) return std::nullopt;
+    // The scan reads the image in place; it changes nothing.
+    std::vector<uint8_t> bytes(fileBytes.begin(), fileBytes.end());
+    const ImageSpan span = LocateImage(bytes.data(), bytes.size());
+    BiosImageInfo image;
+    image.data = bytes.data() + span.offset;
+    image.length = static_cast<uint32_t>(span.length);
+    ScanBiosImage(image);
+
+    ReleaseManifest manifest;
+    const std::string_view model(image.modelId);
+    const size_t versionChars = std::min(image.version.size(), kManifestVersionChars);
+    const size_t dateChars = std::min(image.releaseDate.size(), sizeof manifest.releaseDate - 1);
+    std::copy(model.begin(), model.end(), manifest.model);
+    std::copy_n(image.version.begin(), versionChars, manifest.version);
+    std::copy_n(image.releaseDate.begin(), dateChars, manifest.releaseDate);
+    manifest.size = static_cast<uint32_t>(fileBytes.size());
+    if (!platform::Sha256(fileBytes, manifest.sha256)) return std::nullopt;
+    manifest.sequence = choice.sequence.value_or(static_cast<uint32_t>(nowSeconds));
+    manifest.expires = nowSeconds + uint64_t{choice.validDays} * 86400;
+    // A field that was cut or is out of form does not read back as written.
+    const std::string text = ManifestText(manifest);
+    const std::optional<ReleaseManifest> back = ParseManifestText(TextBytes(text));
+    if (!back || image.version.size() != versionChars || image.releaseDate.size() != dateChars) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 bool SignImageFile(const std::string& secretKeyPath, const std::string& imagePath,
-                   std::string& error) {
+                   const ReleaseChoice& choice, std::string& error) {
     std::array<uint8_t, 32> seed;
     if (!ReadSeed(secretKeyPath, seed, error)) return false;
     const std::optional<SigningKey> key = SigningKeyFromSeed(seed);
@@ -126,17 +177,20 @@ bool SignImageFile(const std::string& secretKeyPath, const std::string& imagePat
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
-    const std::array<uint8_t, 64> signature = SignBytes(*key, bytes);
-    const std::string signaturePath = imagePath + ".sig";
-    std::ofstream out(signaturePath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(signature.data()),
-              static_cast<std::streamsize>(signature.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write " + signaturePath;
+    const uint64_t now =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    const std::optional<std::string> manifest = ReleaseManifestFor(bytes, choice, now);
+    if (!manifest) {
+        error = imagePath +
+                " has no model ID, version and MM/DD/YY release date a release manifest can state";
         return false;
     }
-    return true;
+    const std::string manifestPath = imagePath + std::string(kManifestSuffix);
+    return WriteFile(imagePath + ".sig", SignBytes(*key, bytes), error) &&
+           WriteFile(manifestPath, TextBytes(*manifest), error) &&
+           WriteFile(manifestPath + ".sig", SignBytes(*key, TextBytes(*manifest)), error);
 }
 
 }  // namespace tarvik::imagebuilder

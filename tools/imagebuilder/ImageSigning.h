@@ -3,6 +3,8 @@
 // keygen and sign and for the tests. The secret key file holds the key's
 // 32-byte seed as 64 hexadecimal digits and a line break; a signature file
 // <image>.sig holds the 64 raw bytes of the signature over the image file.
+// sign also writes the release manifest <image>.manifest (image/ManifestText.h)
+// and its signature <image>.manifest.sig.
 
 #include <array>
 #include <cstdint>
@@ -30,8 +32,22 @@ std::string HexText(std::span<const uint8_t> bytes);
 // keygen: writes a new secret key file (never over an existing file, readable
 // by its owner only) and sets publicKeyHex. False with a message in error.
 bool WriteNewSecretKey(const std::string& path, std::string& publicKeyHex, std::string& error);
-// sign: reads the secret key file and writes imagePath + ".sig".
+struct ReleaseChoice {
+    std::optional<uint32_t> sequence;  // none: the signing time in Unix seconds
+    uint32_t validDays = 30;           // the manifest expires this long after signing
+};
+
+// The release manifest of an image file: model ID, version and release date
+// scanned from the image in it, its size and SHA-256, the choice's sequence
+// and expiry counted from nowSeconds. Nothing when the image's fields cannot
+// go into a manifest (no model ID, a version too long, a release date not
+// MM/DD/YY).
+std::optional<std::string> ReleaseManifestFor(std::span<const uint8_t> fileBytes,
+                                              const ReleaseChoice& choice, uint64_t nowSeconds);
+
+// sign: reads the secret key file and writes imagePath + ".sig", the release
+// manifest imagePath + ".manifest" and its signature imagePath + ".manifest.sig".
 bool SignImageFile(const std::string& secretKeyPath, const std::string& imagePath,
-                   std::string& error);
+                   const ReleaseChoice& choice, std::string& error);
 
 }  // namespace tarvik::imagebuilder

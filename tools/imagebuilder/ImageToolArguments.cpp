@@ -144,12 +144,39 @@ const std::map<std::string, OptionHandler, std::less<>>& OptionHandlers() {
 
 }  // namespace
 
+bool ParseSignOptions(const std::vector<std::string>& options, ReleaseChoice& choice,
+                      std::string& error) {
+    for (size_t i = 0; i < options.size(); i += 2) {
+        uint64_t value = 0;
+        const bool known = options[i] == "--sequence" || options[i] == "--expires-days";
+        if (!known || i + 1 >= options.size()) {
+            error = "sign takes --sequence N and --expires-days N";
+            return false;
+        }
+        const bool sequence = options[i] == "--sequence";
+        // At most about a century: the expiry stays a plain number of seconds.
+        if (!ParseNumber(options[i + 1], sequence ? UINT32_MAX : 36500, value) ||
+            (!sequence && value == 0)) {
+            error = "bad value for " + options[i] + ": " + options[i + 1];
+            return false;
+        }
+        if (sequence) {
+            choice.sequence = static_cast<uint32_t>(value);
+        } else {
+            choice.validDays = static_cast<uint32_t>(value);
+        }
+    }
+    return true;
+}
+
 std::string ImageToolUsage() {
     return "usage: tarvik-image demo-image OUT\n"
            "       tarvik-image demo-rom OUT\n"
            "       tarvik-image build OUT [options]\n"
            "       tarvik-image keygen SECRET-KEY-FILE   (prints the public key for IMAGEKEY)\n"
-           "       tarvik-image sign SECRET-KEY-FILE IMAGE   (writes IMAGE.sig)\n"
+           "       tarvik-image sign SECRET-KEY-FILE IMAGE [--sequence N] [--expires-days N]\n"
+           "           (writes IMAGE.sig, IMAGE.manifest and IMAGE.manifest.sig; the sequence\n"
+           "           defaults to the signing time in Unix seconds, the expiry to 30 days)\n"
            "options of build (numbers decimal or 0x hexadecimal):\n"
            "  --size N               image bytes (default 524288)\n"
            "  --fsegment K|none      segment carrying \"A!F0\" at offset 8 (default 7)\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/images/ImageBuilder.h"
+#include "tools/imagebuilder/ImageSigning.h"
 
 namespace tarvik::imagebuilder {
 
@@ -17,6 +18,10 @@ struct ImageToolCommand {
 // file. False with a message in error when they do not make a command.
 bool ParseImageToolArguments(const std::vector<std::string>& args, ImageToolCommand& command,
                              std::string& error);
+
+// The options of sign after its two file names.
+bool ParseSignOptions(const std::vector<std::string>& options, ReleaseChoice& choice,
+                      std::string& error);
 
 std::string ImageToolUsage();
 

@@ -30,12 +30,19 @@ int main(int argc, char** argv) {
         std::cout << publicKey << "\n";
         return 0;
     }
-    if (!args.empty() && args[0] == "sign" && args.size() == 3) {
-        if (!SignImageFile(args[1], args[2], error)) {
+    if (!args.empty() && args[0] == "sign" && args.size() >= 3) {
+        ReleaseChoice choice;
+        if (!ParseSignOptions({args.begin() + 3, args.end()}, choice, error)) {
+            std::cerr << "tarvik-image: " << error << "\n" << ImageToolUsage();
+            return 2;
+        }
+        if (!SignImageFile(args[1], args[2], choice, error)) {
             std::cerr << "tarvik-image: " << error << "\n";
             return 1;
         }
-        std::cout << args[2] << ".sig\n";
+        std::cout << args[2] << ".sig\n"
+                  << args[2] << ".manifest\n"
+                  << args[2] << ".manifest.sig\n";
         return 0;
     }
     ImageToolCommand command;

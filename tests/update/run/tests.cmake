@@ -1,1 +1,1 @@
-tarvik_test(run tarvik_ui tarvik_res tarvik_imagebuilder)
+tarvik_test(run tarvik_ui tarvik_res tarvik_imagebuilder tarvik_imagetool)

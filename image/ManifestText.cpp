@@ -1,0 +1,151 @@
+#include "image/ManifestText.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace tarvik {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Characters 0x20 to 0x7E only; from up to max of them, each at least min.
+bool IsPrintable(std::string_view text, size_t min, size_t max) {
+    if (text.size() < min || text.size() > max) return false;
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E) return false;
+    }
+    return true;
+}
+
+// Decimal digits only (no sign, no blank), within max.
+bool ParseDecimal(std::string_view text, uint64_t max, uint64_t& value) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text) {
+        if (!IsDigit(c)) return false;
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value <= max;
+}
+
+// MM/DD/YY, as the image's release date reads.
+bool IsReleaseDate(std::string_view text) {
+    if (text.size() != 8 || text[2] != '/' || text[5] != '/') return false;
+    for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
+        if (!IsDigit(text[i])) return false;
+    }
+    return true;
+}
+
+bool ParseDigest(std::string_view text, std::array<uint8_t, 32>& digest) {
+    if (text.size() != 2 * digest.size()) return false;
+    for (size_t i = 0; i < digest.size(); ++i) {
+        const int high = HexValue(text[2 * i]);
+        const int low = HexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        digest[i] = static_cast<uint8_t>(high * 16 + low);
+    }
+    return true;
+}
+
+void CopyText(std::string_view text, char* out) {
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+}
+
+enum Key : unsigned { Model, Version, ReleaseDate, Size, Sha256, Sequence, Expires, KeyCount };
+constexpr std::string_view kKeyNames[KeyCount] = {"model",  "version",  "release-date", "size",
+                                                  "sha256", "sequence", "expires"};
+
+// Reads one value into manifest; false when it is out of its form.
+bool ReadValue(Key key, std::string_view value, ReleaseManifest& manifest) {
+    uint64_t number = 0;
+    switch (key) {
+        case Model:
+            if (!IsPrintable(value, 2, 2) || value.find(' ') != std::string_view::npos) {
+                return false;
+            }
+            CopyText(value, manifest.model);
+            return true;
+        case Version:
+            if (!IsPrintable(value, 1, kManifestVersionChars)) return false;
+            CopyText(value, manifest.version);
+            return true;
+        case ReleaseDate:
+            if (!IsReleaseDate(value)) return false;
+            CopyText(value, manifest.releaseDate);
+            return true;
+        case Size:
+            if (!ParseDecimal(value, UINT32_MAX, number) || number == 0) return false;
+            manifest.size = static_cast<uint32_t>(number);
+            return true;
+        case Sha256:
+            return ParseDigest(value, manifest.sha256);
+        case Sequence:
+            if (!ParseDecimal(value, UINT32_MAX, number)) return false;
+            manifest.sequence = static_cast<uint32_t>(number);
+            return true;
+        case Expires:
+            if (!ParseDecimal(value, UINT64_MAX, number)) return false;
+            manifest.expires = number;
+            return true;
+        case KeyCount:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<ReleaseManifest> ParseManifestText(std::span<const uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > kManifestMaxBytes || bytes.back() != '\n') {
+        return std::nullopt;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ReleaseManifest manifest;
+    bool seen[KeyCount] = {};
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);  // found: the text ends in a line feed
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        const std::string_view name = line.substr(0, equals);
+        unsigned key = 0;
+        while (key < KeyCount && kKeyNames[key] != name) ++key;
+        if (key == KeyCount || seen[key]) return std::nullopt;
+        seen[key] = true;
+        if (!ReadValue(static_cast<Key>(key), line.substr(equals + 1), manifest)) {
+            return std::nullopt;
+        }
+    }
+    for (bool given : seen) {
+        if (!given) return std::nullopt;
+    }
+    return manifest;
+}
+
+std::string ManifestText(const ReleaseManifest& manifest) {
+    std::string digest;
+    for (uint8_t b : manifest.sha256) {
+        digest += kHexDigits[b >> 4];
+        digest += kHexDigits[b & 0x0F];
+    }
+    return "model=" + std::string(manifest.model) + "\nversion=" + manifest.version +
+           "\nrelease-date=" + manifest.releaseDate + "\nsize=" + std::to_string(manifest.size) +
+           "\nsha256=" + digest + "\nsequence=" + std::to_string(manifest.sequence) +
+           "\nexpires=" + std::to_string(manifest.expires) + "\n";
+}
+
+}  // namespace tarvik
