@@ -27,6 +27,9 @@ struct ProgramRequest {
     uint32_t romFlags = 0;         // the ROM flags of the flash report
 };
 
+// The 9x route's driver file, loaded from the current or the system directory.
+inline constexpr char kNineXDriverFile[] = "TKVXD.VXD";
+
 class FlashRoute {
   public:
     virtual ~FlashRoute() = default;

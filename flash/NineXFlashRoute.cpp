@@ -15,7 +15,6 @@ namespace tarvik {
 namespace {
 
 const char kNineXDeviceName[] = "\\\\.\\TKVXD.VXD";
-const char kNineXDriverFile[] = "TKVXD.VXD";
 
 // The F segment as the 9x driver maps it: 0xFFFF bytes from 0xF0000.
 constexpr uint32_t kFSegmentPhys = 0xF0000;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/ProcessState.h"
+#include "flash/FlashRoute.h"
+#include "flash/FlashService.h"
 #include "image/ImageFile.h"
 #include "platform/FileRecords.h"
 #include "platform/Files.h"
@@ -34,6 +36,17 @@ bool CarriesRom(const std::string& path, const std::vector<uint8_t>& tail, size_
         return false;
     }
     return std::equal(tail.begin(), tail.end(), bytes.end() - std::ptrdiff_t(tail.size()));
+}
+
+// The driver files beside the program go beside the package too: a package
+// started from the backup folder loads its driver from there.
+void CopyDriverFilesBeside(const std::string& packagePath) {
+    const size_t slash = packagePath.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string folder = packagePath.substr(0, slash + 1);
+    for (const char* file : {kFlashDriverFile, kNineXDriverFile}) {
+        if (platform::FileExists(file)) platform::CopyFile(file, folder + file, true);
+    }
 }
 
 }  // namespace
@@ -67,6 +80,7 @@ RestorePackageResult WriteRestorePackage(const std::string& backupPath, const ui
         platform::WriteNewFileAtomically(result.path, bytes.data(), bytes.size(), kProgramMode)) {
         case platform::NewFileResult::Written:
             result.written = true;
+            CopyDriverFilesBeside(result.path);
             return result;
         case platform::NewFileResult::Exists:
             bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(programBytes));

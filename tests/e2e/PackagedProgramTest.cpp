@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -521,45 +522,74 @@ TEST_F(PackagedPowerLoss, KilledWhileProgrammingLeavesTheWriteMarkedAndTheRomTor
 
 // The power fails while any block below the boot block is being written, on
 // either route; running the same package again, with no option, brings the
-// notebook back with the new BIOS. (A torn boot block leaves a notebook that no
-// program can reach; see above.)
-TEST_F(PackagedPowerLoss, EveryInterruptedBlockIsRepairedByRunningThePackageAgain) {
-    constexpr uint32_t kBlocksBelowBootBlock = 8;
-    constexpr uint32_t kBootBlockStart = 0x7C000;
-    machine_.setMachineKey("program_seconds", "0");
-    for (const char* os : {"win2000", "win98"}) {
-        machine_.setMachineKey("os", os);
-        for (uint32_t block = 0; block < kBlocksBelowBootBlock; ++block) {
-            SCOPED_TRACE(std::string(os) + ", block " + std::to_string(block));
-            WriteBytes(machine_.machineDir() + "/rom.bin", romBefore_);
-            machine_.setMachineKey("power_loss_block", std::to_string(block));
-            const std::string lost = Run("OK\n");
-            machine_.setMachineKey("power_loss_block", "");
-            EXPECT_NE(status_, 0) << lost;
-            const uint32_t start = block * 0x10000;
-            const uint32_t end = std::min(start + 0x10000, kBootBlockStart);
-            EXPECT_TRUE(Erased(Rom(), start, end)) << lost;
-            char boots[64];
-            std::snprintf(boots, sizeof boots,
-                          "\nboots: recovery (flash write interrupted at 0x%x)\n", unsigned(start));
-            EXPECT_TRUE(Has(Show(), boots)) << Show();
+// notebook back with the package's BIOS. (A torn boot block leaves a notebook
+// that no program can reach; see above.)
+class PackagedInterruptionSweep : public PackagedPowerLoss {
+  protected:
+    // Writes from over to to with program (in dir), cut by a power loss at each
+    // block in turn on both routes, and runs it again. answers(block, again)
+    // are the console's answers to the run.
+    void sweep(const std::string& dir, const std::string& program, const std::vector<uint8_t>& from,
+               const std::vector<uint8_t>& to,
+               const std::function<std::string(uint32_t, bool)>& answers) {
+        constexpr uint32_t kBlocksBelowBootBlock = 8;
+        constexpr uint32_t kBootBlockStart = 0x7C000;
+        machine_.setMachineKey("program_seconds", "0");
+        for (const char* os : {"win2000", "win98"}) {
+            machine_.setMachineKey("os", os);
+            for (uint32_t block = 0; block < kBlocksBelowBootBlock; ++block) {
+                SCOPED_TRACE(std::string(os) + ", block " + std::to_string(block));
+                WriteBytes(machine_.machineDir() + "/rom.bin", from);
+                machine_.setMachineKey("power_loss_block", std::to_string(block));
+                const std::string lost = RunIn(dir, program, answers(block, false));
+                machine_.setMachineKey("power_loss_block", "");
+                EXPECT_NE(status_, 0) << lost;
+                const uint32_t start = block * 0x10000;
+                const uint32_t end = std::min(start + 0x10000, kBootBlockStart);
+                EXPECT_TRUE(Erased(Rom(), start, end)) << lost;
+                char boots[64];
+                std::snprintf(boots, sizeof boots,
+                              "\nboots: recovery (flash write interrupted at 0x%x)\n",
+                              unsigned(start));
+                EXPECT_TRUE(Has(Show(), boots)) << Show();
 
-            std::string again = Run("OK\nNo\n");
-            // The instance lock of the process the power ended is reported once.
-            if (Has(again, "Tarvik have been running !")) again = Run("OK\nNo\n");
-            EXPECT_EQ(status_, 0) << again;
-            EXPECT_TRUE(Has(again, "[Program Status] Program BIOS OK !!!!!!")) << again;
-            EXPECT_TRUE(Has(again,
-                            "ROM program module missing or torn: the new BIOS's module is "
-                            "used !!"))
-                << again;
-            EXPECT_EQ(Has(again, "ROM BIOS cannot identify itself: model ID QN recorded"),
-                      block == 7)
-                << again;
-            EXPECT_EQ(Rom(), image_);
-            EXPECT_TRUE(Has(Show(), "\nboots: yes\n")) << Show();
+                // The lock of the process the power ended does not hold the next start.
+                const std::string again = RunIn(dir, program, answers(block, true));
+                EXPECT_FALSE(Has(again, "Tarvik have been running !")) << again;
+                EXPECT_EQ(exitCode_, 0) << again;
+                EXPECT_TRUE(Has(again, "[Program Status] Program BIOS OK !!!!!!")) << again;
+                EXPECT_TRUE(Has(again,
+                                "ROM program module missing or torn: the new BIOS's module is "
+                                "used !!"))
+                    << again;
+                EXPECT_EQ(Has(again, "ROM BIOS cannot identify itself: model ID QN recorded"),
+                          block == 7)
+                    << again;
+                EXPECT_TRUE(Rom() == to);
+                EXPECT_TRUE(Has(Show(), "\nboots: yes\n")) << Show();
+            }
         }
     }
+};
+
+TEST_F(PackagedInterruptionSweep, EveryInterruptedBlockIsRepairedByRunningThePackageAgain) {
+    sweep(machine_.workDir(), "Tarvik.exe", romBefore_, image_,
+          [](uint32_t, bool again) { return again ? "OK\nNo\n" : "OK\n"; });
+}
+
+// The same for the restore package beside the backup: an interrupted way back
+// is finished by starting the restore package again. While the ROM still tells
+// its newer release date, the older-date question comes again.
+TEST_F(PackagedInterruptionSweep, EveryInterruptedRestoreIsRepairedByRunningItAgain) {
+    const std::string updated = Run("OK\nNo\n");
+    ASSERT_EQ(exitCode_, 0) << updated;
+    const std::string backupDir = Work("backup");
+    ASSERT_TRUE(std::filesystem::exists(backupDir + "/QN-031501-3100.exe")) << updated;
+    sweep(backupDir, "QN-031501-3100.exe", image_, romBefore_,
+          [](uint32_t block, bool again) -> std::string {
+              const bool dateKnown = !again || block != 7;
+              return std::string("OK\n") + (dateKnown ? "OK\n" : "") + (again ? "No\n" : "");
+          });
 }
 
 }  // namespace
