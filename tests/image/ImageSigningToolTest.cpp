@@ -150,13 +150,17 @@ TEST(ImageSigningToolTest, SignWritesAReleaseManifestTheProgramAccepts) {
     EXPECT_EQ(CheckWrittenRelease(publicKey, imageFile, manifest.expires, manifest),
               ReleaseRefusal::Expired);
 
+    const uint64_t chosenBefore = static_cast<uint64_t>(std::time(nullptr));
     const ToolRun chosen =
         RunImageTool("sign " + keyFile + " " + imageFile + " --sequence 42 --expires-days 2");
     ASSERT_EQ(chosen.exitCode, 0) << chosen.output;
-    ASSERT_EQ(CheckWrittenRelease(publicKey, imageFile, after, manifest), ReleaseRefusal::None);
+    const uint64_t chosenAfter = static_cast<uint64_t>(std::time(nullptr));
+    ASSERT_EQ(CheckWrittenRelease(publicKey, imageFile, chosenAfter, manifest),
+              ReleaseRefusal::None);
     EXPECT_EQ(manifest.sequence, 42u);
-    EXPECT_GE(manifest.expires, before + 2 * 86400);
-    EXPECT_LE(manifest.expires, after + 2 * 86400);
+    // The expiry counts from the signing time of this run.
+    EXPECT_GE(manifest.expires, chosenBefore + 2 * 86400);
+    EXPECT_LE(manifest.expires, chosenAfter + 2 * 86400);
 
     // Options out of form and an image without fields a manifest states sign nothing.
     const std::vector<uint8_t> written = ReadBytes(imageFile + ".manifest");
