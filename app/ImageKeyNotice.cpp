@@ -7,8 +7,8 @@ namespace tarvik {
 
 void ReportMalformedImageKey() {
     if (!process.options.imageKeyGiven || process.options.imageKeyValid) return;
-    platform::MessageBox(nullptr, kMalformedImageKeyText, kImageKeyCaption,
-                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    platform::ShowMessageBox(nullptr, kMalformedImageKeyText, kImageKeyCaption,
+                             platform::kMB_OK | platform::kMB_ICONEXCLAMATION);
 }
 
 }  // namespace tarvik

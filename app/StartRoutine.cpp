@@ -21,7 +21,7 @@ namespace tarvik {
 
 namespace {
 
-constexpr unsigned kInfoBox = platform::MB_OK | platform::MB_ICONINFORMATION;
+constexpr unsigned kInfoBox = platform::kMB_OK | platform::kMB_ICONINFORMATION;
 constexpr std::string_view kImageExtension = ".exe";
 
 // What the start came to: help asks nothing of the flash; a refused word, a
@@ -44,7 +44,7 @@ void ReportOnStandardError(const std::string& line) {
 void RestoreStartupDirectory() {
     const std::string directory = readStartupDirectory();
     if (!directory.empty()) {
-        platform::SetCurrentDirectory(directory);  // a missing directory leaves it as it was
+        platform::ChangeCurrentDirectory(directory);  // a missing directory leaves it as it was
     }
 }
 
@@ -57,8 +57,8 @@ void SetOwnImageFileName() {
 int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWindow) {
     platform::NamedMutex instance;
     if (!instance.create(std::string(kInstanceMutexName))) {
-        platform::MessageBox(nullptr, kMutexFailedText, nullptr,
-                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        platform::ShowMessageBox(nullptr, kMutexFailedText, nullptr,
+                                 platform::kMB_OK | platform::kMB_ICONEXCLAMATION);
         return 1;
     }
     // A holder that died (a kill, a power loss) leaves no running instance:
@@ -69,7 +69,7 @@ int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWind
         process.alreadyRunning = 0;
     } else {
         process.alreadyRunning = 1;
-        platform::MessageBox(nullptr, kAlreadyRunningText, nullptr, kInfoBox);
+        platform::ShowMessageBox(nullptr, kAlreadyRunningText, nullptr, kInfoBox);
     }
 
     SetOwnImageFileName();
@@ -85,7 +85,7 @@ int RunStartRoutine(std::string_view args, const MainWindowFactory& makeMainWind
     process.options.autoRunPending = 1;
 
     if (process.options.showUsage) {
-        platform::MessageBox(nullptr, UsageText(), nullptr, kInfoBox);
+        platform::ShowMessageBox(nullptr, UsageText(), nullptr, kInfoBox);
     } else {
         std::unique_ptr<MainWindow> mainWindow = makeMainWindow ? makeMainWindow() : nullptr;
         if (mainWindow && process.alreadyRunning == 0 &&

@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     if (!platform::InitEnvironmentReporting(environment, problem)) {
         const std::string text = "Tarvik cannot start: " + problem;
         std::fprintf(stderr, "%s\n", text.c_str());
-        platform::MessageBox(nullptr, text, nullptr,
-                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        platform::ShowMessageBox(nullptr, text, nullptr,
+                                 platform::kMB_OK | platform::kMB_ICONEXCLAMATION);
         return 1;
     }
     // A damaged notebook file is named before the driver fails on it.

@@ -30,7 +30,7 @@ uint64_t NotebookBootCount(const std::string& machineDir) {
 }
 
 bool CountNotebookBoot(const std::string& machineDir) {
-    if (!CreateDirectory(StateDir(machineDir))) return false;
+    if (!MakeDirectory(StateDir(machineDir))) return false;
     FileLock lock(CountPath(machineDir) + ".lock", FileLock::Mode::Exclusive);
     if (!lock.locked()) return false;
     const std::string text = std::to_string(NotebookBootCount(machineDir) + 1) + "\n";

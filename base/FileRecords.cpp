@@ -15,7 +15,7 @@
 
 namespace base {
 
-bool CreateDirectory(const std::string& path) {
+bool MakeDirectory(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
     return std::filesystem::is_directory(path, error);

@@ -8,7 +8,7 @@
 namespace base {
 
 // Makes the directory (and its parents) when missing; true when it exists now.
-bool CreateDirectory(const std::string& path);
+bool MakeDirectory(const std::string& path);
 
 // Appends text as it is to the file, creating it; true when every byte is on
 // disk. Text that cannot be written whole (a full disk) is taken back, and

@@ -94,9 +94,9 @@ size_t CopyOut(std::string_view value, char* buffer, size_t bufferSize) {
 
 }  // namespace
 
-size_t GetPrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& defaultValue, char* buffer, size_t bufferSize,
-                               const std::string& file) {
+size_t ReadIniString(const std::string& section, const std::string& key,
+                     const std::string& defaultValue, char* buffer, size_t bufferSize,
+                     const std::string& file) {
     if (!buffer || bufferSize == 0) return 0;
     // As on Windows, trailing blanks of the default are dropped.
     std::string_view fallback = defaultValue;
@@ -121,8 +121,8 @@ std::optional<std::string> ProfileFile::value(const std::string& section,
     return std::string(TrimBlanks(std::string_view(line).substr(equals + 1)));
 }
 
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file) {
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& file) {
     // A line break or a stray bracket or '=' would make the file say something else.
     std::string_view trimmedKey = TrimBlanks(key);
     if (TrimBlanks(section).empty() || trimmedKey.empty() || HasLineBreak(section) ||

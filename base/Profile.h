@@ -10,9 +10,9 @@ namespace base {
 
 // Copies the value (or the default) into a buffer of bufferSize characters:
 // at most bufferSize - 1 characters come back. Returns the number copied.
-size_t GetPrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& defaultValue, char* buffer, size_t bufferSize,
-                               const std::string& file);
+size_t ReadIniString(const std::string& section, const std::string& key,
+                     const std::string& defaultValue, char* buffer, size_t bufferSize,
+                     const std::string& file);
 // A profile file read once, for looking up many keys by the same rules.
 class ProfileFile {
   public:
@@ -27,7 +27,7 @@ class ProfileFile {
 };
 
 // Writes the value, creating the file and section when needed.
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file);
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& file);
 
 }  // namespace base

@@ -77,10 +77,10 @@ class Notebook {
         environment.programPath = (dir_ / "work" / "Tarvik.exe").string();
         environment.notebook = &machine::TheSimulatedNotebook();
         ready_ = platform::InitEnvironment(environment) &&
-                 platform::SetCurrentDirectory((dir_ / "work").string());
+                 platform::ChangeCurrentDirectory((dir_ / "work").string());
         const std::string ini = environment.machineDir + "/machine.ini";
-        platform::WritePrivateProfileString("machine", "os", "win2000", ini);
-        platform::WritePrivateProfileString("machine", "program_seconds", "3", ini);
+        platform::WriteIniString("machine", "os", "win2000", ini);
+        platform::WriteIniString("machine", "program_seconds", "3", ini);
         WriteBytes(dir_ / "work" / "flash.sys", machine::DriverFileContent("flash.sys"));
         tarvik::InstallFlashService();
     }

@@ -20,7 +20,7 @@ class Windowless final : public GeneralPage {
     void fillRomList(const std::vector<std::string>&, std::string_view) override {}
     void fillNewImageList(const std::vector<std::string>&) override {}
     int showBox(std::string_view text, const char* caption, unsigned type) override {
-        return platform::MessageBox(nullptr, text, caption, type);
+        return platform::ShowMessageBox(nullptr, text, caption, type);
     }
     void repaint() override {}
     bool askFileName(std::string&) override { return false; }

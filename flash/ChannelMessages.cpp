@@ -14,7 +14,7 @@ constexpr size_t kMessageChars = 255;
 }  // namespace
 
 void ShowChannelBox(const char* text, const char* caption) {
-    platform::MessageBox(nullptr, text, caption, platform::MB_OK);
+    platform::ShowMessageBox(nullptr, text, caption, platform::kMB_OK);
 }
 
 void ShowDeviceIoControlFailed(const char* caption) {

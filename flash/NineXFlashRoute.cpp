@@ -56,8 +56,8 @@ class NineXRoute final : public FlashRoute {
     // No access rights, no sharing, create-new and delete-on-close: opening
     // loads the driver and closing the handle unloads it.
     platform::Handle openDriver() const override {
-        return platform::CreateFileA(kNineXDeviceName, 0, 0, platform::CREATE_NEW,
-                                     platform::FILE_FLAG_DELETE_ON_CLOSE);
+        return platform::CreateFileA(kNineXDeviceName, 0, 0, platform::kCREATE_NEW,
+                                     platform::kFILE_FLAG_DELETE_ON_CLOSE);
     }
 
     // The driver takes the registers only; the reply gets status and registers

@@ -43,9 +43,9 @@ class NtRoute final : public FlashRoute {
     }
 
     platform::Handle openDriver() const override {
-        return platform::CreateFileA(kNtDeviceName, platform::GENERIC_READ,
-                                     platform::FILE_SHARE_READ, platform::OPEN_EXISTING,
-                                     platform::FILE_FLAG_OVERLAPPED);
+        return platform::CreateFileA(kNtDeviceName, platform::kGENERIC_READ,
+                                     platform::kFILE_SHARE_READ, platform::kOPEN_EXISTING,
+                                     platform::kFILE_FLAG_OVERLAPPED);
     }
 
     bool callBios(const BiosCallBlock& request, BiosCallBlock& reply,

@@ -5,7 +5,7 @@ namespace tarvik {
 
 int GetOsClass() {
     platform::OsVersionInfo info;
-    platform::GetVersionEx(info);
+    platform::GetOsVersion(info);
     switch (info.platformId) {
         case 0:
             return 0;

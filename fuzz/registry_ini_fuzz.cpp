@@ -68,8 +68,7 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 
 std::string Read(const std::string& section, const std::string& key, const std::string& file) {
     char buffer[512];
-    const size_t n =
-        platform::GetPrivateProfileString(section, key, "\x01none", buffer, sizeof buffer, file);
+    const size_t n = platform::ReadIniString(section, key, "\x01none", buffer, sizeof buffer, file);
     return std::string(buffer, n);
 }
 
@@ -108,7 +107,7 @@ void FuzzIni(std::string_view text) {
     // Write each value read back under its own name: nothing reads differently.
     for (size_t i = 0; i < names.size(); ++i) {
         if (before[i] == "\x01none") continue;
-        platform::WritePrivateProfileString(names[i].first, names[i].second, before[i], file);
+        platform::WriteIniString(names[i].first, names[i].second, before[i], file);
     }
     for (size_t i = 0; i < names.size(); ++i) {
         Check(Read(names[i].first, names[i].second, file) == before[i]);

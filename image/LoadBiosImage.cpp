@@ -41,12 +41,12 @@ bool ReadImageFile(GeneralPage& page, const std::string& fileName, std::vector<u
     const size_t limit = std::min<size_t>(process.imageBuffer.size, UINT32_MAX);
     switch (platform::ReadFilePrefixReporting(fileName, limit + 1, bytes)) {
         case platform::FileReadResult::NotOpened:
-            page.showBox("Could not open file.", nullptr, platform::MB_OK);
+            page.showBox("Could not open file.", nullptr, platform::kMB_OK);
             page.appendStatusLine("Could not open file");
             page.appendStatusLine(UnreadFileLine(fileName));
             return false;
         case platform::FileReadResult::NotRead:
-            page.showBox("Read File Error !", nullptr, platform::MB_OK);
+            page.showBox("Read File Error !", nullptr, platform::kMB_OK);
             page.appendStatusLine("Read File Error !!");
             page.appendStatusLine(UnreadFileLine(fileName));
             return false;
@@ -90,7 +90,7 @@ bool SignatureAccepted(GeneralPage& page, const std::string& fileName,
         release.present = checked == ReleaseRefusal::None;
     }
     if (refusal == nullptr) return true;
-    page.showBox(refusal, "BIOS Check", platform::MB_OK);
+    page.showBox(refusal, "BIOS Check", platform::kMB_OK);
     page.appendStatusLine("BIOS signature is not accepted !!");
     return false;
 }

@@ -35,7 +35,7 @@ std::string LoadedFileLine(std::string_view fileName, size_t bytesRead, bool cut
 std::string UnreadFileLine(const std::string& fileName) {
     const std::string path = !fileName.empty() && fileName[0] == '/'
                                  ? fileName
-                                 : platform::JoinPath(platform::GetCurrentDirectory(), fileName);
+                                 : platform::JoinPath(platform::CurrentDirectory(), fileName);
     return LabelAndTail(kFileLabel, path, "");
 }
 

@@ -25,7 +25,7 @@ constexpr const char* kDowngradeQuestion =
 
 void PageVerifyReporter::reportFailure(const char* boxText, const char* line,
                                        bool atTopVisibleLine) {
-    page_.showBox(boxText, kCheckCaption, platform::MB_OK);
+    page_.showBox(boxText, kCheckCaption, platform::kMB_OK);
     if (atTopVisibleLine) {
         page_.insertStatusLineAtTop(line);
     } else {
@@ -34,13 +34,13 @@ void PageVerifyReporter::reportFailure(const char* boxText, const char* line,
 }
 
 bool PageVerifyReporter::acceptOlderImage() {
-    return page_.showBox(kOlderImageQuestion, "Warning", platform::MB_OKCANCEL) == platform::IDOK;
+    return page_.showBox(kOlderImageQuestion, "Warning", platform::kMB_OKCANCEL) == platform::kIDOK;
 }
 
 bool PageVerifyReporter::confirmDowngrade() {
     return page_.showBox(kDowngradeQuestion, "Warning",
-                         platform::MB_YESNO | platform::MB_ICONEXCLAMATION |
-                             platform::MB_DEFBUTTON2) == platform::IDYES;
+                         platform::kMB_YESNO | platform::kMB_ICONEXCLAMATION |
+                             platform::kMB_DEFBUTTON2) == platform::kIDYES;
 }
 
 VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, uint32_t mask,

@@ -69,8 +69,7 @@ std::string BiosSettings::text(const std::string& key) const {
     const Setting* setting = Find(key);
     std::string fallback = setting ? setting->defaultValue : "";
     char buffer[kValueChars] = {};
-    base::GetPrivateProfileString(kSection, key, fallback, buffer, sizeof buffer,
-                                  BiosSettingsPath(dir_));
+    base::ReadIniString(kSection, key, fallback, buffer, sizeof buffer, BiosSettingsPath(dir_));
     return std::string(base::TrimBlanks(buffer));
 }
 
@@ -87,7 +86,7 @@ bool BiosSettings::setNumber(const std::string& key, uint32_t value) {
 }
 
 bool BiosSettings::setText(const std::string& key, const std::string& value) {
-    return base::WritePrivateProfileString(kSection, key, value, BiosSettingsPath(dir_));
+    return base::WriteIniString(kSection, key, value, BiosSettingsPath(dir_));
 }
 
 bool BiosSettings::loadDefaults() {

@@ -280,7 +280,7 @@ MachineConfig ReadMachineConfig(const std::string& dir) {
 }
 
 bool WriteMachineKey(const std::string& dir, const std::string& key, const std::string& value) {
-    return base::WritePrivateProfileString("machine", key, value, MachineIniPath(dir));
+    return base::WriteIniString("machine", key, value, MachineIniPath(dir));
 }
 
 std::string DefaultMachineIniText() {

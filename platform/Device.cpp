@@ -34,12 +34,12 @@ Devices& TheDevices() {
 
 Handle Fail(uint32_t error) {
     SetLastError(error);
-    return INVALID_HANDLE_VALUE;
+    return kINVALID_HANDLE_VALUE;
 }
 
 // The 9x driver file: in the current directory, else in the system directory.
 bool FindVxdFile(base::Notebook& notebook) {
-    for (const std::string& dir : {GetCurrentDirectory(), GetSystemDirectory()}) {
+    for (const std::string& dir : {CurrentDirectory(), SystemDirectory()}) {
         if (notebook.isGenuineDriverFile(JoinPath(dir, kVxdDriverName), kVxdDriverName)) {
             return true;
         }
@@ -54,7 +54,7 @@ Handle CreateFileA(const std::string& name, uint32_t, uint32_t, uint32_t, uint32
     bool vxd = EqualIgnoringCase(name, kVxdDevice);
     base::Notebook* notebook = CurrentNotebook();
     if (!notebook || (!flash && !vxd)) return Fail(ERROR_FILE_NOT_FOUND_CODE);
-    if (notebook->hasFault("driver_open")) return Fail(ERROR_GEN_FAILURE);
+    if (notebook->hasFault("driver_open")) return Fail(kERROR_GEN_FAILURE);
     // The NT driver is reachable while its service runs; the virtual device
     // driver loads only on the 9x route, from a genuine driver file.
     const bool win9x = notebook->win9xFamily();
@@ -64,7 +64,7 @@ Handle CreateFileA(const std::string& name, uint32_t, uint32_t, uint32_t, uint32
     if (vxd && (!win9x || !FindVxdFile(*notebook))) return Fail(ERROR_FILE_NOT_FOUND_CODE);
     std::shared_ptr<base::NotebookDriver> driver =
         notebook->loadDriver(flash ? base::NotebookDriverKind::Nt : base::NotebookDriverKind::Vxd);
-    if (!driver) return Fail(ERROR_GEN_FAILURE);
+    if (!driver) return Fail(kERROR_GEN_FAILURE);
     Devices& devices = TheDevices();
     std::lock_guard<std::mutex> lock(devices.mutex);
     Handle handle = devices.next++;

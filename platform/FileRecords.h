@@ -7,7 +7,7 @@
 namespace platform {
 
 using base::AppendLineToFile;
-using base::CreateDirectory;
+using base::MakeDirectory;
 using base::NewFileResult;
 using base::UtcTimeText;
 using base::WriteNewFileAtomically;

@@ -23,13 +23,13 @@ bool HasDirectoryPart(const std::string& name) {
 
 }  // namespace
 
-std::string GetCurrentDirectory() {
+std::string CurrentDirectory() {
     std::error_code error;
     fs::path current = fs::current_path(error);
     return error ? std::string() : current.string();
 }
 
-bool SetCurrentDirectory(const std::string& dir) {
+bool ChangeCurrentDirectory(const std::string& dir) {
     if (dir.empty()) return false;
     std::error_code error;
     if (!fs::is_directory(dir, error)) return false;
@@ -37,21 +37,20 @@ bool SetCurrentDirectory(const std::string& dir) {
     return !error;
 }
 
-std::string GetWindowsDirectory() { return JoinPath(CurrentEnvironment().machineDir, "windows"); }
+std::string WindowsDirectory() { return JoinPath(CurrentEnvironment().machineDir, "windows"); }
 
-std::string GetSystemDirectory() { return GetWindowsDirectory() + "/system32"; }
+std::string SystemDirectory() { return WindowsDirectory() + "/system32"; }
 
 bool FileExists(const std::string& name) {
     if (name.empty()) return false;
     if (HasDirectoryPart(name)) return IsRegularFile(name);
-    for (const std::string& dir :
-         {GetCurrentDirectory(), GetSystemDirectory(), GetWindowsDirectory()}) {
+    for (const std::string& dir : {CurrentDirectory(), SystemDirectory(), WindowsDirectory()}) {
         if (!dir.empty() && IsRegularFile(JoinPath(dir, name))) return true;
     }
     return false;
 }
 
-bool CopyFile(const std::string& fromName, const std::string& to, bool failIfExists) {
+bool CopyFileTo(const std::string& fromName, const std::string& to, bool failIfExists) {
     const std::string from = FindNameIgnoringCase(fromName);
     if (!IsRegularFile(from)) return false;
     std::error_code error;

@@ -17,23 +17,23 @@ using base::WriteFileAtomically;
 using base::WriteFileAtomicallyKeeping;
 using base::WriteFileAtomicallyReporting;
 
-std::string GetCurrentDirectory();
-bool SetCurrentDirectory(const std::string& dir);
+std::string CurrentDirectory();
+bool ChangeCurrentDirectory(const std::string& dir);
 
 // The Windows directory inside the machine directory (no trailing '/').
-std::string GetWindowsDirectory();
-// The Windows system directory: GetWindowsDirectory() + "/system32".
-std::string GetSystemDirectory();
+std::string WindowsDirectory();
+// The Windows system directory: WindowsDirectory() + "/system32".
+std::string SystemDirectory();
 
 // The file-existence test of the system: a relative name is searched in the
 // current directory, the system directory and the Windows directory.
 bool FileExists(const std::string& name);
 
 // Copies a file; with failIfExists an existing target refuses the copy.
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists);
 
 // Reads at most maxBytes from the start of a file, finding its name ignoring
-// case when the exact name does not exist (as FileExists and CopyFile do).
+// case when the exact name does not exist (as FileExists and CopyFileTo do).
 // Only regular files are read.
 bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out);
 FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,

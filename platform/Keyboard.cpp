@@ -14,7 +14,7 @@ struct KeyPair {
 };
 
 // Scan code to virtual key. The keypad keys give the navigation keys, as
-// without NumLock; left and right Shift both give VK_SHIFT.
+// without NumLock; left and right Shift both give kVK_SHIFT.
 constexpr KeyPair kScanToVirtual[] = {
     {0x01, 0x1B}, {0x02, '1'},  {0x03, '2'},  {0x04, '3'},  {0x05, '4'},  {0x06, '5'},
     {0x07, '6'},  {0x08, '7'},  {0x09, '8'},  {0x0A, '9'},  {0x0B, '0'},  {0x0C, 0xBD},
@@ -48,7 +48,7 @@ uint32_t ScanToVirtual(uint32_t scanCode) {
     return 0;
 }
 
-// The first scan code giving the key, so VK_SHIFT gives the left Shift key.
+// The first scan code giving the key, so kVK_SHIFT gives the left Shift key.
 uint32_t VirtualToScan(uint32_t virtualKey) {
     for (const KeyPair& pair : kScanToVirtual) {
         if (pair.virtualKey == virtualKey) return pair.scanCode;
@@ -64,9 +64,9 @@ uint32_t VirtualToScan(uint32_t virtualKey) {
 uint32_t MapVirtualKeyA(uint32_t code, uint32_t mapType) {
     if (code == 0 || code > 0xFF) return 0;
     switch (mapType) {
-        case MAPVK_VSC_TO_VK:
+        case kMAPVK_VSC_TO_VK:
             return ScanToVirtual(code);
-        case MAPVK_VK_TO_VSC:
+        case kMAPVK_VK_TO_VSC:
             return VirtualToScan(code);
         default:
             return 0;

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-using base::GetPrivateProfileString;
-using base::WritePrivateProfileString;
+using base::ReadIniString;
+using base::WriteIniString;
 
 }  // namespace platform

@@ -66,19 +66,19 @@ std::string HexData(std::string line, const std::vector<uint8_t>& data) {
 std::string FormatValue(const RegFileValue& entry) {
     std::string line = entry.name.empty() ? "@=" : Quote(entry.name) + "=";
     const RegValue& value = entry.value;
-    if (value.type == REG_SZ && IsPlainText(value.data)) {
+    if (value.type == kREG_SZ && IsPlainText(value.data)) {
         std::string_view text(reinterpret_cast<const char*>(value.data.data()),
                               value.data.size() - 1);
         return line + Quote(text);
     }
-    if (value.type == REG_DWORD && value.data.size() == 4) {
+    if (value.type == kREG_DWORD && value.data.size() == 4) {
         uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
                           (static_cast<uint32_t>(value.data[3]) << 24);
         char digits[16];
         std::snprintf(digits, sizeof digits, "dword:%08x", number);
         return line + digits;
     }
-    if (value.type == REG_BINARY) return HexData(line + "hex:", value.data);
+    if (value.type == kREG_BINARY) return HexData(line + "hex:", value.data);
     char prefix[24];
     std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
     return HexData(line + prefix, value.data);
@@ -143,7 +143,7 @@ std::optional<RegValue> ParseData(std::string_view s) {
     if (!s.empty() && s.front() == '"') {
         std::optional<std::string> text = TakeQuoted(s);
         if (!text || !TrimBlanks(s).empty()) return std::nullopt;
-        value.type = REG_SZ;
+        value.type = kREG_SZ;
         value.data.assign(text->begin(), text->end());
         value.data.push_back(0);
         return value;
@@ -151,14 +151,14 @@ std::optional<RegValue> ParseData(std::string_view s) {
     if (s.substr(0, 6) == "dword:") {
         std::optional<uint32_t> number = ParseHexNumber(s.substr(6), 8);
         if (!number) return std::nullopt;
-        value.type = REG_DWORD;
+        value.type = kREG_DWORD;
         for (int shift = 0; shift < 32; shift += 8) {
             value.data.push_back(static_cast<uint8_t>(*number >> shift));
         }
         return value;
     }
     if (s.substr(0, 4) == "hex:") {
-        value.type = REG_BINARY;
+        value.type = kREG_BINARY;
         s.remove_prefix(4);
     } else if (s.substr(0, 4) == "hex(") {
         size_t close = s.find("):");

@@ -48,41 +48,41 @@ long Load(RegFileTree& tree) {
         std::error_code error;
         if (std::filesystem::symlink_status(RegistryPath(), error).type() !=
             std::filesystem::file_type::not_found) {
-            return ERROR_BADDB;
+            return kERROR_BADDB;
         }
         bytes.clear();
     }
-    if (bytes.size() > kMaxRegistryBytes) return ERROR_BADDB;
+    if (bytes.size() > kMaxRegistryBytes) return kERROR_BADDB;
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return ParseRegFile(text, tree) ? ERROR_SUCCESS : ERROR_BADDB;
+    return ParseRegFile(text, tree) ? kERROR_SUCCESS : kERROR_BADDB;
 }
 
 // Runs look on the registry as it is now, under a shared lock.
 long Read(const std::function<long(RegFileTree&)>& look) {
-    if (CurrentEnvironment().machineDir.empty()) return ERROR_BADDB;
+    if (CurrentEnvironment().machineDir.empty()) return kERROR_BADDB;
     FileLock lock(LockPath(), FileLock::Mode::Shared);
-    if (!lock.locked()) return ERROR_BADDB;
+    if (!lock.locked()) return kERROR_BADDB;
     RegFileTree tree;
     long result = Load(tree);
-    return result == ERROR_SUCCESS ? look(tree) : result;
+    return result == kERROR_SUCCESS ? look(tree) : result;
 }
 
 // Runs change under an exclusive lock and saves the registry when change
 // succeeds and says that it changed something.
 long Update(const std::function<long(RegFileTree&, bool& changed)>& change) {
-    if (CurrentEnvironment().machineDir.empty()) return ERROR_BADDB;
+    if (CurrentEnvironment().machineDir.empty()) return kERROR_BADDB;
     FileLock lock(LockPath(), FileLock::Mode::Exclusive);
-    if (!lock.locked()) return ERROR_BADDB;
+    if (!lock.locked()) return kERROR_BADDB;
     RegFileTree tree;
     long result = Load(tree);
-    if (result != ERROR_SUCCESS) return result;
+    if (result != kERROR_SUCCESS) return result;
     bool changed = false;
     result = change(tree, changed);
-    if (result != ERROR_SUCCESS || !changed) return result;
+    if (result != kERROR_SUCCESS || !changed) return result;
     std::string text = FormatRegFile(tree);
     bool saved = WriteFileAtomically(RegistryPath(), reinterpret_cast<const uint8_t*>(text.data()),
                                      text.size());
-    return saved ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return saved ? kERROR_SUCCESS : kERROR_ACCESS_DENIED;
 }
 
 bool KeyExistsIn(RegFileTree& tree, const std::string& fullPath) {
@@ -95,29 +95,29 @@ long RegKey::open(RegRoot root, const std::string& path) {
     close();
     std::string full = FullPath(root, path);
     long result = Read([&](RegFileTree& tree) {
-        return KeyExistsIn(tree, full) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return KeyExistsIn(tree, full) ? kERROR_SUCCESS : kERROR_FILE_NOT_FOUND;
     });
-    if (result != ERROR_SUCCESS) return result;
+    if (result != kERROR_SUCCESS) return result;
     open_ = true;
     root_ = root;
     path_ = full;
-    return ERROR_SUCCESS;
+    return kERROR_SUCCESS;
 }
 
 long RegKey::create(RegRoot root, const std::string& path) {
     close();
     std::string full = FullPath(root, path);
     long result = Update([&](RegFileTree& tree, bool& changed) {
-        if (KeyExistsIn(tree, full)) return ERROR_SUCCESS;
+        if (KeyExistsIn(tree, full)) return kERROR_SUCCESS;
         tree.ensure(full);
         changed = true;
-        return ERROR_SUCCESS;
+        return kERROR_SUCCESS;
     });
-    if (result != ERROR_SUCCESS) return result;
+    if (result != kERROR_SUCCESS) return result;
     open_ = true;
     root_ = root;
     path_ = full;
-    return ERROR_SUCCESS;
+    return kERROR_SUCCESS;
 }
 
 void RegKey::close() {
@@ -126,10 +126,10 @@ void RegKey::close() {
 }
 
 long RegKey::setValue(const std::string& name, uint32_t type, const uint8_t* data, size_t size) {
-    if (!open_) return ERROR_INVALID_HANDLE;
-    if ((size > 0 && !data) || size > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
+    if (!open_) return kERROR_INVALID_HANDLE;
+    if ((size > 0 && !data) || size > kMaxValueBytes) return kERROR_INVALID_PARAMETER;
     return Update([&](RegFileTree& tree, bool& changed) {
-        if (!KeyExistsIn(tree, path_)) return ERROR_KEY_DELETED;
+        if (!KeyExistsIn(tree, path_)) return kERROR_KEY_DELETED;
         // Values of a root are kept in a section of the root's own name.
         RegFileKey& key = tree.ensure(path_);
         RegValue value{type, std::vector<uint8_t>(data, data + size)};
@@ -139,32 +139,32 @@ long RegKey::setValue(const std::string& name, uint32_t type, const uint8_t* dat
             key.values.push_back(RegFileValue{name, std::move(value)});
         }
         changed = true;
-        return ERROR_SUCCESS;
+        return kERROR_SUCCESS;
     });
 }
 
 long RegKey::setString(const std::string& name, const std::string& text) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
     bytes.push_back(0);
-    return setValue(name, REG_SZ, bytes.data(), bytes.size());
+    return setValue(name, kREG_SZ, bytes.data(), bytes.size());
 }
 
 long RegKey::setDword(const std::string& name, uint32_t value) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    return setValue(name, REG_DWORD, bytes, sizeof bytes);
+    return setValue(name, kREG_DWORD, bytes, sizeof bytes);
 }
 
 long RegKey::deleteValue(const std::string& name) {
-    if (!open_) return ERROR_INVALID_HANDLE;
+    if (!open_) return kERROR_INVALID_HANDLE;
     return Update([&](RegFileTree& tree, bool& changed) {
-        if (!KeyExistsIn(tree, path_)) return ERROR_KEY_DELETED;
+        if (!KeyExistsIn(tree, path_)) return kERROR_KEY_DELETED;
         RegFileKey* key = tree.find(path_);
         RegFileValue* value = key ? key->findValue(name) : nullptr;
-        if (!value) return ERROR_FILE_NOT_FOUND;
+        if (!value) return kERROR_FILE_NOT_FOUND;
         key->values.erase(key->values.begin() + (value - key->values.data()));
         changed = true;
-        return ERROR_SUCCESS;
+        return kERROR_SUCCESS;
     });
 }
 
@@ -175,7 +175,7 @@ std::optional<RegValue> RegKey::queryValue(const std::string& name) const {
         RegFileKey* key = tree.find(path_);
         RegFileValue* value = key ? key->findValue(name) : nullptr;
         if (value) found = value->value;
-        return ERROR_SUCCESS;
+        return kERROR_SUCCESS;
     });
     return found;
 }
@@ -187,7 +187,7 @@ std::vector<std::string> RegKey::valueNames() const {
         if (RegFileKey* key = tree.find(path_)) {
             for (const RegFileValue& value : key->values) names.push_back(value.name);
         }
-        return ERROR_SUCCESS;
+        return kERROR_SUCCESS;
     });
     return names;
 }
@@ -195,12 +195,12 @@ std::vector<std::string> RegKey::valueNames() const {
 long RegCreateKeyWithValues(RegRoot root, const std::string& path,
                             const std::vector<std::pair<std::string, RegValue>>& values) {
     std::string full = FullPath(root, path);
-    if (IsRoot(full)) return ERROR_ACCESS_DENIED;
+    if (IsRoot(full)) return kERROR_ACCESS_DENIED;
     for (const auto& [name, value] : values) {
-        if (value.data.size() > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
+        if (value.data.size() > kMaxValueBytes) return kERROR_INVALID_PARAMETER;
     }
     return Update([&](RegFileTree& tree, bool& changed) {
-        if (KeyExistsIn(tree, full)) return ERROR_ALREADY_EXISTS;
+        if (KeyExistsIn(tree, full)) return kERROR_ALREADY_EXISTS;
         RegFileKey& key = tree.ensure(full);
         for (const auto& [name, value] : values) {
             if (RegFileValue* existing = key.findValue(name)) {
@@ -210,24 +210,24 @@ long RegCreateKeyWithValues(RegRoot root, const std::string& path,
             }
         }
         changed = true;
-        return ERROR_SUCCESS;
+        return kERROR_SUCCESS;
     });
 }
 
-long RegDeleteTree(RegRoot root, const std::string& path) {
+long RegDeleteKeyTree(RegRoot root, const std::string& path) {
     std::string full = FullPath(root, path);
-    if (IsRoot(full)) return ERROR_ACCESS_DENIED;
+    if (IsRoot(full)) return kERROR_ACCESS_DENIED;
     return Update([&](RegFileTree& tree, bool& changed) {
         changed = tree.remove(full);
-        return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return changed ? kERROR_SUCCESS : kERROR_FILE_NOT_FOUND;
     });
 }
 
 bool RegKeyExists(RegRoot root, const std::string& path) {
     std::string full = FullPath(root, path);
     return Read([&](RegFileTree& tree) {
-               return KeyExistsIn(tree, full) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-           }) == ERROR_SUCCESS;
+               return KeyExistsIn(tree, full) ? kERROR_SUCCESS : kERROR_FILE_NOT_FOUND;
+           }) == kERROR_SUCCESS;
 }
 
 std::vector<std::string> RegSubKeys(RegRoot root, const std::string& path) {
@@ -235,7 +235,7 @@ std::vector<std::string> RegSubKeys(RegRoot root, const std::string& path) {
     std::vector<std::string> names;
     Read([&](RegFileTree& tree) {
         names = tree.children(full);
-        return ERROR_SUCCESS;
+        return kERROR_SUCCESS;
     });
     return names;
 }

@@ -12,18 +12,18 @@ namespace platform {
 
 enum class RegRoot { LocalMachine, CurrentUser };
 
-enum RegType : uint32_t { REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
+enum RegType : uint32_t { kREG_SZ = 1, kREG_EXPAND_SZ = 2, kREG_BINARY = 3, kREG_DWORD = 4 };
 
-inline constexpr long ERROR_SUCCESS = 0;
-inline constexpr long ERROR_FILE_NOT_FOUND = 2;
-inline constexpr long ERROR_ACCESS_DENIED = 5;
-inline constexpr long ERROR_INVALID_HANDLE = 6;
-inline constexpr long ERROR_BADDB = 1009;        // registry file unreadable or not a registry
-inline constexpr long ERROR_KEY_DELETED = 1018;  // the open key was deleted meanwhile
+inline constexpr long kERROR_SUCCESS = 0;
+inline constexpr long kERROR_FILE_NOT_FOUND = 2;
+inline constexpr long kERROR_ACCESS_DENIED = 5;
+inline constexpr long kERROR_INVALID_HANDLE = 6;
+inline constexpr long kERROR_BADDB = 1009;        // registry file unreadable or not a registry
+inline constexpr long kERROR_KEY_DELETED = 1018;  // the open key was deleted meanwhile
 
 struct RegValue {
-    uint32_t type = REG_SZ;
-    std::vector<uint8_t> data;  // stored bytes; REG_SZ includes its zero bytes
+    uint32_t type = kREG_SZ;
+    std::vector<uint8_t> data;  // stored bytes; kREG_SZ includes its zero bytes
 };
 
 // An open key. Each call reads and writes the registry file under a file lock
@@ -50,16 +50,16 @@ class RegKey {
     std::string path_;
 };
 
-inline constexpr long ERROR_ALREADY_EXISTS = 183;
+inline constexpr long kERROR_ALREADY_EXISTS = 183;
 
 // Creates a key with all its values in one rewrite of the registry file, so
-// that no other process and no kill ever sees it half made. ERROR_ALREADY_EXISTS
+// that no other process and no kill ever sees it half made. kERROR_ALREADY_EXISTS
 // when the key exists; nothing is changed then.
 long RegCreateKeyWithValues(RegRoot root, const std::string& path,
                             const std::vector<std::pair<std::string, RegValue>>& values);
 
-// Deletes a key and its subkeys; ERROR_ACCESS_DENIED for a root itself.
-long RegDeleteTree(RegRoot root, const std::string& path);
+// Deletes a key and its subkeys; kERROR_ACCESS_DENIED for a root itself.
+long RegDeleteKeyTree(RegRoot root, const std::string& path);
 bool RegKeyExists(RegRoot root, const std::string& path);
 std::vector<std::string> RegSubKeys(RegRoot root, const std::string& path);
 

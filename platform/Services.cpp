@@ -62,14 +62,14 @@ std::string ServiceKey(const std::string& name) { return std::string(kServicesKe
 
 std::optional<uint32_t> DwordValue(const RegKey& key, const std::string& name) {
     std::optional<RegValue> value = key.queryValue(name);
-    if (!value || value->type != REG_DWORD || value->data.size() != 4) return std::nullopt;
+    if (!value || value->type != kREG_DWORD || value->data.size() != 4) return std::nullopt;
     const std::vector<uint8_t>& d = value->data;
     return uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
 }
 
 std::optional<std::string> StringValue(const RegKey& key, const std::string& name) {
     std::optional<RegValue> value = key.queryValue(name);
-    if (!value || value->type != REG_SZ) return std::nullopt;
+    if (!value || value->type != kREG_SZ) return std::nullopt;
     std::string text(value->data.begin(), value->data.end());
     return text.substr(0, text.find('\0'));
 }
@@ -87,17 +87,17 @@ std::string DriverPath(base::Notebook& notebook, const RegKey& key, const std::s
         if (c == '\\') c = '/';
     }
     if (path.front() == '/') return path;
-    return JoinPath(GetWindowsDirectory(), path);
+    return JoinPath(WindowsDirectory(), path);
 }
 
 RegValue DwordData(uint32_t number) {
-    return RegValue{REG_DWORD,
+    return RegValue{kREG_DWORD,
                     {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
                      static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)}};
 }
 
 RegValue StringData(const std::string& text) {
-    RegValue value{REG_SZ, std::vector<uint8_t>(text.begin(), text.end())};
+    RegValue value{kREG_SZ, std::vector<uint8_t>(text.begin(), text.end())};
     value.data.push_back(0);
     return value;
 }
@@ -107,7 +107,7 @@ RegValue StringData(const std::string& text) {
 ScHandle OpenSCManagerA(uint32_t) {
     base::Notebook* notebook = CurrentNotebook();
     if (!notebook || notebook->win9xFamily()) {
-        SetLastError(ERROR_NOT_SUPPORTED);
+        SetLastError(kERROR_NOT_SUPPORTED);
         return 0;
     }
     if (notebook->serviceManagerOpenRefused()) {
@@ -121,7 +121,7 @@ ScHandle OpenServiceA(ScHandle manager, const std::string& name, uint32_t) {
     HandleEntry entry;
     if (!Lookup(manager, true, entry)) return 0;
     if (name.empty() || !RegKeyExists(RegRoot::LocalMachine, ServiceKey(name))) {
-        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+        SetLastError(kERROR_SERVICE_DOES_NOT_EXIST);
         return 0;
     }
     return NewHandle(HandleEntry{false, name});
@@ -133,7 +133,7 @@ ScHandle CreateServiceA(ScHandle manager, const std::string& name, const std::st
     HandleEntry entry;
     if (!Lookup(manager, true, entry)) return 0;
     if (name.empty() || name.find('\\') != std::string::npos || binaryPath.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(kERROR_INVALID_PARAMETER);
         return 0;
     }
     if (RegKeyExists(RegRoot::LocalMachine, ServiceKey(name))) {
@@ -147,12 +147,12 @@ ScHandle CreateServiceA(ScHandle manager, const std::string& name, const std::st
                                            {"ErrorControl", DwordData(errorControl)},
                                            {"ImagePath", StringData(binaryPath)},
                                            {"DisplayName", StringData(displayName)}});
-    if (written == ERROR_ALREADY_EXISTS) {
+    if (written == kERROR_ALREADY_EXISTS) {
         SetLastError(kErrorServiceExists);
         return 0;
     }
-    if (written != ERROR_SUCCESS) {
-        SetLastError(ERROR_GEN_FAILURE);
+    if (written != kERROR_SUCCESS) {
+        SetLastError(kERROR_GEN_FAILURE);
         return 0;
     }
     return NewHandle(HandleEntry{false, name});
@@ -163,7 +163,7 @@ namespace {
 // The notebook behind the services; null, with the last error set, without one.
 base::Notebook* ServiceNotebook() {
     base::Notebook* notebook = CurrentNotebook();
-    if (!notebook) SetLastError(ERROR_GEN_FAILURE);
+    if (!notebook) SetLastError(kERROR_GEN_FAILURE);
     return notebook;
 }
 
@@ -175,8 +175,8 @@ bool StartServiceA(ScHandle service) {
     base::Notebook* notebook = ServiceNotebook();
     if (!notebook) return false;
     RegKey key;
-    if (key.open(RegRoot::LocalMachine, ServiceKey(entry.service)) != ERROR_SUCCESS) {
-        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+    if (key.open(RegRoot::LocalMachine, ServiceKey(entry.service)) != kERROR_SUCCESS) {
+        SetLastError(kERROR_SERVICE_DOES_NOT_EXIST);
         return false;
     }
     if (notebook->serviceRunning(entry.service)) {
@@ -184,8 +184,8 @@ bool StartServiceA(ScHandle service) {
         return false;
     }
     // Only kernel drivers can run here; their file must be a driver of ours.
-    if (DwordValue(key, "Type").value_or(0) != SERVICE_KERNEL_DRIVER) {
-        SetLastError(ERROR_NOT_SUPPORTED);
+    if (DwordValue(key, "Type").value_or(0) != kSERVICE_KERNEL_DRIVER) {
+        SetLastError(kERROR_NOT_SUPPORTED);
         return false;
     }
     std::string path = DriverPath(*notebook, key, entry.service);
@@ -194,7 +194,7 @@ bool StartServiceA(ScHandle service) {
         return false;
     }
     if (!notebook->markServiceRunning(entry.service, path)) {
-        SetLastError(ERROR_GEN_FAILURE);
+        SetLastError(kERROR_GEN_FAILURE);
         return false;
     }
     SetLastError(0);
@@ -221,8 +221,8 @@ bool DeleteService(ScHandle service) {
     base::Notebook* notebook = ServiceNotebook();
     if (!notebook) return false;
     notebook->markServiceStopped(entry.service);
-    if (RegDeleteTree(RegRoot::LocalMachine, ServiceKey(entry.service)) != ERROR_SUCCESS) {
-        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+    if (RegDeleteKeyTree(RegRoot::LocalMachine, ServiceKey(entry.service)) != kERROR_SUCCESS) {
+        SetLastError(kERROR_SERVICE_DOES_NOT_EXIST);
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // The service control manager: services are keys under
-// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services; running state is kept in
+// kHKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services; running state is kept in
 // the machine directory so that separate processes see it.
 
 #include <cstdint>
@@ -11,14 +11,14 @@ namespace platform {
 using ScHandle = intptr_t;  // 0: no handle
 
 enum : uint32_t {
-    SERVICE_KERNEL_DRIVER = 0x1,
-    SERVICE_WIN32_OWN_PROCESS = 0x10,
-    SERVICE_DEMAND_START = 0x3,
-    SERVICE_ERROR_NORMAL = 0x1,
-    SC_MANAGER_ALL_ACCESS = 0xF003F,
-    SERVICE_ALL_ACCESS = 0xF01FF,
-    SERVICE_START = 0x10,
-    SERVICE_STOP = 0x20,
+    kSERVICE_KERNEL_DRIVER = 0x1,
+    kSERVICE_WIN32_OWN_PROCESS = 0x10,
+    kSERVICE_DEMAND_START = 0x3,
+    kSERVICE_ERROR_NORMAL = 0x1,
+    kSC_MANAGER_ALL_ACCESS = 0xF003F,
+    kSERVICE_ALL_ACCESS = 0xF01FF,
+    kSERVICE_START = 0x10,
+    kSERVICE_STOP = 0x20,
 };
 
 // Fails on the 9x route, and while the machine's "service_manager" fault holds.

@@ -33,13 +33,13 @@ std::atomic<uint64_t> beeps{0};
 
 bool OnNtFamily() {
     OsVersionInfo version;
-    return GetVersionEx(version) && version.platformId == 2;
+    return GetOsVersion(version) && version.platformId == 2;
 }
 
 std::string RestartKind(uint32_t flags) {
-    if (flags & EWX_POWEROFF) return "poweroff";
-    if (flags & EWX_REBOOT) return "reboot";
-    if (flags & EWX_SHUTDOWN) return "shutdown";
+    if (flags & kEWX_POWEROFF) return "poweroff";
+    if (flags & kEWX_REBOOT) return "reboot";
+    if (flags & kEWX_SHUTDOWN) return "shutdown";
     return "logoff";
 }
 
@@ -50,10 +50,10 @@ void ResetSystemState() {
     beeps = 0;
 }
 
-bool GetVersionEx(OsVersionInfo& info) {
+bool GetOsVersion(OsVersionInfo& info) {
     base::Notebook* notebook = CurrentNotebook();
     if (!notebook) {
-        SetLastError(ERROR_GEN_FAILURE);
+        SetLastError(kERROR_GEN_FAILURE);
         return false;
     }
     base::NotebookOsVersion version = notebook->osVersion();
@@ -69,7 +69,7 @@ bool GetSystemPowerStatus(SystemPowerStatus& status) {
     base::NotebookPower power;
     if (notebook) power = notebook->power();
     if (!power.reported) {
-        SetLastError(ERROR_NOT_SUPPORTED);
+        SetLastError(kERROR_NOT_SUPPORTED);
         return false;
     }
     status.acLineStatus = power.acLine;
@@ -105,7 +105,7 @@ bool AdjustTokenPrivileges(intptr_t token, uint64_t luid, bool enable) {
     bool held = luid == kShutdownPrivilege && (!notebook || notebook->shutdownPrivilegeHeld());
     if (!held) {
         // The call succeeds; only the last error tells that nothing was enabled.
-        SetLastError(ERROR_NOT_ALL_ASSIGNED);
+        SetLastError(kERROR_NOT_ALL_ASSIGNED);
         return true;
     }
     shutdownPrivilegeEnabled = enable;
@@ -115,23 +115,23 @@ bool AdjustTokenPrivileges(intptr_t token, uint64_t luid, bool enable) {
 
 bool ExitWindowsEx(uint32_t flags) {
     if (MachineFault("restart")) {
-        SetLastError(ERROR_GEN_FAILURE);
+        SetLastError(kERROR_GEN_FAILURE);
         return false;
     }
-    if ((flags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF)) && OnNtFamily() &&
+    if ((flags & (kEWX_SHUTDOWN | kEWX_REBOOT | kEWX_POWEROFF)) && OnNtFamily() &&
         !shutdownPrivilegeEnabled) {
         SetLastError(kErrorPrivilegeNotHeld);
         return false;
     }
     const std::string& machineDir = CurrentEnvironment().machineDir;
-    std::string line = RestartKind(flags) + " force=" + ((flags & EWX_FORCE) ? "1" : "0") +
+    std::string line = RestartKind(flags) + " force=" + ((flags & kEWX_FORCE) ? "1" : "0") +
                        " time=" + UtcTimeText() + "\n";
     if (machineDir.empty() || !AppendLineToFile(JoinPath(machineDir, "restart.log"), line)) {
-        SetLastError(ERROR_GEN_FAILURE);
+        SetLastError(kERROR_GEN_FAILURE);
         return false;
     }
     // The notebook comes up again: what lived as long as the system is gone.
-    if (flags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF)) base::CountNotebookBoot(machineDir);
+    if (flags & (kEWX_SHUTDOWN | kEWX_REBOOT | kEWX_POWEROFF)) base::CountNotebookBoot(machineDir);
     SetLastError(0);
     return true;
 }

@@ -14,7 +14,7 @@ struct OsVersionInfo {
 };
 // The notebook's Windows version (the profile's "os" key, win2000 when none is
 // given). False without an installed environment.
-bool GetVersionEx(OsVersionInfo& info);
+bool GetOsVersion(OsVersionInfo& info);
 
 struct SystemPowerStatus {
     uint8_t acLineStatus = 1;
@@ -31,24 +31,24 @@ bool GetSystemPowerStatus(SystemPowerStatus& status);
 bool OpenProcessToken(intptr_t& token);
 // Knows "SeShutdownPrivilege" (any case); other names fail.
 bool LookupPrivilegeValueA(const std::string& name, uint64_t& luid);
-// Sets the last error to ERROR_NOT_ALL_ASSIGNED when the privilege is not held
+// Sets the last error to kERROR_NOT_ALL_ASSIGNED when the privilege is not held
 // (machine profile shutdown_privilege=0), else 0.
 bool AdjustTokenPrivileges(intptr_t token, uint64_t luid, bool enable);
 
 enum : uint32_t {
-    EWX_LOGOFF = 0x0,
-    EWX_SHUTDOWN = 0x1,
-    EWX_REBOOT = 0x2,
-    EWX_FORCE = 0x4,
-    EWX_POWEROFF = 0x8,
+    kEWX_LOGOFF = 0x0,
+    kEWX_SHUTDOWN = 0x1,
+    kEWX_REBOOT = 0x2,
+    kEWX_FORCE = 0x4,
+    kEWX_POWEROFF = 0x8,
 };
 // Records an accepted request as one line of machineDir/restart.log, such as
 // "reboot force=1 time=2001-04-26T10:00:00Z"; never reboots. Refused while the
 // machine's fault "restart" holds, and on the NT family unless this process has
-// enabled the shutdown privilege (last error ERROR_PRIVILEGE_NOT_HELD).
+// enabled the shutdown privilege (last error kERROR_PRIVILEGE_NOT_HELD).
 bool ExitWindowsEx(uint32_t flags);
 
-enum : uint32_t { MAPVK_VSC_TO_VK = 1, MAPVK_VK_TO_VSC = 0 };
+enum : uint32_t { kMAPVK_VSC_TO_VK = 1, kMAPVK_VK_TO_VSC = 0 };
 // PC set-1 scan codes and virtual keys, US layout.
 uint32_t MapVirtualKeyA(uint32_t code, uint32_t mapType);
 

@@ -53,11 +53,11 @@ uint32_t CAdvProPage::AreaBitOf(int controlId) {
 }
 
 bool CAdvProPage::isChecked(int controlId) const {
-    return checkDlgButton(controlId) == platform::BST_CHECKED;
+    return checkDlgButton(controlId) == platform::kBST_CHECKED;
 }
 
 void CAdvProPage::setChecked(int controlId, bool checked) {
-    setCheck(controlId, checked ? platform::BST_CHECKED : platform::BST_UNCHECKED);
+    setCheck(controlId, checked ? platform::kBST_CHECKED : platform::kBST_UNCHECKED);
 }
 
 void CAdvProPage::applyBox(int controlId) {
@@ -155,7 +155,7 @@ bool CAdvProPage::onSetActive() {
 }
 
 void CAdvProPage::onCommand(int id, int notifyCode) {
-    if (notifyCode != static_cast<int>(platform::BN_CLICKED)) return;
+    if (notifyCode != static_cast<int>(platform::kBN_CLICKED)) return;
     if (id == kForceUpdateAll) {
         onForceUpdateAll();
     } else if (id == kVerifyAll) {

@@ -37,13 +37,13 @@ void CFileNameDlg::onCommand(int id, int notifyCode) {
 void CFileNameDlg::takeFileName() {
     cancelled = 0;
     updateData(true);
-    endDialog(platform::IDOK);
+    endDialog(platform::kIDOK);
 }
 
 void CFileNameDlg::onCancel() {
     cancelled = 1;
     fileName = nameWhenOpened_;
-    endDialog(platform::IDCANCEL);
+    endDialog(platform::kIDCANCEL);
 }
 
 void CFileNameDlg::browse() {
@@ -52,9 +52,9 @@ void CFileNameDlg::browse() {
     request.defaultExtension = ".bin";
     request.filterName = "BinFiles";
     request.filterPattern = "*.bin";
-    request.flags = platform::OFN_FILEMUSTEXIST | platform::OFN_PATHMUSTEXIST |
-                    platform::OFN_CREATEPROMPT | platform::OFN_NOTESTFILECREATE |
-                    platform::OFN_NOCHANGEDIR;
+    request.flags = platform::kOFN_FILEMUSTEXIST | platform::kOFN_PATHMUSTEXIST |
+                    platform::kOFN_CREATEPROMPT | platform::kOFN_NOTESTFILECREATE |
+                    platform::kOFN_NOCHANGEDIR;
     std::optional<std::string> chosen = platform::CurrentDesktop().openFileDialog(request);
     if (!chosen) return;
     fileName = *chosen;

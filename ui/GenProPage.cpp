@@ -72,7 +72,7 @@ void CGenProPage::onDestroy() {
 }
 
 void CGenProPage::onCommand(int id, int notifyCode) {
-    if (notifyCode != static_cast<int>(platform::BN_CLICKED)) return;
+    if (notifyCode != static_cast<int>(platform::kBN_CLICKED)) return;
     // No command may use the driver channel or the loaded image during a run.
     if (ProgramRunInProgress()) return;
     switch (id) {

@@ -58,7 +58,7 @@ void GeneralPageWindows::fillNewImageList(const std::vector<std::string>& lines)
 }
 
 int GeneralPageWindows::showBox(std::string_view text, const char* caption, unsigned type) {
-    return platform::MessageBox(page_, text, caption, type);
+    return platform::ShowMessageBox(page_, text, caption, type);
 }
 
 void GeneralPageWindows::repaint() {
@@ -90,12 +90,12 @@ void GeneralPageWindows::wipePasswordKeys() {
 void GeneralPageWindows::showProgressWindow() {
     platform::Window* window = progressWindow();
     if (!window) return;
-    window->showWindow(platform::SW_SHOWNORMAL);
+    window->showWindow(platform::kSW_SHOWNORMAL);
     platform::UpdateWindow(window);
 }
 
 void GeneralPageWindows::hideProgressWindow() {
-    if (platform::Window* window = progressWindow()) window->showWindow(platform::SW_HIDE);
+    if (platform::Window* window = progressWindow()) window->showWindow(platform::kSW_HIDE);
 }
 
 void GeneralPageWindows::setProgress(int32_t position) {

@@ -72,14 +72,14 @@ bool CTarvikDlg::onInitDialog() {
 void CTarvikDlg::showLogo() {
     CLogoDlg logo;
     if (!logo.create(nullptr)) return;
-    logo.showWindow(platform::SW_SHOW);
+    logo.showWindow(platform::kSW_SHOW);
     platform::UpdateWindow(&logo);
     platform::CurrentClock().sleepMs(kLogoMilliseconds);
     logo.destroy();
 }
 
 void CTarvikDlg::addAboutItem() {
-    const std::string about = platform::LoadString(kAboutString);
+    const std::string about = platform::LoadStringResource(kAboutString);
     if (about.empty()) return;
     appendSystemMenuSeparator();
     appendSystemMenuItem(about, kAboutCommand);
@@ -88,8 +88,8 @@ void CTarvikDlg::addAboutItem() {
 void CTarvikDlg::createSheet() {
     platform::Control* frame = control(kSheetFrame);
     const platform::Rect place = frame ? frame->rect() : platform::Rect{};
-    sheet_.create(*this, place, platform::WS_VISIBLE | platform::WS_TABSTOP,
-                  platform::WS_EX_CONTROLPARENT);
+    sheet_.create(*this, place, platform::kWS_VISIBLE | platform::kWS_TABSTOP,
+                  platform::kWS_EX_CONTROLPARENT);
 }
 
 // --- paint and the automatic run ----------------------------------------------------------
@@ -141,8 +141,8 @@ void CTarvikDlg::onOkAction() {
 }
 
 void CTarvikDlg::showHelp() {
-    platform::MessageBox(this, UsageText(), nullptr,
-                         platform::MB_OK | platform::MB_ICONINFORMATION);
+    platform::ShowMessageBox(this, UsageText(), nullptr,
+                             platform::kMB_OK | platform::kMB_ICONINFORMATION);
 }
 
 bool CTarvikDlg::onSysCommand(uint32_t command) {
@@ -169,7 +169,7 @@ bool CTarvikDlg::onMessage(uint32_t message, platform::WPARAM wParam, platform::
             watch_.onTransferDone();
             result = 0;
             return true;
-        case platform::WM_QUERYDRAGICON:
+        case platform::kWM_QUERYDRAGICON:
             result = icon_;
             return true;
         default:
@@ -179,13 +179,13 @@ bool CTarvikDlg::onMessage(uint32_t message, platform::WPARAM wParam, platform::
 
 // --- the watch's view of the window ---------------------------------------------------------
 
-void CTarvikDlg::showMainWindow() { showWindow(platform::SW_SHOWNORMAL); }
+void CTarvikDlg::showMainWindow() { showWindow(platform::kSW_SHOWNORMAL); }
 
-void CTarvikDlg::hideMainWindow() { showWindow(platform::SW_HIDE); }
+void CTarvikDlg::hideMainWindow() { showWindow(platform::kSW_HIDE); }
 
-bool CTarvikDlg::runFindNewBiosDialog() { return findNewBios_.doModal() == platform::IDOK; }
+bool CTarvikDlg::runFindNewBiosDialog() { return findNewBios_.doModal() == platform::kIDOK; }
 
-void CTarvikDlg::postCloseRequest() { platform::PostMessage(this, platform::WM_CLOSE); }
+void CTarvikDlg::postCloseRequest() { platform::PostWindowMessage(this, platform::kWM_CLOSE); }
 
 void CTarvikDlg::startProgramRun() {
     // The watch's own update replaces the pending automatic run, so the window
@@ -205,7 +205,7 @@ void CTarvikDlg::killTimer(uint32_t timerId) { platform::KillTimer(this, timerId
 std::function<void()> CTarvikDlg::transferDoneNotice() {
     // By handle: the transfer's thread never touches the window object.
     const platform::WindowHandle window = handle();
-    return [window] { platform::PostMessage(window, PollTransferDoneMessage); };
+    return [window] { platform::PostWindowMessage(window, PollTransferDoneMessage); };
 }
 
 }  // namespace tarvik

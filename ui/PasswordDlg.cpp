@@ -27,7 +27,7 @@ void CPasswordDlg::onOK() {
     entry.keyCount = std::clamp<int32_t>(passwordEdit_.keyCount, 0, CPasswordEdit::kMaxKeys);
     std::copy(std::begin(passwordEdit_.scanCodes), std::end(passwordEdit_.scanCodes),
               std::begin(entry.scanCodes));
-    endDialog(platform::IDOK);
+    endDialog(platform::kIDOK);
 }
 
 }  // namespace tarvik

@@ -25,22 +25,22 @@ void WipeText(platform::Window& field) {
 
 bool IsWithheldPasswordKey(uint32_t virtualKey) {
     switch (virtualKey) {
-        case platform::VK_SHIFT:
-        case platform::VK_CONTROL:
-        case platform::VK_PAUSE:
-        case platform::VK_CAPITAL:
-        case platform::VK_PRIOR:
-        case platform::VK_NEXT:
-        case platform::VK_END:
-        case platform::VK_HOME:
-        case platform::VK_LEFT:
-        case platform::VK_UP:
-        case platform::VK_RIGHT:
-        case platform::VK_DOWN:
-        case platform::VK_SNAPSHOT:
-        case platform::VK_INSERT:
-        case platform::VK_NUMLOCK:
-        case platform::VK_SCROLL:
+        case platform::kVK_SHIFT:
+        case platform::kVK_CONTROL:
+        case platform::kVK_PAUSE:
+        case platform::kVK_CAPITAL:
+        case platform::kVK_PRIOR:
+        case platform::kVK_NEXT:
+        case platform::kVK_END:
+        case platform::kVK_HOME:
+        case platform::kVK_LEFT:
+        case platform::kVK_UP:
+        case platform::kVK_RIGHT:
+        case platform::kVK_DOWN:
+        case platform::kVK_SNAPSHOT:
+        case platform::kVK_INSERT:
+        case platform::kVK_NUMLOCK:
+        case platform::kVK_SCROLL:
             return true;
         default:
             return false;
@@ -67,24 +67,24 @@ void CPasswordEdit::wipe() {
 platform::LRESULT CPasswordEdit::windowProc(platform::Window& window, uint32_t message,
                                             platform::WPARAM wParam, platform::LPARAM lParam) {
     switch (message) {
-        case platform::WM_CHAR:
+        case platform::kWM_CHAR:
             return onChar(window, wParam, lParam);
-        case platform::WM_KEYDOWN:
+        case platform::kWM_KEYDOWN:
             if (!IsWithheldPasswordKey(static_cast<uint32_t>(wParam))) break;
             platform::MessageBeep(platform::MB_BEEP_EXCLAMATION);
             return 0;
-        case platform::WM_KEYUP:
+        case platform::kWM_KEYUP:
             if (IsWithheldPasswordKey(static_cast<uint32_t>(wParam))) return 0;
             break;
-        case platform::WM_DESTROY: {
+        case platform::kWM_DESTROY: {
             // The control object outlives its window: nothing typed stays in it.
             platform::LRESULT result = window.windowProc(message, wParam, lParam);
             WipeText(window);
             bind(nullptr);
             return result;
         }
-        case platform::WM_SETFOCUS:
-        case platform::WM_LBUTTONDOWN: {
+        case platform::kWM_SETFOCUS:
+        case platform::kWM_LBUTTONDOWN: {
             platform::LRESULT result = window.windowProc(message, wParam, lParam);
             if (window.isWindowVisible()) restartEntry(window);
             return result;
@@ -99,21 +99,21 @@ platform::LRESULT CPasswordEdit::onChar(platform::Window& window, platform::WPAR
                                         platform::LPARAM lParam) {
     if (keyCount > 0 && wParam == kBackspace) {
         --keyCount;
-        return window.windowProc(platform::WM_CHAR, wParam, lParam);
+        return window.windowProc(platform::kWM_CHAR, wParam, lParam);
     }
     if (keyCount >= kMaxKeys) return 0;
     const uint32_t scanCode = platform::ScanCodeOf(lParam);
-    if (!IsLetterOrDigitKey(platform::MapVirtualKeyA(scanCode, platform::MAPVK_VSC_TO_VK)))
+    if (!IsLetterOrDigitKey(platform::MapVirtualKeyA(scanCode, platform::kMAPVK_VSC_TO_VK)))
         return 0;
     scanCodes[keyCount] = static_cast<uint8_t>(scanCode);
     ++keyCount;
-    return window.windowProc(platform::WM_CHAR, wParam, lParam);
+    return window.windowProc(platform::kWM_CHAR, wParam, lParam);
 }
 
 void CPasswordEdit::restartEntry(platform::Window& window) {
     keyCount = 0;
-    window.windowProc(platform::EM_SETSEL, 0, -1);
-    window.windowProc(platform::EM_SCROLLCARET, 0, 0);
+    window.windowProc(platform::kEM_SETSEL, 0, -1);
+    window.windowProc(platform::kEM_SCROLLCARET, 0, 0);
 }
 
 }  // namespace tarvik

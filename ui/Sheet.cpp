@@ -8,7 +8,7 @@ CSheet::CSheet() {
 }
 
 bool CSheet::onInitDialog() {
-    PropertySheet::onInitDialog();
+    PropertySheetWindow::onInitDialog();
     const bool advancedShown = setActivePage(kAdvancedIndex);
     const bool generalShown = setActivePage(kGeneralIndex);
     return advancedShown && generalShown;

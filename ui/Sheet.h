@@ -14,7 +14,7 @@ struct SheetPages {
     CAdvProPage advanced;
 };
 
-class CSheet : private SheetPages, public platform::PropertySheet {
+class CSheet : private SheetPages, public platform::PropertySheetWindow {
   public:
     static constexpr int kGeneralIndex = 0;
     static constexpr int kAdvancedIndex = 1;

@@ -9,11 +9,11 @@ void CSuccessDlg::onCommand(int id, int notifyCode) {
     switch (id) {
         case kYesButton:
             RestartSystem();  // a refused restart has told the user itself
-            endDialog(platform::IDOK);
+            endDialog(platform::kIDOK);
             break;
         case kNoButton:
         case platform::IDC_CANCEL:
-            endDialog(platform::IDCANCEL);
+            endDialog(platform::kIDCANCEL);
             break;
         default:
             Dialog::onCommand(id, notifyCode);

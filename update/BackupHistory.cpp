@@ -103,7 +103,7 @@ std::optional<HistoryEntry> ParseLine(std::string_view line) {
 }
 
 void AppendHistoryLine(const std::string& line) {
-    if (!platform::CreateDirectory(BackupDirectory())) return;
+    if (!platform::MakeDirectory(BackupDirectory())) return;
     platform::AppendLineToFile(HistoryPath(), line + "\n");
 }
 
@@ -167,7 +167,7 @@ void BackupHistoryEntry::setBackup(const std::string& name) {
 }
 
 bool BackupHistoryEntry::writeStarted() {
-    if (!platform::CreateDirectory(BackupDirectory())) return false;
+    if (!platform::MakeDirectory(BackupDirectory())) return false;
     return platform::AppendLineToFile(HistoryPath(), startedLine() + "\n");
 }
 

@@ -32,8 +32,8 @@ bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
     const std::string question = "The current BIOS could not be saved to the backup folder !\n" +
                                  backup.failure + "\n\nUpdate the BIOS without a backup ?";
     // Going on without a way back must be chosen: Enter answers No.
-    return page.showBox(question, "Backup BIOS", platform::MB_YESNO | platform::MB_DEFBUTTON2) ==
-           platform::IDYES;
+    return page.showBox(question, "Backup BIOS", platform::kMB_YESNO | platform::kMB_DEFBUTTON2) ==
+           platform::kIDYES;
 }
 
 }  // namespace tarvik

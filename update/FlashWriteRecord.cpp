@@ -59,7 +59,7 @@ std::optional<FlashWriteRecord> ReadFlashWriteRecord() {
 }
 
 bool WriteFlashWriteRecord(const FlashWriteRecord& record) {
-    if (!platform::CreateDirectory(BackupDirectory())) return false;
+    if (!platform::MakeDirectory(BackupDirectory())) return false;
     const std::string text =
         std::string(kStateKey) + std::string(record.ended ? kEnded : kWriting) + "\n" +
         std::string(kModelKey) + (IsModelId(record.modelId) ? record.modelId : "") + "\n";

@@ -43,7 +43,7 @@ bool CheckSetupPassword() {
     const bool accepted = !SetupPasswordIsSet() || BiosAcceptsTypedKeys();
     WipeTypedKeys(page);
     if (accepted) return true;
-    platform::MessageBox(nullptr, "Password Check Error !", "Check Password", platform::MB_OK);
+    platform::ShowMessageBox(nullptr, "Password Check Error !", "Check Password", platform::kMB_OK);
     process.statusWord |= kPasswordRefused;
     CloseFlashDriver();
     return false;

@@ -147,8 +147,8 @@ class MainWindowInputHold {
 bool IsUserInput(uint32_t message) {
     return (message >= kFirstKeyMessage && message <= kLastKeyMessage) ||
            (message >= kFirstMouseMessage && message <= kLastMouseMessage) ||
-           message == platform::WM_COMMAND || message == platform::WM_SYSCOMMAND ||
-           message == platform::WM_CLOSE;
+           message == platform::kWM_COMMAND || message == platform::kWM_SYSCOMMAND ||
+           message == platform::kWM_CLOSE;
 }
 
 bool StartRunThread(std::thread& thread, std::function<void()> body) {
@@ -165,7 +165,7 @@ bool StartRunThread(std::thread& thread, std::function<void()> body) {
 }
 
 void ShowPageBox(GeneralPage& page, const char* text, const char* caption) {
-    page.showBox(text, caption, platform::MB_OK);
+    page.showBox(text, caption, platform::kMB_OK);
 }
 
 // The worker's step: programs from its snapshot, stores the result where its
@@ -182,8 +182,8 @@ void WaitForWorker(platform::Window* mainWindow) {
         if (programDoneEvent.testAndReset()) return;
         platform::Message message;
         if (mainWindow && mainWindow->exists() &&
-            platform::PeekMessage(message, mainWindow, true)) {
-            if (!IsUserInput(message.message)) platform::DispatchMessage(message);
+            platform::PeekWindowMessage(message, mainWindow, true)) {
+            if (!IsUserInput(message.message)) platform::DispatchWindowMessage(message);
             continue;
         }
         programDoneEvent.waitSignalledOrNudged();
@@ -232,7 +232,7 @@ int32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot
 
 bool UserConfirms(GeneralPage& page) {
     if (process.options.unattended == 1) return true;
-    return page.showBox(kConfirmationText, "Warning", platform::MB_OKCANCEL) == platform::IDOK;
+    return page.showBox(kConfirmationText, "Warning", platform::kMB_OKCANCEL) == platform::kIDOK;
 }
 
 bool PowerCheckWanted() {
@@ -399,7 +399,7 @@ uint32_t ProgramThreadProc(platform::WindowHandle) {
 uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow) {
     while (progressTicking == 1) {
         if (!tickPending.exchange(true)) {
-            if (platform::PostMessage(mainWindow, ProgressStepMessage, 0, 0)) {
+            if (platform::PostWindowMessage(mainWindow, ProgressStepMessage, 0, 0)) {
                 programDoneEvent.nudge();
             } else {
                 tickPending = false;

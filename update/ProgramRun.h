@@ -17,7 +17,7 @@ struct ProgramSnapshot;
 
 // Posted to the main window by the tick thread (both parameters 0); the main
 // window answers it with OnProgressStep().
-inline constexpr uint32_t ProgressStepMessage = platform::WM_USER + 107;
+inline constexpr uint32_t ProgressStepMessage = platform::kWM_USER + 107;
 // Upper end of the progress bar's range (its lower end is 0).
 inline constexpr int32_t progressRange = 80000;
 

@@ -15,7 +15,7 @@ namespace {
 const char kOpenDriverCaption[] = "Open Driver";
 
 void ShowPageBox(const char* text, const char* caption) {
-    BoundGeneralPage().showBox(text, caption, platform::MB_OK);
+    BoundGeneralPage().showBox(text, caption, platform::kMB_OK);
 }
 
 // Drops what the record said of the ROM's contents, keeping what the driver

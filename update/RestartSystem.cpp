@@ -11,7 +11,7 @@ namespace {
 
 // The application's box: the program's name as caption, OK only.
 int FailWith(const char* function) {
-    platform::MessageBox(nullptr, function, nullptr, platform::MB_OK);
+    platform::ShowMessageBox(nullptr, function, nullptr, platform::kMB_OK);
     return 0;
 }
 
@@ -19,7 +19,7 @@ int FailWith(const char* function) {
 
 int RestartSystem() {
     if (!CurrentFlashRoute().forcedRestart()) {
-        platform::ExitWindowsEx(platform::EWX_REBOOT);
+        platform::ExitWindowsEx(platform::kEWX_REBOOT);
         return 1;
     }
     intptr_t token = 0;
@@ -28,7 +28,7 @@ int RestartSystem() {
     platform::LookupPrivilegeValueA("SeShutdownPrivilege", shutdownPrivilege);
     platform::AdjustTokenPrivileges(token, shutdownPrivilege, true);
     if (platform::GetLastError() != 0) return FailWith("AdjustTokenPrivileges");
-    if (!platform::ExitWindowsEx(platform::EWX_FORCE | platform::EWX_REBOOT)) {
+    if (!platform::ExitWindowsEx(platform::kEWX_FORCE | platform::kEWX_REBOOT)) {
         return FailWith("ExitWindowsEx");
     }
     return 1;

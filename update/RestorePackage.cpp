@@ -45,7 +45,7 @@ void CopyDriverFilesBeside(const std::string& packagePath) {
     if (slash == std::string::npos) return;
     const std::string folder = packagePath.substr(0, slash + 1);
     for (const char* file : {kFlashDriverFile, kNineXDriverFile}) {
-        if (platform::FileExists(file)) platform::CopyFile(file, folder + file, true);
+        if (platform::FileExists(file)) platform::CopyFileTo(file, folder + file, true);
     }
 }
 

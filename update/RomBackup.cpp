@@ -31,9 +31,7 @@ bool FileHolds(const std::string& path, const uint8_t* data, uint32_t size) {
 
 }  // namespace
 
-std::string BackupDirectory() {
-    return platform::JoinPath(platform::GetCurrentDirectory(), "backup");
-}
+std::string BackupDirectory() { return platform::JoinPath(platform::CurrentDirectory(), "backup"); }
 
 std::string BackupFileName(const BiosImageInfo& rom, unsigned attempt) {
     std::string model = LettersAndDigits(std::string_view(rom.modelId, strnlen(rom.modelId, 2)));
@@ -53,7 +51,7 @@ RomBackupResult WriteRomBackup(const BiosImageInfo& rom, const uint8_t* data, ui
         return result;
     }
     const std::string dir = BackupDirectory();
-    if (!platform::CreateDirectory(dir)) {
+    if (!platform::MakeDirectory(dir)) {
         result.failure = "The folder " + dir + " cannot be made.";
         return result;
     }

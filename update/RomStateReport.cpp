@@ -53,13 +53,13 @@ void ReportRomState(GeneralPage& page, const ReadBackResult& readBack, bool bios
     const std::string heading = biosReportedSuccess ? "Read-back verification failed !\n" : "";
     if (readBack.state == RomReadBack::AsBefore) {
         page.showBox(heading + kNothingLine + "\n" + Finding(readBack, biosReportedSuccess),
-                     kCaption, platform::MB_OK);
+                     kCaption, platform::kMB_OK);
         page.appendStatusLine(kNothingLine);
         return;
     }
     page.showBox(heading + Finding(readBack, biosReportedSuccess) + "\n" + kRunAgainText + "\n" +
                      BackupSentence(backupPath),
-                 kCaption, platform::MB_OK);
+                 kCaption, platform::kMB_OK);
     page.appendStatusLine(readBack.state == RomReadBack::Changed ? kPartlyWrittenLine
                                                                  : kNotVerifiedLine);
 }

@@ -10,7 +10,7 @@ namespace tarvik {
 namespace {
 
 void Report(GeneralPage& page, const char* boxText, const char* statusLine) {
-    page.showBox(boxText, nullptr, platform::MB_OK);
+    page.showBox(boxText, nullptr, platform::kMB_OK);
     page.appendStatusLine(statusLine);
 }
 
@@ -19,8 +19,8 @@ void Report(GeneralPage& page, const char* boxText, const char* statusLine) {
 bool ReplaceConfirmed(GeneralPage& page, const std::string& fileName) {
     const std::string question = fileName + " already exists.\n\nReplace it with the ROM BIOS ?";
     return page.showBox(question, "Save ROM",
-                        platform::MB_YESNO | platform::MB_DEFBUTTON2 |
-                            platform::MB_ICONEXCLAMATION) == platform::IDYES;
+                        platform::kMB_YESNO | platform::kMB_DEFBUTTON2 |
+                            platform::kMB_ICONEXCLAMATION) == platform::kIDYES;
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void SaveRomToFile(GeneralPage& page, const ByteBuffer& romCopy, uint32_t romSiz
     if (romCopy.exists() && !romRead) {
         // The copy holds zeros, not the BIOS: saving it would make a file no notebook boots.
         page.showBox("The ROM BIOS could not be read !\nThere is nothing to save.", "Save ROM",
-                     platform::MB_OK);
+                     platform::kMB_OK);
         return;
     }
     std::string fileName;

@@ -15,10 +15,10 @@ namespace {
 // Opens the Run key for writing, creating it when it cannot be opened.
 bool OpenRunKey(platform::RegKey& key) {
     const std::string path(kRunKeyPath);
-    if (key.open(platform::RegRoot::LocalMachine, path) == platform::ERROR_SUCCESS) {
+    if (key.open(platform::RegRoot::LocalMachine, path) == platform::kERROR_SUCCESS) {
         return true;
     }
-    return key.create(platform::RegRoot::LocalMachine, path) == platform::ERROR_SUCCESS;
+    return key.create(platform::RegRoot::LocalMachine, path) == platform::kERROR_SUCCESS;
 }
 
 std::string WithTrailingSeparator(const std::string& directory) {
@@ -28,14 +28,14 @@ std::string WithTrailingSeparator(const std::string& directory) {
 }  // namespace
 
 std::string StartupIniPath() {
-    return platform::JoinPath(platform::GetWindowsDirectory(), std::string(kIniFileName));
+    return platform::JoinPath(platform::WindowsDirectory(), std::string(kIniFileName));
 }
 
 std::string readStartupDirectory() {
     char buffer[kStartupDirectoryBuffer] = {};
     const size_t copied =
-        platform::GetPrivateProfileString(std::string(kIniSection), std::string(kIniPathKey), "",
-                                          buffer, sizeof buffer, StartupIniPath());
+        platform::ReadIniString(std::string(kIniSection), std::string(kIniPathKey), "", buffer,
+                                sizeof buffer, StartupIniPath());
     return std::string(buffer, std::min(copied, sizeof buffer - 1));
 }
 
@@ -50,7 +50,7 @@ std::string StartupRunCommand(const std::string& directory) {
 // The ini file and the Run value are written both or neither: a Run value that
 // names another directory than the ini file would start a stale program.
 void registerStartupRun() {
-    const std::string directory = platform::GetCurrentDirectory();
+    const std::string directory = platform::CurrentDirectory();
     if (directory.empty()) {
         return;  // no current directory to register
     }
@@ -66,12 +66,12 @@ void registerStartupRun() {
     const std::optional<platform::RegValue> previous = key.queryValue(valueName);
     std::vector<uint8_t> stored(kRunValueBytes, 0);
     std::copy(command.begin(), command.end(), stored.begin());
-    if (key.setValue(valueName, platform::REG_SZ, stored.data(), stored.size()) !=
-        platform::ERROR_SUCCESS) {
+    if (key.setValue(valueName, platform::kREG_SZ, stored.data(), stored.size()) !=
+        platform::kERROR_SUCCESS) {
         return;
     }
-    if (!platform::WritePrivateProfileString(std::string(kIniSection), std::string(kIniPathKey),
-                                             WithTrailingSeparator(directory), StartupIniPath())) {
+    if (!platform::WriteIniString(std::string(kIniSection), std::string(kIniPathKey),
+                                  WithTrailingSeparator(directory), StartupIniPath())) {
         // Put the Run value back as it was.
         if (previous) {
             key.setValue(valueName, previous->type, previous->data.data(), previous->data.size());

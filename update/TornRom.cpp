@@ -42,13 +42,13 @@ bool UserTakesUnknownModel(GeneralPage& page, const BiosImageInfo& image, bool u
         ShownModelId(image) + ".\n";
     bool yes = false;
     if (unattended) {
-        page.showBox(reason + "Nothing was programmed.", kCaption, platform::MB_OK);
+        page.showBox(reason + "Nothing was programmed.", kCaption, platform::kMB_OK);
     } else {
-        yes =
-            page.showBox(reason +
-                             "\nUpdate the BIOS only if it is made for this notebook.\n"
-                             "Update the BIOS all the same ?",
-                         kCaption, platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDYES;
+        yes = page.showBox(reason +
+                               "\nUpdate the BIOS only if it is made for this notebook.\n"
+                               "Update the BIOS all the same ?",
+                           kCaption,
+                           platform::kMB_YESNO | platform::kMB_DEFBUTTON2) == platform::kIDYES;
     }
     if (!yes) page.appendStatusLine(kUnknownModelLine);
     return yes;

@@ -32,7 +32,7 @@ bool RefuseRunOnUnreadRom(GeneralPage& page, int32_t romDataRead, uint32_t areaM
                           int32_t verifyReleaseDate) {
     const char* reason = UnreadRomRefusal(romDataRead, areaMask, verifyReleaseDate);
     if (!reason) return false;
-    page.showBox(reason, "Read ROM", platform::MB_OK);
+    page.showBox(reason, "Read ROM", platform::kMB_OK);
     return true;
 }
 

@@ -30,7 +30,7 @@ constexpr char kTrayTip[] = "Tarvik";
 constexpr char kLoadedLine[] = "Loading BIOS binary file OK !!!";
 
 std::string LoadBoundedString(int id, size_t maxChars) {
-    std::string text = platform::LoadString(id);
+    std::string text = platform::LoadStringResource(id);
     if (text.size() > maxChars) text.resize(maxChars);
     return text;
 }
@@ -173,9 +173,9 @@ void OnlineWatch::offerNewImage() {
 
 void OnlineWatch::onTrayNotify(platform::WPARAM iconId, platform::LPARAM mouseMessage) {
     if (iconId != kTrayIconId) return;
-    if (mouseMessage == platform::WM_LBUTTONDBLCLK) {
+    if (mouseMessage == platform::kWM_LBUTTONDBLCLK) {
         restoreWindow();
-    } else if (mouseMessage == platform::WM_RBUTTONDOWN) {
+    } else if (mouseMessage == platform::kWM_RBUTTONDOWN) {
         askToExit();
     }
 }
@@ -194,9 +194,9 @@ void OnlineWatch::restoreWindow() {
 void OnlineWatch::askToExit() {
     const std::string question = LoadBoundedString(kExitQuestionString, kExitQuestionChars);
     const std::string caption = LoadBoundedString(kExitCaptionString, kExitCaptionChars);
-    const int answer = platform::MessageBox(host_.window(), question, caption.c_str(),
-                                            platform::MB_YESNO | platform::MB_ICONQUESTION);
-    if (answer != platform::IDYES) return;
+    const int answer = platform::ShowMessageBox(host_.window(), question, caption.c_str(),
+                                                platform::kMB_YESNO | platform::kMB_ICONQUESTION);
+    if (answer != platform::kIDYES) return;
     transfer_.abort();
     setTrayIcon(host_.window(), platform::TrayOperation::Delete);
     host_.postCloseRequest();

@@ -11,7 +11,7 @@ namespace tarvik {
 inline constexpr unsigned kTrayIconId = 128;
 inline constexpr int kProgramIconResource = 128;
 // Sent to the main window by the tray icon: wParam the icon identifier, lParam the mouse message.
-inline constexpr uint32_t TrayNotifyMessage = platform::WM_USER + 101;
+inline constexpr uint32_t TrayNotifyMessage = platform::kWM_USER + 101;
 
 // Adds the icon of window (identifier 128, the program icon, TrayNotifyMessage,
 // the tip from process.trayTipText cut to 63 characters) or deletes it by window

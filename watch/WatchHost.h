@@ -15,7 +15,7 @@ namespace tarvik {
 
 // Posted to the main window when a poll's transfer has ended; the window then
 // calls OnlineWatch::onTransferDone.
-inline constexpr uint32_t PollTransferDoneMessage = platform::WM_USER + 102;
+inline constexpr uint32_t PollTransferDoneMessage = platform::kWM_USER + 102;
 
 class WatchHost {
   public:

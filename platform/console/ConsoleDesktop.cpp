@@ -30,13 +30,13 @@ constexpr int kProgressWidth = 40;
 // The controls a user can see in a dialog (with the visible page of each
 // property sheet in it), in creation order, and the sheets.
 void collectVisible(Window& window, std::vector<Control*>& controls,
-                    std::vector<PropertySheet*>& sheets) {
+                    std::vector<PropertySheetWindow*>& sheets) {
     for (Window* child : window.children()) {
         if (!child->isVisible()) continue;
         if (auto* c = dynamic_cast<Control*>(child)) {
             controls.push_back(c);
         } else {
-            if (auto* s = dynamic_cast<PropertySheet*>(child)) sheets.push_back(s);
+            if (auto* s = dynamic_cast<PropertySheetWindow*>(child)) sheets.push_back(s);
             collectVisible(*child, controls, sheets);
         }
     }
@@ -190,11 +190,11 @@ void ConsoleDesktop::wake() { reader_.wake(); }
 bool ConsoleDesktop::waitForInput(const WaitContext& context) {
     Dialog* modal = context.modal;
     if (modal && modal->isWindowVisible()) return waitInDialog(*modal, context);
-    if (tray_ && FindWindow(trayWindow_)) return waitInTray(context);
+    if (tray_ && FindWindowByHandle(trayWindow_)) return waitInTray(context);
     if (context.deadlineMs) return false;  // timers run
     if (!modal) return false;
     // A hidden modal dialog with nothing to wait for would wait for ever.
-    modal->endDialog(IDCANCEL);
+    modal->endDialog(kIDCANCEL);
     return true;
 }
 
@@ -213,7 +213,7 @@ bool ConsoleDesktop::waitInTray(const WaitContext& context) {
             return true;
         case LineReader::Status::End:
             if (context.modal) {
-                context.modal->endDialog(IDCANCEL);
+                context.modal->endDialog(kIDCANCEL);
                 return true;
             }
             return false;
@@ -221,9 +221,9 @@ bool ConsoleDesktop::waitInTray(const WaitContext& context) {
             break;
     }
     if (AnswerMatches(line, "show")) {
-        PostMessage(trayWindow_, tray_->callbackMessage, tray_->id, WM_LBUTTONDBLCLK);
+        PostWindowMessage(trayWindow_, tray_->callbackMessage, tray_->id, kWM_LBUTTONDBLCLK);
     } else if (AnswerMatches(line, "exit")) {
-        PostMessage(trayWindow_, tray_->callbackMessage, tray_->id, WM_RBUTTONDOWN);
+        PostWindowMessage(trayWindow_, tray_->callbackMessage, tray_->id, kWM_RBUTTONDOWN);
     } else if (!TrimBlanks(line).empty()) {
         out_ << "Type show or exit." << std::endl;
     } else if (!interactive_ && context.deadlineMs) {
@@ -242,10 +242,10 @@ bool ConsoleDesktop::waitInDialog(Dialog& dialog, const WaitContext& context) {
             return true;
         case LineReader::Status::End:
             if (cancelledAtEnd_ == dialog.handle()) {
-                dialog.endDialog(IDCANCEL);  // the dialog ignored the cancel command
+                dialog.endDialog(kIDCANCEL);  // the dialog ignored the cancel command
             } else {
                 cancelledAtEnd_ = dialog.handle();
-                PostMessage(&dialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+                PostWindowMessage(&dialog, kWM_COMMAND, MakeWParam(kIDCANCEL, kBN_CLICKED), 0);
             }
             return true;
         case LineReader::Status::Line:
@@ -260,7 +260,7 @@ bool ConsoleDesktop::waitInDialog(Dialog& dialog, const WaitContext& context) {
 
 bool ConsoleDesktop::answerDialog(Dialog& dialog, const std::string& line) {
     std::vector<Control*> controls;
-    std::vector<PropertySheet*> sheets;
+    std::vector<PropertySheetWindow*> sheets;
     collectVisible(dialog, controls, sheets);
     if (TrimBlanks(line).empty()) {
         PostEnterKey(dialog);  // as the Enter key in the window
@@ -276,10 +276,10 @@ bool ConsoleDesktop::answerDialog(Dialog& dialog, const std::string& line) {
         PostClick(*c);
         return true;
     }
-    for (PropertySheet* sheet : sheets) {
+    for (PropertySheetWindow* sheet : sheets) {
         for (int i = 0; i < sheet->pageCount(); ++i) {
             if (AnswerMatches(line, sheet->page(i)->caption())) {
-                PostMessage(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
+                PostWindowMessage(sheet, kPSM_SETCURSEL, static_cast<WPARAM>(i), 0);
                 return true;
             }
         }
@@ -294,7 +294,8 @@ bool ConsoleDesktop::answerDialog(Dialog& dialog, const std::string& line) {
             edit->setText(TrimBlanks(line));
             edit->setSel(-1, -1);
         }
-        PostMessage(&dialog, WM_COMMAND, MakeWParam(dialog.defaultCommand(), BN_CLICKED), 0);
+        PostWindowMessage(&dialog, kWM_COMMAND, MakeWParam(dialog.defaultCommand(), kBN_CLICKED),
+                          0);
         return true;
     }
     return false;
@@ -302,11 +303,11 @@ bool ConsoleDesktop::answerDialog(Dialog& dialog, const std::string& line) {
 
 void ConsoleDesktop::printStateIfChanged(Dialog& dialog) {
     std::vector<Control*> controls;
-    std::vector<PropertySheet*> sheets;
+    std::vector<PropertySheetWindow*> sheets;
     collectVisible(dialog, controls, sheets);
     std::ostringstream state;
     if (!dialog.text().empty()) state << "== " << EscapeConsoleLine(dialog.text()) << " ==" << '\n';
-    for (PropertySheet* sheet : sheets) {
+    for (PropertySheetWindow* sheet : sheets) {
         state << "Pages:";
         for (int i = 0; i < sheet->pageCount(); ++i) {
             std::string caption = EscapeConsoleLine(PlainLabel(sheet->page(i)->caption()));
@@ -371,7 +372,7 @@ std::optional<std::string> ConsoleDesktop::openFileDialog(const OpenFileRequest&
             const std::string& ext = request.defaultExtension;
             name += ext[0] == '.' ? ext : "." + ext;
         }
-        std::string path = name[0] == '/' ? name : JoinPath(GetCurrentDirectory(), name);
+        std::string path = name[0] == '/' ? name : JoinPath(CurrentDirectory(), name);
         switch (CheckOpenFileName(request, path)) {
             case OpenFileCheck::Take:
                 return path;

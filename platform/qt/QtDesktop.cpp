@@ -49,14 +49,14 @@ bool EnvironmentSet(const char* name) {
 }
 
 QMessageBox::Icon BoxIcon(unsigned type) {
-    switch (type & MB_ICONMASK) {
-        case MB_ICONHAND:
+    switch (type & kMB_ICONMASK) {
+        case kMB_ICONHAND:
             return QMessageBox::Critical;
-        case MB_ICONQUESTION:
+        case kMB_ICONQUESTION:
             return QMessageBox::Question;
-        case MB_ICONEXCLAMATION:
+        case kMB_ICONEXCLAMATION:
             return QMessageBox::Warning;
-        case MB_ICONINFORMATION:
+        case kMB_ICONINFORMATION:
             return QMessageBox::Information;
         default:
             return QMessageBox::NoIcon;
@@ -150,7 +150,7 @@ bool QtDesktop::waitForInput(const WaitContext& context) {
     Dialog* modal = context.modal;
     if (modal && !modal->isWindowVisible() && !context.deadlineMs && !state_->tray.shown()) {
         // Nothing on screen could ever end this dialog.
-        modal->endDialog(IDCANCEL);
+        modal->endDialog(kIDCANCEL);
         return true;
     }
     QEventLoop loop;
@@ -197,7 +197,7 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
         // become the escape button by its role.
         QPushButton* button = dialog.addButton(MnemonicLabel(b.label), QMessageBox::ActionRole);
         button->setProperty(kResultProperty, b.result);
-        if (b.result == IDCANCEL) escape = button;
+        if (b.result == kIDCANCEL) escape = button;
         shown.push_back(button);
     }
     dialog.setDefaultButton(shown[static_cast<size_t>(MessageBoxDefaultIndex(box.type))]);
@@ -216,14 +216,14 @@ std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& requ
     dialog.setWindowIcon(ProgramIcon());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDirectory(qs(GetCurrentDirectory()));
+    dialog.setDirectory(qs(CurrentDirectory()));
     dialog.setNameFilter(qs(request.filterName + " (" + request.filterPattern + ")"));
     std::string suffix = request.defaultExtension;
     if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
     dialog.setDefaultSuffix(qs(suffix));
     // A missing name that may be created is the program's to ask about, so
     // the dialog itself then takes any name.
-    bool mustExist = (request.flags & OFN_FILEMUSTEXIST) && !(request.flags & OFN_CREATEPROMPT);
+    bool mustExist = (request.flags & kOFN_FILEMUSTEXIST) && !(request.flags & kOFN_CREATEPROMPT);
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.initialFileName.empty()) dialog.selectFile(qs(request.initialFileName));
     FitFileColumns(dialog);
@@ -240,12 +240,12 @@ std::optional<std::string> QtDesktop::openFileDialog(const OpenFileRequest& requ
                 if (AskToCreateFile(request, path)) return path;
                 break;
             case OpenFileCheck::FileNotFound:
-                MessageBox(request.owner, FileNotFoundText(path), "Open",
-                           MB_OK | MB_ICONEXCLAMATION);
+                ShowMessageBox(request.owner, FileNotFoundText(path), "Open",
+                               kMB_OK | kMB_ICONEXCLAMATION);
                 break;
             case OpenFileCheck::PathNotFound:
-                MessageBox(request.owner, PathNotFoundText(path), "Open",
-                           MB_OK | MB_ICONEXCLAMATION);
+                ShowMessageBox(request.owner, PathNotFoundText(path), "Open",
+                               kMB_OK | kMB_ICONEXCLAMATION);
                 break;
         }
     }

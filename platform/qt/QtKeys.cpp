@@ -21,31 +21,31 @@ struct KeyMapping {
 
 // Keys off the keypad (letters and digits are computed).
 constexpr KeyMapping kMainKeys[] = {
-    {Qt::Key_Backspace, VK_BACK},
-    {Qt::Key_Tab, VK_TAB},
-    {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Return, VK_RETURN},
-    {Qt::Key_Enter, VK_RETURN},
-    {Qt::Key_Shift, VK_SHIFT},
-    {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Backspace, kVK_BACK},
+    {Qt::Key_Tab, kVK_TAB},
+    {Qt::Key_Backtab, kVK_TAB},
+    {Qt::Key_Return, kVK_RETURN},
+    {Qt::Key_Enter, kVK_RETURN},
+    {Qt::Key_Shift, kVK_SHIFT},
+    {Qt::Key_Control, kVK_CONTROL},
     {Qt::Key_Alt, 0x12},
-    {Qt::Key_Pause, VK_PAUSE},
-    {Qt::Key_CapsLock, VK_CAPITAL},
-    {Qt::Key_Escape, VK_ESCAPE},
-    {Qt::Key_Space, VK_SPACE},
-    {Qt::Key_PageUp, VK_PRIOR},
-    {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},
-    {Qt::Key_Home, VK_HOME},
-    {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT},
-    {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Print, VK_SNAPSHOT},
-    {Qt::Key_Insert, VK_INSERT},
-    {Qt::Key_Delete, VK_DELETE},
-    {Qt::Key_NumLock, VK_NUMLOCK},
-    {Qt::Key_ScrollLock, VK_SCROLL},
+    {Qt::Key_Pause, kVK_PAUSE},
+    {Qt::Key_CapsLock, kVK_CAPITAL},
+    {Qt::Key_Escape, kVK_ESCAPE},
+    {Qt::Key_Space, kVK_SPACE},
+    {Qt::Key_PageUp, kVK_PRIOR},
+    {Qt::Key_PageDown, kVK_NEXT},
+    {Qt::Key_End, kVK_END},
+    {Qt::Key_Home, kVK_HOME},
+    {Qt::Key_Left, kVK_LEFT},
+    {Qt::Key_Up, kVK_UP},
+    {Qt::Key_Right, kVK_RIGHT},
+    {Qt::Key_Down, kVK_DOWN},
+    {Qt::Key_Print, kVK_SNAPSHOT},
+    {Qt::Key_Insert, kVK_INSERT},
+    {Qt::Key_Delete, kVK_DELETE},
+    {Qt::Key_NumLock, kVK_NUMLOCK},
+    {Qt::Key_ScrollLock, kVK_SCROLL},
     {Qt::Key_Meta, 0x5B},
     {Qt::Key_Minus, 0xBD},
     {Qt::Key_Underscore, 0xBD},
@@ -85,7 +85,7 @@ constexpr KeyMapping kMainKeys[] = {
 // Keys of the keypad other than its digits.
 constexpr KeyMapping kKeypadKeys[] = {
     {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, 0x6B},  {Qt::Key_Minus, 0x6D},
-    {Qt::Key_Period, 0x6E},   {Qt::Key_Slash, 0x6F}, {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Period, 0x6E},   {Qt::Key_Slash, 0x6F}, {Qt::Key_Enter, kVK_RETURN},
 };
 
 }  // namespace
@@ -115,7 +115,7 @@ int QtKeyOfVirtualKey(uint32_t virtualKey, bool& keypad) {
         return Qt::Key_0 + static_cast<int>(virtualKey - kNumpad0);
     }
     for (const KeyMapping& m : kKeypadKeys) {
-        if (m.virtualKey == virtualKey && virtualKey != VK_RETURN) {
+        if (m.virtualKey == virtualKey && virtualKey != kVK_RETURN) {
             keypad = true;
             return m.qtKey;
         }
@@ -138,10 +138,10 @@ ModelKey TranslateKeyEvent(const QKeyEvent& event) {
     if (native > kX11KeyCodeOffset && native - kX11KeyCodeOffset <= kLastSet1EqualCode) {
         key.scanCode = native - kX11KeyCodeOffset;
     } else if (key.virtualKey != 0) {
-        key.scanCode = MapVirtualKeyA(key.virtualKey, MAPVK_VK_TO_VSC);
+        key.scanCode = MapVirtualKeyA(key.virtualKey, kMAPVK_VK_TO_VSC);
     }
     QString text = event.text();
-    if (key.virtualKey == VK_BACK) {
+    if (key.virtualKey == kVK_BACK) {
         key.character = '\b';
     } else if (text.size() == 1 && text.at(0).unicode() < 0x80) {
         key.character = static_cast<char>(text.at(0).unicode());

@@ -34,10 +34,10 @@ constexpr char kPlacedProperty[] = "tarvikPlaced";
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// A static text's label: without SS_NOPREFIX "&&" is an ampersand and a single
+// A static text's label: without kSS_NOPREFIX "&&" is an ampersand and a single
 // "&" only marks the next letter.
 QString StaticLabel(const std::string& text, uint32_t style) {
-    if (style & SS_NOPREFIX) return qs(text);
+    if (style & kSS_NOPREFIX) return qs(text);
     std::string shown;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size()) ++i;
@@ -71,22 +71,22 @@ Qt::WindowFlags TopLevelFlags(const Window& window) {
     const bool dialog = window.owner() || GetMainWindow() != &window;
     Qt::WindowFlags flags = (dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
     uint32_t style = window.style();
-    if ((style & WS_CAPTION) == WS_CAPTION) {
+    if ((style & kWS_CAPTION) == kWS_CAPTION) {
         flags |= Qt::WindowTitleHint;
     } else {
         flags |= Qt::FramelessWindowHint;
     }
-    if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if ((style & WS_SYSMENU) && (style & WS_MINIMIZEBOX)) flags |= Qt::WindowMinimizeButtonHint;
+    if (style & kWS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if ((style & kWS_SYSMENU) && (style & kWS_MINIMIZEBOX)) flags |= Qt::WindowMinimizeButtonHint;
     if (window.isTopmost()) flags |= Qt::WindowStaysOnTopHint;
     return flags;
 }
 
 Qt::CheckState QtCheckState(int state) {
     switch (state) {
-        case BST_CHECKED:
+        case kBST_CHECKED:
             return Qt::Checked;
-        case BST_INDETERMINATE:
+        case kBST_INDETERMINATE:
             return Qt::PartiallyChecked;
         default:
             return Qt::Unchecked;
@@ -116,7 +116,7 @@ bool ModelInputFilter::eventFilter(QObject* watched, QEvent* event) {
             if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
                 WindowHandle handle = control->handle();
                 defer_([handle] {
-                    if (Window* w = FindWindow(handle)) SetFocus(w);
+                    if (Window* w = FindWindowByHandle(handle)) SetFocus(w);
                 });
             }
             return false;
@@ -137,16 +137,17 @@ bool ModelInputFilter::mouseEvent(Control& control, QEvent* event) {
     uint32_t message = 0;
     switch (event->type()) {
         case QEvent::MouseButtonPress:
-            message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+            message = left ? kWM_LBUTTONDOWN : kWM_RBUTTONDOWN;
             break;
         case QEvent::MouseButtonDblClick:
-            message = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDOWN;
+            message = left ? kWM_LBUTTONDBLCLK : kWM_RBUTTONDOWN;
             break;
         default:
-            message = left ? WM_LBUTTONUP : WM_RBUTTONUP;
+            message = left ? kWM_LBUTTONUP : kWM_RBUTTONUP;
             break;
     }
-    if (control.isWindowEnabled()) PostMessage(&control, message, 0, PointParam(mouse->position()));
+    if (control.isWindowEnabled())
+        PostWindowMessage(&control, message, 0, PointParam(mouse->position()));
     return true;
 }
 
@@ -155,11 +156,11 @@ bool ModelInputFilter::keyEvent(Control& control, QEvent* event) {
     bool press = event->type() == QEvent::KeyPress;
     if (PostPageKey(control, *keyEvent)) return true;
     ModelKey key = TranslateKeyEvent(*keyEvent);
-    if (key.virtualKey == VK_TAB) return false;  // Qt moves the focus along the tab stops
+    if (key.virtualKey == kVK_TAB) return false;  // Qt moves the focus along the tab stops
     bool clickable = IsPushButton(control) || control.kind() == ControlKind::CheckBox;
-    if (key.virtualKey == VK_RETURN || key.virtualKey == VK_ESCAPE) {
+    if (key.virtualKey == kVK_RETURN || key.virtualKey == kVK_ESCAPE) {
         if (press) {
-            if (key.virtualKey == VK_RETURN && IsPushButton(control)) {
+            if (key.virtualKey == kVK_RETURN && IsPushButton(control)) {
                 PostClick(control);
             } else {
                 PostDialogKey(control, key.virtualKey);
@@ -169,20 +170,20 @@ bool ModelInputFilter::keyEvent(Control& control, QEvent* event) {
     }
     if (clickable) {
         // The space bar presses and releases a button, as the mouse does.
-        if (key.virtualKey == VK_SPACE && !keyEvent->isAutoRepeat())
-            PostMessage(&control, press ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0, 0);
+        if (key.virtualKey == kVK_SPACE && !keyEvent->isAutoRepeat())
+            PostWindowMessage(&control, press ? kWM_LBUTTONDOWN : kWM_LBUTTONUP, 0, 0);
         return true;
     }
     if (control.kind() != ControlKind::Edit) return true;
     if (key.virtualKey == 0 && key.character == 0) return true;
     if (press) {
-        PostMessage(&control, WM_KEYDOWN, key.virtualKey, KeyData(key.scanCode, false));
+        PostWindowMessage(&control, kWM_KEYDOWN, key.virtualKey, KeyData(key.scanCode, false));
         if (key.character != 0) {
-            PostMessage(&control, WM_CHAR, static_cast<unsigned char>(key.character),
-                        KeyData(key.scanCode, false));
+            PostWindowMessage(&control, kWM_CHAR, static_cast<unsigned char>(key.character),
+                              KeyData(key.scanCode, false));
         }
     } else {
-        PostMessage(&control, WM_KEYUP, key.virtualKey, KeyData(key.scanCode, true));
+        PostWindowMessage(&control, kWM_KEYUP, key.virtualKey, KeyData(key.scanCode, true));
     }
     return true;
 }
@@ -242,7 +243,7 @@ QWidget* QtRenderer::createWidget(Window& window, QWidget* parentWidget) {
     QWidget* widget = nullptr;
     if (auto* control = dynamic_cast<Control*>(&window)) {
         widget = createControl(*control, parentWidget);
-    } else if (auto* sheet = dynamic_cast<PropertySheet*>(&window)) {
+    } else if (auto* sheet = dynamic_cast<PropertySheetWindow*>(&window)) {
         widget = new SheetWidget(*sheet, parentWidget);
     } else {
         widget = new QWidget(parentWidget);
@@ -281,9 +282,9 @@ QWidget* QtRenderer::createControl(Control& control, QWidget* parent) {
             list->setSelectionMode(QAbstractItemView::SingleSelection);
             list->setUniformItemSizes(true);
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
-                                                                  : Qt::ScrollBarAlwaysOff);
-            list->setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
+            list->setVerticalScrollBarPolicy((style & kWS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                   : Qt::ScrollBarAlwaysOff);
+            list->setFrameShape((style & kWS_BORDER) ? QFrame::Box : QFrame::NoFrame);
             list->setFrameShadow(QFrame::Plain);
             list->setContextMenuPolicy(Qt::NoContextMenu);
             SetModelHandle(*list->viewport(), control.handle());
@@ -316,12 +317,12 @@ QWidget* QtRenderer::createControl(Control& control, QWidget* parent) {
         case ControlKind::Frame: {
             auto* frame = new QFrame(parent);
             frame->setFrameShape(QFrame::Box);
-            uint32_t type = style & SS_TYPEMASK;
-            frame->setFrameShadow(type == SS_ETCHEDFRAME ? QFrame::Sunken : QFrame::Plain);
+            uint32_t type = style & kSS_TYPEMASK;
+            frame->setFrameShadow(type == kSS_ETCHEDFRAME ? QFrame::Sunken : QFrame::Plain);
             QPalette palette = frame->palette();
-            palette.setColor(QPalette::WindowText, type == SS_GRAYFRAME    ? Qt::gray
-                                                   : type == SS_WHITEFRAME ? Qt::white
-                                                                           : Qt::black);
+            palette.setColor(QPalette::WindowText, type == kSS_GRAYFRAME    ? Qt::gray
+                                                   : type == kSS_WHITEFRAME ? Qt::white
+                                                                            : Qt::black);
             frame->setPalette(palette);
             frame->setAttribute(Qt::WA_TransparentForMouseEvents);
             widget = frame;
@@ -332,10 +333,10 @@ QWidget* QtRenderer::createControl(Control& control, QWidget* parent) {
             auto* label = new QLabel(parent);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
-            uint32_t type = style & SS_TYPEMASK;
-            Qt::Alignment horizontal = type == SS_CENTER  ? Qt::AlignHCenter
-                                       : type == SS_RIGHT ? Qt::AlignRight
-                                                          : Qt::AlignLeft;
+            uint32_t type = style & kSS_TYPEMASK;
+            Qt::Alignment horizontal = type == kSS_CENTER  ? Qt::AlignHCenter
+                                       : type == kSS_RIGHT ? Qt::AlignRight
+                                                           : Qt::AlignLeft;
             label->setAlignment(horizontal | Qt::AlignTop);
             widget = label;
             break;
@@ -344,7 +345,7 @@ QWidget* QtRenderer::createControl(Control& control, QWidget* parent) {
     SetModelHandle(*widget, control.handle());
     if (inputTarget) {
         inputTarget->installEventFilter(&input_);
-        inputTarget->setFocusPolicy((style & WS_TABSTOP) ? Qt::TabFocus : Qt::NoFocus);
+        inputTarget->setFocusPolicy((style & kWS_TABSTOP) ? Qt::TabFocus : Qt::NoFocus);
     } else {
         widget->setFocusPolicy(Qt::NoFocus);
     }
@@ -357,7 +358,7 @@ void QtRenderer::apply(Window& window, QWidget& widget) {
     place(window, widget);
     widget.setEnabled(window.isEnabled());
     if (auto* control = dynamic_cast<Control*>(&window)) applyControl(*control, widget);
-    if (auto* sheet = dynamic_cast<PropertySheet*>(&window))
+    if (auto* sheet = dynamic_cast<PropertySheetWindow*>(&window))
         static_cast<SheetWidget&>(widget).sync(*sheet);
     widget.setVisible(window.isVisible());
 }
@@ -401,7 +402,7 @@ void QtRenderer::applyControl(Control& control, QWidget& widget) {
             auto& model = static_cast<CheckBox&>(control);
             QSignalBlocker quiet(&box);
             box.setText(text);
-            box.setTristate(model.getCheck() == BST_INDETERMINATE);
+            box.setTristate(model.getCheck() == kBST_INDETERMINATE);
             box.setCheckState(QtCheckState(model.getCheck()));
             box.setDown(model.isPressed());
             break;
@@ -471,7 +472,7 @@ void QtRenderer::showTopLevel(Window& window, QWidget& widget) {
         // Centred on the owner when it is on screen, else on the screen.
         QWidget* owner = window.owner() ? existingWidget(*window.owner()) : nullptr;
         QRect area;
-        if (owner && owner->isVisible() && !(window.style() & DS_CENTER)) {
+        if (owner && owner->isVisible() && !(window.style() & kDS_CENTER)) {
             area = owner->frameGeometry();
         } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
             area = screen->availableGeometry();

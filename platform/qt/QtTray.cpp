@@ -41,15 +41,15 @@ class TrayStandIn : public QWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::RightButton) post_(WM_RBUTTONDOWN);
-        if (event->button() == Qt::LeftButton) post_(WM_LBUTTONDOWN);
+        if (event->button() == Qt::RightButton) post_(kWM_RBUTTONDOWN);
+        if (event->button() == Qt::LeftButton) post_(kWM_LBUTTONDOWN);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::RightButton) post_(WM_RBUTTONUP);
-        if (event->button() == Qt::LeftButton) post_(WM_LBUTTONUP);
+        if (event->button() == Qt::RightButton) post_(kWM_RBUTTONUP);
+        if (event->button() == Qt::LeftButton) post_(kWM_LBUTTONUP);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) post_(WM_LBUTTONDBLCLK);
+        if (event->button() == Qt::LeftButton) post_(kWM_LBUTTONDBLCLK);
     }
     void closeEvent(QCloseEvent* event) override {
         // The icon goes only when the program deletes it.
@@ -65,11 +65,11 @@ class TrayStandIn : public QWidget {
 std::vector<uint32_t> TrayMessagesOfActivation(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::DoubleClick:
-            return {WM_LBUTTONDBLCLK};
+            return {kWM_LBUTTONDBLCLK};
         case QSystemTrayIcon::Context:
-            return {WM_RBUTTONDOWN, WM_RBUTTONUP};
+            return {kWM_RBUTTONDOWN, kWM_RBUTTONUP};
         case QSystemTrayIcon::Trigger:
-            return {WM_LBUTTONDOWN, WM_LBUTTONUP};
+            return {kWM_LBUTTONDOWN, kWM_LBUTTONUP};
         case QSystemTrayIcon::MiddleClick:
             return {WM_MBUTTONUP};
         default:
@@ -87,7 +87,8 @@ bool QtTray::systemTrayAvailable() const {
 
 void QtTray::post(uint32_t mouseMessage) const {
     if (!icon_) return;
-    PostMessage(window_, icon_->callbackMessage, icon_->id, static_cast<LPARAM>(mouseMessage));
+    PostWindowMessage(window_, icon_->callbackMessage, icon_->id,
+                      static_cast<LPARAM>(mouseMessage));
 }
 
 bool QtTray::add(const TrayIconData& data) {

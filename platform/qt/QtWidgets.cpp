@@ -31,26 +31,27 @@ void SetModelHandle(QObject& object, WindowHandle handle) {
 Window* ModelWindowOf(const QObject* object) {
     if (!object) return nullptr;
     QVariant value = object->property(kHandleProperty);
-    return value.isValid() ? FindWindow(value.value<quint32>()) : nullptr;
+    return value.isValid() ? FindWindowByHandle(value.value<quint32>()) : nullptr;
 }
 
 void PostDialogKey(Window& from, uint32_t virtualKey) {
     Window* top = from.topLevel();
-    if (virtualKey == VK_RETURN) {
+    if (virtualKey == kVK_RETURN) {
         auto* dialog = dynamic_cast<Dialog*>(top);
-        int command = dialog ? dialog->defaultCommand() : IDOK;
-        PostMessage(top, WM_COMMAND, MakeWParam(static_cast<uint32_t>(command), BN_CLICKED), 0);
-    } else if (virtualKey == VK_ESCAPE) {
-        PostMessage(top, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+        int command = dialog ? dialog->defaultCommand() : kIDOK;
+        PostWindowMessage(top, kWM_COMMAND, MakeWParam(static_cast<uint32_t>(command), kBN_CLICKED),
+                          0);
+    } else if (virtualKey == kVK_ESCAPE) {
+        PostWindowMessage(top, kWM_COMMAND, MakeWParam(kIDCANCEL, kBN_CLICKED), 0);
     }
 }
 
 namespace {
 
-PropertySheet* SheetIn(Window& window) {
+PropertySheetWindow* SheetIn(Window& window) {
     for (Window* child : window.children()) {
-        if (auto* sheet = dynamic_cast<PropertySheet*>(child)) return sheet;
-        if (PropertySheet* inner = SheetIn(*child)) return inner;
+        if (auto* sheet = dynamic_cast<PropertySheetWindow*>(child)) return sheet;
+        if (PropertySheetWindow* inner = SheetIn(*child)) return inner;
     }
     return nullptr;
 }
@@ -60,11 +61,11 @@ PropertySheet* SheetIn(Window& window) {
 bool PostPageKey(Window& from, const QKeyEvent& event) {
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
     if (!tab || !(event.modifiers() & Qt::ControlModifier)) return false;
-    PropertySheet* sheet = SheetIn(*from.topLevel());
+    PropertySheetWindow* sheet = SheetIn(*from.topLevel());
     if (!sheet) return false;
     if (event.type() == QEvent::KeyPress) {
         const bool forward = event.key() == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
-        PostMessage(sheet, PSM_PAGEKEY, forward ? 1 : 0, 0);
+        PostWindowMessage(sheet, PSM_PAGEKEY, forward ? 1 : 0, 0);
     }
     return true;
 }
@@ -84,8 +85,9 @@ QMenu* TopLevelWidget::buildSystemMenu(QWidget* menuParent) {
             continue;
         }
         uint32_t command = item.command;
-        menu->addAction(qs(item.text), menu,
-                        [handle, command] { PostMessage(handle, WM_SYSCOMMAND, command, 0); });
+        menu->addAction(qs(item.text), menu, [handle, command] {
+            PostWindowMessage(handle, kWM_SYSCOMMAND, command, 0);
+        });
     }
     return menu;
 }
@@ -93,7 +95,8 @@ QMenu* TopLevelWidget::buildSystemMenu(QWidget* menuParent) {
 void TopLevelWidget::closeEvent(QCloseEvent* event) {
     // The model decides whether the window closes; its widget goes when it does.
     event->ignore();
-    if (Window* window = ModelWindowOf(this)) PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (Window* window = ModelWindowOf(this))
+        PostWindowMessage(window, kWM_SYSCOMMAND, kSC_CLOSE, 0);
 }
 
 void TopLevelWidget::keyPressEvent(QKeyEvent* event) {
@@ -103,7 +106,7 @@ void TopLevelWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     ModelKey key = TranslateKeyEvent(*event);
-    if (window && (key.virtualKey == VK_RETURN || key.virtualKey == VK_ESCAPE)) {
+    if (window && (key.virtualKey == kVK_RETURN || key.virtualKey == kVK_ESCAPE)) {
         PostDialogKey(*window, key.virtualKey);
         event->accept();
         return;
@@ -120,7 +123,7 @@ void TopLevelWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 // --- SheetWidget ---------------------------------------------------------------------
 
-SheetWidget::SheetWidget(PropertySheet& sheet, QWidget* parent)
+SheetWidget::SheetWidget(PropertySheetWindow& sheet, QWidget* parent)
     : QWidget(parent), handle_(sheet.handle()), tabs_(new QTabBar(this)), pane_(new QFrame(this)) {
     SetModelHandle(*this, sheet.handle());
     // The sheet covers what lies under it, as the system's sheets do (the
@@ -136,7 +139,7 @@ SheetWidget::SheetWidget(PropertySheet& sheet, QWidget* parent)
 
 QPoint SheetWidget::pageOrigin() const { return {kPageMargin, kPageMargin}; }
 
-void SheetWidget::sync(const PropertySheet& sheet) {
+void SheetWidget::sync(const PropertySheetWindow& sheet) {
     QSignalBlocker quiet(tabs_);
     while (tabs_->count() > sheet.pageCount()) tabs_->removeTab(tabs_->count() - 1);
     for (int i = 0; i < sheet.pageCount(); ++i) {
@@ -153,15 +156,15 @@ void SheetWidget::sync(const PropertySheet& sheet) {
 
 void SheetWidget::onTabChosen(int index) {
     // The tab shown stays the model's until the model has switched pages.
-    Window* window = FindWindow(handle_);
-    auto* sheet = dynamic_cast<PropertySheet*>(window);
+    Window* window = FindWindowByHandle(handle_);
+    auto* sheet = dynamic_cast<PropertySheetWindow*>(window);
     if (!sheet) return;
     {
         QSignalBlocker quiet(tabs_);
         tabs_->setCurrentIndex(sheet->activeIndex());
     }
     if (index >= 0 && index != sheet->activeIndex())
-        PostMessage(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        PostWindowMessage(sheet, kPSM_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void SheetWidget::resizeEvent(QResizeEvent* event) {

@@ -26,7 +26,7 @@ void PostDialogKey(Window& from, uint32_t virtualKey);
 // top-level window (PSM_PAGEKEY); false for other keys or without a sheet.
 bool PostPageKey(Window& from, const QKeyEvent& event);
 
-// A top-level window: the close box asks the model (WM_SYSCOMMAND SC_CLOSE),
+// A top-level window: the close box asks the model (kWM_SYSCOMMAND kSC_CLOSE),
 // Enter and Escape reach the dialog, and the context menu offers the items the
 // program added to the system menu (no desktop here has a system menu to extend).
 class TopLevelWidget : public QWidget {
@@ -34,7 +34,7 @@ class TopLevelWidget : public QWidget {
     explicit TopLevelWidget(Window& window);
 
     // The context menu with the window's system-menu items; null when it has none.
-    // Choosing an item posts WM_SYSCOMMAND with its command.
+    // Choosing an item posts kWM_SYSCOMMAND with its command.
     QMenu* buildSystemMenu(QWidget* menuParent);
 
   protected:
@@ -44,18 +44,18 @@ class TopLevelWidget : public QWidget {
 };
 
 // A property sheet: a tab bar over a framed pane that holds the pages. A tab
-// chosen by the user is asked for with PSM_SETCURSEL; the tab shown follows the
+// chosen by the user is asked for with kPSM_SETCURSEL; the tab shown follows the
 // model's active page.
 class SheetWidget : public QWidget {
   public:
-    SheetWidget(PropertySheet& sheet, QWidget* parent);
+    SheetWidget(PropertySheetWindow& sheet, QWidget* parent);
 
     QTabBar* tabBar() const { return tabs_; }
     QFrame* pane() const { return pane_; }
     // Offset of a page inside the pane, in pixels.
     QPoint pageOrigin() const;
     // Tab captions from the pages, and the active page's tab.
-    void sync(const PropertySheet& sheet);
+    void sync(const PropertySheetWindow& sheet);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

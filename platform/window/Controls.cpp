@@ -31,26 +31,27 @@ void Control::create(Window& dialog, BaseUnits units) {
 void Button::click() {
     if (!exists() || !isWindowEnabled()) return;
     onClicked();
-    PostMessage(parent(), WM_COMMAND, MakeWParam(static_cast<uint32_t>(controlId()), BN_CLICKED),
-                static_cast<LPARAM>(handle()));
+    PostWindowMessage(parent(), kWM_COMMAND,
+                      MakeWParam(static_cast<uint32_t>(controlId()), kBN_CLICKED),
+                      static_cast<LPARAM>(handle()));
 }
 
 void Button::setDefault(bool isDefault) {
     if (kind() != ControlKind::PushButton && kind() != ControlKind::DefPushButton) return;
-    setStyleBits(BS_DEFPUSHBUTTON, isDefault);
+    setStyleBits(kBS_DEFPUSHBUTTON, isDefault);
 }
 
 LRESULT Button::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
+        case kWM_LBUTTONDOWN:
+        case kWM_LBUTTONDBLCLK:
             if (isWindowEnabled()) {
                 pressed_ = true;
                 SetFocus(this);
                 notify(WindowEvent::Changed);
             }
             return 0;
-        case WM_LBUTTONUP:
+        case kWM_LBUTTONUP:
             if (pressed_) {
                 pressed_ = false;
                 notify(WindowEvent::Changed);
@@ -65,14 +66,14 @@ LRESULT Button::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
 // --- CheckBox ----------------------------------------------------------------
 
 void CheckBox::setCheck(int state) {
-    if (state < BST_UNCHECKED || state > BST_INDETERMINATE) state = BST_UNCHECKED;
+    if (state < kBST_UNCHECKED || state > kBST_INDETERMINATE) state = kBST_UNCHECKED;
     if (state_ == state) return;
     state_ = state;
     notify(WindowEvent::Changed);
 }
 
 void CheckBox::onClicked() {
-    if (isAutomatic()) setCheck(state_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    if (isAutomatic()) setCheck(state_ == kBST_CHECKED ? kBST_UNCHECKED : kBST_CHECKED);
 }
 
 // --- Edit --------------------------------------------------------------------
@@ -120,7 +121,7 @@ void Edit::moveCaret(int position) {
     int length = static_cast<int>(text().size());
     caret_ = std::clamp(position, 0, length);
     selStart_ = selEnd_ = caret_;
-    if (style() & ES_AUTOHSCROLL) scrollCaret();
+    if (style() & kES_AUTOHSCROLL) scrollCaret();
     notify(WindowEvent::Changed);
 }
 
@@ -134,9 +135,9 @@ void Edit::scrollCaret() {
 
 LRESULT Edit::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CHAR: {
+        case kWM_CHAR: {
             uint32_t ch = static_cast<uint32_t>(wParam);
-            if (ch == VK_BACK) {
+            if (ch == kVK_BACK) {
                 if (selStart_ != selEnd_) {
                     replaceSel("");
                 } else if (caret_ > 0) {
@@ -150,21 +151,21 @@ LRESULT Edit::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
             replaceSel(std::string(1, static_cast<char>(ch)));
             return 0;
         }
-        case WM_KEYDOWN:
+        case kWM_KEYDOWN:
             switch (static_cast<uint32_t>(wParam)) {
-                case VK_LEFT:
+                case kVK_LEFT:
                     moveCaret(selStart_ != selEnd_ ? selStart_ : caret_ - 1);
                     return 0;
-                case VK_RIGHT:
+                case kVK_RIGHT:
                     moveCaret(selStart_ != selEnd_ ? selEnd_ : caret_ + 1);
                     return 0;
-                case VK_HOME:
+                case kVK_HOME:
                     moveCaret(0);
                     return 0;
-                case VK_END:
+                case kVK_END:
                     moveCaret(static_cast<int>(text().size()));
                     return 0;
-                case VK_DELETE:
+                case kVK_DELETE:
                     if (selStart_ == selEnd_ && caret_ < static_cast<int>(text().size())) {
                         selStart_ = caret_;
                         selEnd_ = caret_ + 1;
@@ -174,23 +175,23 @@ LRESULT Edit::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
                 default:
                     return 0;
             }
-        case WM_SETFOCUS:
+        case kWM_SETFOCUS:
             notify(WindowEvent::Changed);
             return 0;
-        case WM_LBUTTONDOWN: {
+        case kWM_LBUTTONDOWN: {
             SetFocus(this);
             int x = static_cast<int>(static_cast<int16_t>(LowWord(static_cast<uintptr_t>(lParam))));
             int charWidth = std::max(1, baseUnits().charWidth);
             moveCaret(firstVisible_ + (std::max(0, x - 2) + charWidth / 2) / charWidth);
             return 0;
         }
-        case EM_SETSEL:
+        case kEM_SETSEL:
             setSel(static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
             return 0;
-        case EM_GETSEL:
+        case kEM_GETSEL:
             return static_cast<LRESULT>(
                 MakeWParam(static_cast<uint32_t>(selStart_), static_cast<uint32_t>(selEnd_)));
-        case EM_SCROLLCARET:
+        case kEM_SCROLLCARET:
             scrollCaret();
             return 1;
         default:
@@ -212,7 +213,7 @@ int visibleLinesOf(const ControlTemplate& tmpl) {
 }  // namespace
 
 ListBoxControl::ListBoxControl(const ControlTemplate& tmpl)
-    : Control(tmpl), model_((tmpl.style & LBS_SORT) != 0, visibleLinesOf(tmpl)) {
+    : Control(tmpl), model_((tmpl.style & kLBS_SORT) != 0, visibleLinesOf(tmpl)) {
     model_.onChange = [this](const ListBox& list, ListBox::Change change, int index) {
         if (!exists()) return;
         CurrentDesktop().listChanged(*this, list, change, index);

@@ -29,7 +29,7 @@ class Control : public Window {
 };
 
 // Push button (plain or default). A left-button press followed by a release
-// over the enabled button is a click; a click posts WM_COMMAND(id, BN_CLICKED)
+// over the enabled button is a click; a click posts kWM_COMMAND(id, kBN_CLICKED)
 // to the parent.
 class Button : public Control {
   public:
@@ -37,7 +37,7 @@ class Button : public Control {
 
     // The click the user makes (posts the notification to the parent).
     void click();
-    bool isDefault() const { return (style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }
+    bool isDefault() const { return (style() & kBS_TYPEMASK) == kBS_DEFPUSHBUTTON; }
     void setDefault(bool isDefault);
     bool isPressed() const { return pressed_; }
 
@@ -50,7 +50,7 @@ class Button : public Control {
     bool pressed_ = false;
 };
 
-enum CheckState : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
+enum CheckState : int { kBST_UNCHECKED = 0, kBST_CHECKED = 1, kBST_INDETERMINATE = 2 };
 
 // Check box; an automatic one toggles itself on each click before notifying.
 class CheckBox : public Button {
@@ -58,16 +58,16 @@ class CheckBox : public Button {
     using Button::Button;
 
     int getCheck() const { return state_; }
-    bool isChecked() const { return state_ == BST_CHECKED; }
+    bool isChecked() const { return state_ == kBST_CHECKED; }
     // Sets the state without a notification.
     void setCheck(int state);
-    bool isAutomatic() const { return (style() & BS_TYPEMASK) == BS_AUTOCHECKBOX; }
+    bool isAutomatic() const { return (style() & kBS_TYPEMASK) == kBS_AUTOCHECKBOX; }
 
   protected:
     void onClicked() override;
 
   private:
-    int state_ = BST_UNCHECKED;
+    int state_ = kBST_UNCHECKED;
 };
 
 // Single-line edit field: text, selection, caret and horizontal scrolling;
@@ -78,7 +78,7 @@ class Edit : public Control {
 
     using Control::Control;
 
-    bool isPassword() const { return (style() & ES_PASSWORD) != 0; }
+    bool isPassword() const { return (style() & kES_PASSWORD) != 0; }
     // What the field shows: the text, or one mask character for each character.
     std::string displayText() const;
 
@@ -98,9 +98,9 @@ class Edit : public Control {
     void scrollCaret();
     bool hasFocus() const;
 
-    // Default handling of WM_CHAR (characters from 0x20, Backspace), WM_KEYDOWN
-    // (arrows, Home, End, Delete), WM_SETFOCUS, WM_LBUTTONDOWN (focus and caret),
-    // EM_SETSEL, EM_GETSEL and EM_SCROLLCARET.
+    // Default handling of kWM_CHAR (characters from 0x20, Backspace), kWM_KEYDOWN
+    // (arrows, Home, End, Delete), kWM_SETFOCUS, kWM_LBUTTONDOWN (focus and caret),
+    // kEM_SETSEL, kEM_GETSEL and kEM_SCROLLCARET.
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
   private:

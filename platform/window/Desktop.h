@@ -29,11 +29,11 @@ struct MessageBoxRequest {
 
 // Open-file dialog flags.
 enum OpenFileFlags : uint32_t {
-    OFN_NOCHANGEDIR = 0x00000008,
-    OFN_PATHMUSTEXIST = 0x00000800,
-    OFN_FILEMUSTEXIST = 0x00001000,
-    OFN_CREATEPROMPT = 0x00002000,
-    OFN_NOTESTFILECREATE = 0x00010000,
+    kOFN_NOCHANGEDIR = 0x00000008,
+    kOFN_PATHMUSTEXIST = 0x00000800,
+    kOFN_FILEMUSTEXIST = 0x00001000,
+    kOFN_CREATEPROMPT = 0x00002000,
+    kOFN_NOTESTFILECREATE = 0x00010000,
 };
 
 struct OpenFileRequest {
@@ -75,7 +75,7 @@ class Desktop {
   public:
     virtual ~Desktop() = default;
 
-    // Shows a message box and returns the chosen button (IDOK, IDCANCEL, IDYES, IDNO).
+    // Shows a message box and returns the chosen button (kIDOK, kIDCANCEL, kIDYES, kIDNO).
     virtual int messageBox(const MessageBoxRequest& box) = 0;
 
     // Something about a window changed; renderers draw the model.

@@ -23,7 +23,7 @@ void ResetModalDialogStack() {
     // Innermost first; each loop leaves when its pump sees the message endDialog posts.
     auto& stack = modalStack();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if ((*it)->isModalRunning()) (*it)->endDialog(IDCANCEL);
+        if ((*it)->isModalRunning()) (*it)->endDialog(kIDCANCEL);
     }
     stack.clear();
 }
@@ -42,9 +42,9 @@ void DataExchange::check(int controlId, int32_t& value) {
     CheckBox* box = dialog_.checkBox(controlId);
     if (!box) return;
     if (save_) {
-        value = box->getCheck() == BST_CHECKED ? 1 : 0;
+        value = box->getCheck() == kBST_CHECKED ? 1 : 0;
     } else {
-        box->setCheck(value ? BST_CHECKED : BST_UNCHECKED);
+        box->setCheck(value ? kBST_CHECKED : kBST_UNCHECKED);
     }
 }
 
@@ -80,13 +80,13 @@ bool Dialog::buildFromTemplate(Window* parent, Window* owner, bool forceHidden) 
     p.parent = parent;
     p.owner = owner;
     p.rect = {t->x, t->y, t->cx, t->cy};
-    p.style = forceHidden ? (t->style & ~WS_VISIBLE) : t->style;
+    p.style = forceHidden ? (t->style & ~kWS_VISIBLE) : t->style;
     p.exStyle = t->exStyle;
     p.text = t->caption;
     p.units = units;
     // The visible style takes effect after initialisation, as for a real dialog.
-    bool visibleByStyle = (p.style & WS_VISIBLE) != 0;
-    p.style &= ~WS_VISIBLE;
+    bool visibleByStyle = (p.style & kWS_VISIBLE) != 0;
+    p.style &= ~kWS_VISIBLE;
     ended_ = false;
     controls_.clear();
     createWindow(p);
@@ -95,14 +95,14 @@ bool Dialog::buildFromTemplate(Window* parent, Window* owner, bool forceHidden) 
         c->create(*this, units);
         controls_.push_back(std::move(c));
     }
-    if (sendMessage(WM_INITDIALOG) != 0) focusFirstTabStop();
-    if (visibleByStyle && exists()) showWindow(SW_SHOW);
+    if (sendMessage(kWM_INITDIALOG) != 0) focusFirstTabStop();
+    if (visibleByStyle && exists()) showWindow(kSW_SHOW);
     return exists();
 }
 
 void Dialog::focusFirstTabStop() {
     for (const auto& c : controls_) {
-        if ((c->style() & WS_TABSTOP) && c->isVisible() && c->isEnabled()) {
+        if ((c->style() & kWS_TABSTOP) && c->isVisible() && c->isEnabled()) {
             SetFocus(c.get());
             return;
         }
@@ -113,7 +113,7 @@ bool Dialog::create(Window* owner) {
     if (owner) requestedOwner_ = owner;
     const DialogTemplate* t = dialogTemplate();
     if (!t) return false;
-    bool child = (t->style & WS_CHILD) != 0;
+    bool child = (t->style & kWS_CHILD) != 0;
     return buildFromTemplate(child ? requestedOwner_ : nullptr, child ? nullptr : requestedOwner_,
                              false);
 }
@@ -132,13 +132,13 @@ int Dialog::doModal() {
     result_ = -1;
     modalStack().push_back(this);
     bool built = buildFromTemplate(nullptr, owner, true);
-    if (built && !ended_) showWindow(SW_SHOWNORMAL);
+    if (built && !ended_) showWindow(kSW_SHOWNORMAL);
     while (built && !ended_ && exists()) {
         Message m;
-        GetMessage(m);
-        DispatchMessage(m);
+        GetWindowMessage(m);
+        DispatchWindowMessage(m);
     }
-    if (exists()) showWindow(SW_HIDE);
+    if (exists()) showWindow(kSW_HIDE);
     if (reenableOwner) owner->enableWindow(true);
     destroyWindow();
     auto& stack = modalStack();
@@ -151,11 +151,11 @@ void Dialog::endDialog(int result) {
     if (modalRunning_) {
         result_ = result;
         ended_ = true;
-        PostMessage(this, WM_NULL);
+        PostWindowMessage(this, kWM_NULL);
         WakeMessageQueue();
         return;
     }
-    if (exists()) showWindow(SW_HIDE);
+    if (exists()) showWindow(kSW_HIDE);
 }
 
 Control* Dialog::control(int controlId) const {
@@ -205,12 +205,12 @@ int Dialog::defaultButton() const {
 
 int Dialog::defaultCommand() const {
     int id = defaultButton();
-    return id ? id : IDOK;
+    return id ? id : kIDOK;
 }
 
 int Dialog::checkDlgButton(int controlId) const {
     CheckBox* box = checkBox(controlId);
-    return box ? box->getCheck() : BST_UNCHECKED;
+    return box ? box->getCheck() : kBST_UNCHECKED;
 }
 
 void Dialog::setCheck(int controlId, int state) {
@@ -242,49 +242,49 @@ bool Dialog::onInitDialog() {
 }
 
 void Dialog::onCommand(int id, int) {
-    if (id == IDOK) onOK();
-    if (id == IDCANCEL) onCancel();
+    if (id == kIDOK) onOK();
+    if (id == kIDCANCEL) onCancel();
 }
 
 void Dialog::onOK() {
     if (!updateData(true)) return;
-    endDialog(IDOK);
+    endDialog(kIDOK);
 }
 
-void Dialog::onCancel() { endDialog(IDCANCEL); }
+void Dialog::onCancel() { endDialog(kIDCANCEL); }
 
-void Dialog::onClose() { onCommand(IDCANCEL, BN_CLICKED); }
+void Dialog::onClose() { onCommand(kIDCANCEL, kBN_CLICKED); }
 
 LRESULT Dialog::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_NULL:
+        case kWM_NULL:
             return 0;
-        case WM_INITDIALOG:
+        case kWM_INITDIALOG:
             return onInitDialog() ? 1 : 0;
-        case WM_COMMAND:
+        case kWM_COMMAND:
             onCommand(static_cast<int>(LowWord(wParam)), static_cast<int>(HighWord(wParam)));
             return 0;
-        case WM_PAINT:
+        case kWM_PAINT:
             // Validate first: a handler that pumps must not be painted again.
             validate();
             onPaint();
             return 0;
-        case WM_TIMER:
+        case kWM_TIMER:
             onTimer(static_cast<unsigned>(wParam));
             return 0;
-        case WM_SYSCOMMAND:
+        case kWM_SYSCOMMAND:
             if (onSysCommand(static_cast<uint32_t>(wParam))) return 0;
             return Window::windowProc(message, wParam, lParam);
-        case WM_CLOSE:
+        case kWM_CLOSE:
             onClose();
             return 0;
-        case WM_SHOWWINDOW:
+        case kWM_SHOWWINDOW:
             onShowWindow(wParam != 0);
             return 0;
-        case WM_ACTIVATE:
+        case kWM_ACTIVATE:
             onActivate(LowWord(wParam) != 0);
             return 0;
-        case WM_DESTROY:
+        case kWM_DESTROY:
             onDestroy();
             return 0;
         default: {

@@ -60,7 +60,7 @@ class Dialog : public Window {
     ProgressBar* progressBar(int controlId) const;
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
 
-    // The default push button; Enter gives its command (IDOK when there is none).
+    // The default push button; Enter gives its command (kIDOK when there is none).
     void setDefaultButton(int controlId);
     int defaultButton() const;
     int defaultCommand() const;
@@ -79,21 +79,21 @@ class Dialog : public Window {
 
   protected:
     virtual void doDataExchange(DataExchange& dx) { (void)dx; }
-    // WM_INITDIALOG: loads the members into the controls. True gives the focus
+    // kWM_INITDIALOG: loads the members into the controls. True gives the focus
     // to the first tab stop.
     virtual bool onInitDialog();
-    // WM_COMMAND. The default gives IDOK to onOK and IDCANCEL to onCancel.
+    // kWM_COMMAND. The default gives kIDOK to onOK and kIDCANCEL to onCancel.
     virtual void onCommand(int id, int notifyCode);
-    virtual void onOK();      // saves the members, ends with IDOK
-    virtual void onCancel();  // ends with IDCANCEL
+    virtual void onOK();      // saves the members, ends with kIDOK
+    virtual void onCancel();  // ends with kIDCANCEL
     virtual void onPaint() {}
     virtual void onTimer(unsigned id) { (void)id; }
-    // WM_SYSCOMMAND; false leaves the command to the default handling.
+    // kWM_SYSCOMMAND; false leaves the command to the default handling.
     virtual bool onSysCommand(uint32_t command) {
         (void)command;
         return false;
     }
-    // WM_CLOSE: as the cancel command.
+    // kWM_CLOSE: as the cancel command.
     virtual void onClose();
     virtual void onShowWindow(bool show) { (void)show; }
     virtual void onActivate(bool active) { (void)active; }
@@ -108,7 +108,7 @@ class Dialog : public Window {
     }
 
     // Builds the window and its controls as a child (parent) or top-level
-    // window (owner), then sends WM_INITDIALOG. Used by property pages.
+    // window (owner), then sends kWM_INITDIALOG. Used by property pages.
     bool buildFromTemplate(Window* parent, Window* owner, bool forceHidden);
 
   private:

@@ -30,8 +30,8 @@ void PostEnterKey(Dialog& dialog) {
         PostClick(*button);
         return;
     }
-    PostMessage(&dialog, WM_COMMAND,
-                MakeWParam(static_cast<uint32_t>(dialog.defaultCommand()), BN_CLICKED), 0);
+    PostWindowMessage(&dialog, kWM_COMMAND,
+                      MakeWParam(static_cast<uint32_t>(dialog.defaultCommand()), kBN_CLICKED), 0);
 }
 
 }  // namespace platform

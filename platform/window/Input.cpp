@@ -8,17 +8,17 @@
 namespace platform {
 
 void PostClick(Window& window) {
-    PostMessage(&window, WM_LBUTTONDOWN, 0, 0);
-    PostMessage(&window, WM_LBUTTONUP, 0, 0);
+    PostWindowMessage(&window, kWM_LBUTTONDOWN, 0, 0);
+    PostWindowMessage(&window, kWM_LBUTTONUP, 0, 0);
 }
 
 void PostKeyStroke(Window& window, uint32_t virtualKey, uint32_t scanCode, char character) {
-    PostMessage(&window, WM_KEYDOWN, virtualKey, KeyData(scanCode, false));
+    PostWindowMessage(&window, kWM_KEYDOWN, virtualKey, KeyData(scanCode, false));
     if (character != 0) {
-        PostMessage(&window, WM_CHAR, static_cast<unsigned char>(character),
-                    KeyData(scanCode, false));
+        PostWindowMessage(&window, kWM_CHAR, static_cast<unsigned char>(character),
+                          KeyData(scanCode, false));
     }
-    PostMessage(&window, WM_KEYUP, virtualKey, KeyData(scanCode, true));
+    PostWindowMessage(&window, kWM_KEYUP, virtualKey, KeyData(scanCode, true));
 }
 
 bool KeyForCharacter(char character, KeyOfCharacter& key) {
@@ -29,11 +29,11 @@ bool KeyForCharacter(char character, KeyOfCharacter& key) {
     } else if (std::isdigit(c)) {
         vk = c;
     } else if (c == ' ') {
-        vk = VK_SPACE;
+        vk = kVK_SPACE;
     } else {
         return false;
     }
-    uint32_t scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
+    uint32_t scan = MapVirtualKeyA(vk, kMAPVK_VK_TO_VSC);
     if (scan == 0) return false;
     key = {vk, scan};
     return true;

@@ -13,7 +13,7 @@ namespace platform {
 
 // A left-button press and release on the window (a click on a button).
 void PostClick(Window& window);
-// One key stroke: WM_KEYDOWN, WM_CHAR (when character is not 0) and WM_KEYUP.
+// One key stroke: kWM_KEYDOWN, kWM_CHAR (when character is not 0) and kWM_KEYUP.
 void PostKeyStroke(Window& window, uint32_t virtualKey, uint32_t scanCode, char character);
 
 // The US-layout key of a character: letters, digits and the space bar.

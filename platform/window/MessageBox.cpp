@@ -38,7 +38,7 @@ class NobodyDesktop : public Desktop {
     }
     bool waitForInput(const WaitContext& context) override {
         if (!context.modal) return false;
-        context.modal->endDialog(IDCANCEL);
+        context.modal->endDialog(kIDCANCEL);
         return true;
     }
 };
@@ -56,7 +56,7 @@ int AskDesktop(const MessageBoxRequest& box) {
         top->enableWindow(false);
     }
     int result = CurrentDesktop().messageBox(box);
-    if (Window* again = held ? FindWindow(held) : nullptr) again->enableWindow(true);
+    if (Window* again = held ? FindWindowByHandle(held) : nullptr) again->enableWindow(true);
     return result;
 }
 
@@ -104,30 +104,30 @@ void RunHandedOverMessageBoxes() {
 
 std::vector<MessageBoxButton> MessageBoxButtons(unsigned type) {
     switch (type & MB_BUTTONMASK) {
-        case MB_OKCANCEL:
-            return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
-        case MB_ABORTRETRYIGNORE:
-            return {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}};
-        case MB_YESNOCANCEL:
-            return {{"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}};
-        case MB_YESNO:
-            return {{"Yes", IDYES}, {"No", IDNO}};
-        case MB_RETRYCANCEL:
-            return {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+        case kMB_OKCANCEL:
+            return {{"OK", kIDOK}, {"Cancel", kIDCANCEL}};
+        case kMB_ABORTRETRYIGNORE:
+            return {{"Abort", kIDABORT}, {"Retry", kIDRETRY}, {"Ignore", kIDIGNORE}};
+        case kMB_YESNOCANCEL:
+            return {{"Yes", kIDYES}, {"No", kIDNO}, {"Cancel", kIDCANCEL}};
+        case kMB_YESNO:
+            return {{"Yes", kIDYES}, {"No", kIDNO}};
+        case kMB_RETRYCANCEL:
+            return {{"Retry", kIDRETRY}, {"Cancel", kIDCANCEL}};
         default:
-            return {{"OK", IDOK}};
+            return {{"OK", kIDOK}};
     }
 }
 
 int MessageBoxDefaultIndex(unsigned type) {
-    int wanted = static_cast<int>((type & MB_DEFMASK) >> 8);
+    int wanted = static_cast<int>((type & kMB_DEFMASK) >> 8);
     int count = static_cast<int>(MessageBoxButtons(type).size());
     return wanted < count ? wanted : 0;
 }
 
 int MessageBoxEscapeResult(unsigned type) {
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(type);
-    for (int wanted : {IDCANCEL, IDNO}) {
+    for (int wanted : {kIDCANCEL, kIDNO}) {
         if (std::any_of(buttons.begin(), buttons.end(),
                         [wanted](const MessageBoxButton& b) { return b.result == wanted; })) {
             return wanted;
@@ -136,7 +136,7 @@ int MessageBoxEscapeResult(unsigned type) {
     return buttons.front().result;
 }
 
-int MessageBox(Window* owner, std::string_view text, const char* caption, unsigned type) {
+int ShowMessageBox(Window* owner, std::string_view text, const char* caption, unsigned type) {
     MessageBoxRequest box;
     box.owner = owner;
     box.text = std::string(text);

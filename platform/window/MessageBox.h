@@ -9,31 +9,31 @@ namespace platform {
 class Window;
 
 enum MessageBoxType : unsigned {
-    MB_OK = 0x0,
-    MB_OKCANCEL = 0x1,
-    MB_ABORTRETRYIGNORE = 0x2,
-    MB_YESNOCANCEL = 0x3,
-    MB_YESNO = 0x4,
-    MB_RETRYCANCEL = 0x5,
-    MB_ICONHAND = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONEXCLAMATION = 0x30,
-    MB_ICONINFORMATION = 0x40,
-    MB_DEFBUTTON2 = 0x100,
-    MB_DEFBUTTON3 = 0x200,
+    kMB_OK = 0x0,
+    kMB_OKCANCEL = 0x1,
+    kMB_ABORTRETRYIGNORE = 0x2,
+    kMB_YESNOCANCEL = 0x3,
+    kMB_YESNO = 0x4,
+    kMB_RETRYCANCEL = 0x5,
+    kMB_ICONHAND = 0x10,
+    kMB_ICONQUESTION = 0x20,
+    kMB_ICONEXCLAMATION = 0x30,
+    kMB_ICONINFORMATION = 0x40,
+    kMB_DEFBUTTON2 = 0x100,
+    kMB_DEFBUTTON3 = 0x200,
     MB_BUTTONMASK = 0xF,
-    MB_ICONMASK = 0xF0,
-    MB_DEFMASK = 0xF00,
+    kMB_ICONMASK = 0xF0,
+    kMB_DEFMASK = 0xF00,
 };
 
 enum DialogResult : int {
-    IDOK = 1,
-    IDCANCEL = 2,
-    IDABORT = 3,
-    IDRETRY = 4,
-    IDIGNORE = 5,
-    IDYES = 6,
-    IDNO = 7,
+    kIDOK = 1,
+    kIDCANCEL = 2,
+    kIDABORT = 3,
+    kIDRETRY = 4,
+    kIDIGNORE = 5,
+    kIDYES = 6,
+    kIDNO = 7,
 };
 
 struct MessageBoxButton {
@@ -51,6 +51,6 @@ int MessageBoxEscapeResult(unsigned type);
 
 // Shows a modal message box and returns the button chosen. A null caption
 // shows the program's base file name, as a box given no caption does.
-int MessageBox(Window* owner, std::string_view text, const char* caption, unsigned type);
+int ShowMessageBox(Window* owner, std::string_view text, const char* caption, unsigned type);
 
 }  // namespace platform

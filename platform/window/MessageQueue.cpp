@@ -37,7 +37,7 @@ Queue& queue() {
 
 bool matchesFilter(WindowHandle handle, Window* filter) {
     if (!filter) return true;
-    for (Window* w = FindWindow(handle); w; w = w->parent()) {
+    for (Window* w = FindWindowByHandle(handle); w; w = w->parent()) {
         if (w == filter) return true;
     }
     return false;
@@ -59,7 +59,7 @@ bool takePaint(Message& out, Window* filter) {
     for (Window* w : AllWindows()) {
         if (!w->paintsItself() || !w->needsPaint() || !w->isWindowVisible()) continue;
         if (filter && !matchesFilter(w->handle(), filter)) continue;
-        out = Message{w->handle(), WM_PAINT, 0, 0};
+        out = Message{w->handle(), kWM_PAINT, 0, 0};
         return true;
     }
     return false;
@@ -75,7 +75,7 @@ bool takeTimer(Message& out, Window* filter, bool remove) {
         if (!due || t.dueMs < due->dueMs) due = &t;
     }
     if (!due) return false;
-    out = Message{due->window, WM_TIMER, due->id, 0};
+    out = Message{due->window, kWM_TIMER, due->id, 0};
     if (remove) due->dueMs = now + due->periodMs;
     return true;
 }
@@ -90,7 +90,7 @@ std::optional<uint64_t> nextTimerDue() {
 
 }  // namespace
 
-bool PostMessage(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+bool PostWindowMessage(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     if (window == 0) return false;
     Queue& q = queue();
     {
@@ -102,21 +102,21 @@ bool PostMessage(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lP
     return true;
 }
 
-bool PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-    return window && PostMessage(window->handle(), message, wParam, lParam);
+bool PostWindowMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    return window && PostWindowMessage(window->handle(), message, wParam, lParam);
 }
 
-bool PeekMessage(Message& out, Window* filter, bool remove) {
+bool PeekWindowMessage(Message& out, Window* filter, bool remove) {
     RunHandedOverMessageBoxes();
     if (takePosted(out, filter, remove)) return true;
     if (takePaint(out, filter)) return true;
     return takeTimer(out, filter, remove);
 }
 
-void GetMessage(Message& out) {
+void GetWindowMessage(Message& out) {
     Queue& q = queue();
     for (;;) {
-        if (PeekMessage(out, nullptr, true)) return;
+        if (PeekWindowMessage(out, nullptr, true)) return;
         WaitContext context;
         context.modal = InnermostModalDialog();
         context.deadlineMs = nextTimerDue();
@@ -133,10 +133,10 @@ void GetMessage(Message& out) {
     }
 }
 
-LRESULT DispatchMessage(const Message& message) {
-    Window* window = FindWindow(message.window);
+LRESULT DispatchWindowMessage(const Message& message) {
+    Window* window = FindWindowByHandle(message.window);
     if (!window) return 0;
-    if (message.message == WM_PAINT && !window->needsPaint()) return 0;
+    if (message.message == kWM_PAINT && !window->needsPaint()) return 0;
     return window->sendMessage(message.message, message.wParam, message.lParam);
 }
 
@@ -185,7 +185,7 @@ bool HasTimer(const Window* window, unsigned id) {
 void UpdateWindow(Window* window) {
     if (!window || !window->exists()) return;
     if (window->paintsItself() && window->needsPaint() && window->isWindowVisible()) {
-        window->sendMessage(WM_PAINT);
+        window->sendMessage(kWM_PAINT);
     }
     CurrentDesktop().windowEvent(*window, WindowEvent::Painted);
 }

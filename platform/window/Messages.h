@@ -10,76 +10,76 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 
 enum WindowMessage : uint32_t {
-    WM_NULL = 0x0000,
-    WM_DESTROY = 0x0002,
-    WM_ACTIVATE = 0x0006,
-    WM_SETFOCUS = 0x0007,
-    WM_KILLFOCUS = 0x0008,
-    WM_PAINT = 0x000F,
-    WM_CLOSE = 0x0010,
-    WM_SHOWWINDOW = 0x0018,
-    WM_QUERYDRAGICON = 0x0037,
-    WM_KEYDOWN = 0x0100,
-    WM_KEYUP = 0x0101,
-    WM_CHAR = 0x0102,
-    WM_INITDIALOG = 0x0110,
-    WM_COMMAND = 0x0111,
-    WM_SYSCOMMAND = 0x0112,
-    WM_TIMER = 0x0113,
-    WM_LBUTTONDOWN = 0x0201,
-    WM_LBUTTONUP = 0x0202,
-    WM_LBUTTONDBLCLK = 0x0203,
-    WM_RBUTTONDOWN = 0x0204,
-    WM_RBUTTONUP = 0x0205,
-    WM_USER = 0x0400,
+    kWM_NULL = 0x0000,
+    kWM_DESTROY = 0x0002,
+    kWM_ACTIVATE = 0x0006,
+    kWM_SETFOCUS = 0x0007,
+    kWM_KILLFOCUS = 0x0008,
+    kWM_PAINT = 0x000F,
+    kWM_CLOSE = 0x0010,
+    kWM_SHOWWINDOW = 0x0018,
+    kWM_QUERYDRAGICON = 0x0037,
+    kWM_KEYDOWN = 0x0100,
+    kWM_KEYUP = 0x0101,
+    kWM_CHAR = 0x0102,
+    kWM_INITDIALOG = 0x0110,
+    kWM_COMMAND = 0x0111,
+    kWM_SYSCOMMAND = 0x0112,
+    kWM_TIMER = 0x0113,
+    kWM_LBUTTONDOWN = 0x0201,
+    kWM_LBUTTONUP = 0x0202,
+    kWM_LBUTTONDBLCLK = 0x0203,
+    kWM_RBUTTONDOWN = 0x0204,
+    kWM_RBUTTONUP = 0x0205,
+    kWM_USER = 0x0400,
 };
 
 // Edit control requests.
 enum EditMessage : uint32_t {
-    EM_GETSEL = 0x00B0,
-    EM_SETSEL = 0x00B1,
-    EM_SCROLLCARET = 0x00B7,
+    kEM_GETSEL = 0x00B0,
+    kEM_SETSEL = 0x00B1,
+    kEM_SCROLLCARET = 0x00B7,
 };
 
 // Asks a property sheet to show the page with the index in wParam.
-inline constexpr uint32_t PSM_SETCURSEL = WM_USER + 101;
+inline constexpr uint32_t kPSM_SETCURSEL = kWM_USER + 101;
 // Ctrl+Tab (wParam 1) or Ctrl+Shift+Tab (wParam 0) pressed in a property
 // sheet's window: the sheet shows the next or the previous page.
-inline constexpr uint32_t PSM_PAGEKEY = WM_USER + 120;
+inline constexpr uint32_t PSM_PAGEKEY = kWM_USER + 120;
 
 // Standard command identifiers of dialogs.
 enum CommandId : int { IDC_OK = 1, IDC_CANCEL = 2 };
 
 // System commands.
-enum SystemCommand : uint32_t { SC_CLOSE = 0xF060, SC_MINIMIZE = 0xF020, SC_RESTORE = 0xF120 };
+enum SystemCommand : uint32_t { kSC_CLOSE = 0xF060, kSC_MINIMIZE = 0xF020, kSC_RESTORE = 0xF120 };
 
-// Button notification carried in the high word of a WM_COMMAND's wParam.
-inline constexpr uint32_t BN_CLICKED = 0;
+// Button notification carried in the high word of a kWM_COMMAND's wParam.
+inline constexpr uint32_t kBN_CLICKED = 0;
 
 // Virtual-key codes used by the window system and its callers.
 enum VirtualKey : uint32_t {
-    VK_BACK = 0x08,
-    VK_TAB = 0x09,
-    VK_RETURN = 0x0D,
-    VK_SHIFT = 0x10,
-    VK_CONTROL = 0x11,
-    VK_PAUSE = 0x13,
-    VK_CAPITAL = 0x14,
-    VK_ESCAPE = 0x1B,
-    VK_SPACE = 0x20,
-    VK_PRIOR = 0x21,
-    VK_NEXT = 0x22,
-    VK_END = 0x23,
-    VK_HOME = 0x24,
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_SNAPSHOT = 0x2C,
-    VK_INSERT = 0x2D,
-    VK_DELETE = 0x2E,
-    VK_NUMLOCK = 0x90,
-    VK_SCROLL = 0x91,
+    kVK_BACK = 0x08,
+    kVK_TAB = 0x09,
+    kVK_RETURN = 0x0D,
+    kVK_SHIFT = 0x10,
+    kVK_CONTROL = 0x11,
+    kVK_PAUSE = 0x13,
+    kVK_CAPITAL = 0x14,
+    kVK_ESCAPE = 0x1B,
+    kVK_SPACE = 0x20,
+    kVK_PRIOR = 0x21,
+    kVK_NEXT = 0x22,
+    kVK_END = 0x23,
+    kVK_HOME = 0x24,
+    kVK_LEFT = 0x25,
+    kVK_UP = 0x26,
+    kVK_RIGHT = 0x27,
+    kVK_DOWN = 0x28,
+    kVK_SNAPSHOT = 0x2C,
+    kVK_INSERT = 0x2D,
+    kVK_DELETE = 0x2E,
+    kVK_NUMLOCK = 0x90,
+    kVK_SCROLL = 0x91,
 };
 
 inline constexpr WPARAM MakeWParam(uint32_t low, uint32_t high) {
@@ -94,7 +94,7 @@ inline constexpr LPARAM MakeLParam(int low, int high) {
                                ((static_cast<uint32_t>(high) & 0xFFFFu) << 16));
 }
 
-// Key data of WM_KEYDOWN, WM_CHAR and WM_KEYUP: repeat count 1, the scan code in
+// Key data of kWM_KEYDOWN, kWM_CHAR and kWM_KEYUP: repeat count 1, the scan code in
 // bits 16 to 23; a release also sets the previous-state and transition bits.
 inline constexpr LPARAM KeyData(uint32_t scanCode, bool release) {
     uint32_t data = 1u | ((scanCode & 0xFFu) << 16);

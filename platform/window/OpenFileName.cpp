@@ -29,11 +29,11 @@ OpenFileCheck CheckOpenFileName(const OpenFileRequest& request, const std::strin
     if (IsFile(path)) return OpenFileCheck::Take;
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return OpenFileCheck::FileNotFound;
-    if ((request.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_CREATEPROMPT)) &&
+    if ((request.flags & (kOFN_PATHMUSTEXIST | kOFN_FILEMUSTEXIST | kOFN_CREATEPROMPT)) &&
         !FolderExists(path))
         return OpenFileCheck::PathNotFound;
-    if (request.flags & OFN_CREATEPROMPT) return OpenFileCheck::AskToCreate;
-    if (request.flags & OFN_FILEMUSTEXIST) return OpenFileCheck::FileNotFound;
+    if (request.flags & kOFN_CREATEPROMPT) return OpenFileCheck::AskToCreate;
+    if (request.flags & kOFN_FILEMUSTEXIST) return OpenFileCheck::FileNotFound;
     return OpenFileCheck::Take;
 }
 
@@ -50,8 +50,8 @@ std::string PathNotFoundText(const std::string& path) {
 }
 
 bool AskToCreateFile(const OpenFileRequest& request, const std::string& path) {
-    return MessageBox(request.owner, CreateFileQuestion(path), kOpenCaption,
-                      MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    return ShowMessageBox(request.owner, CreateFileQuestion(path), kOpenCaption,
+                          kMB_YESNO | kMB_ICONEXCLAMATION) == kIDYES;
 }
 
 }  // namespace platform

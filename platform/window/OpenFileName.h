@@ -1,7 +1,7 @@
 #pragma once
 // The open-file dialog's rule for the name the user chose, shared by every
 // desktop: a file that exists is taken; a missing file is refused where it
-// must exist, and with OFN_CREATEPROMPT the user is asked whether to create it
+// must exist, and with kOFN_CREATEPROMPT the user is asked whether to create it
 // (nothing is created: the name is handed back). A folder that does not exist
 // is refused where the path must exist.
 

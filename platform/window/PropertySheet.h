@@ -10,7 +10,7 @@
 
 namespace platform {
 
-class PropertySheet;
+class PropertySheetWindow;
 
 class PropertyPage : public Dialog {
   public:
@@ -20,10 +20,10 @@ class PropertyPage : public Dialog {
 
     // The tab caption: the template's caption.
     std::string caption() const;
-    PropertySheet* sheet() const { return sheet_; }
+    PropertySheetWindow* sheet() const { return sheet_; }
 
     // Creates the page's window as a hidden child of the sheet.
-    bool createPage(PropertySheet& sheet);
+    bool createPage(PropertySheetWindow& sheet);
 
   protected:
     // The page becomes the visible page; false keeps it from being shown.
@@ -32,14 +32,14 @@ class PropertyPage : public Dialog {
     virtual bool onKillActive() { return true; }
 
   private:
-    friend class PropertySheet;
-    PropertySheet* sheet_ = nullptr;
+    friend class PropertySheetWindow;
+    PropertySheetWindow* sheet_ = nullptr;
 };
 
-class PropertySheet : public Window {
+class PropertySheetWindow : public Window {
   public:
-    PropertySheet() = default;
-    ~PropertySheet() override;
+    PropertySheetWindow() = default;
+    ~PropertySheetWindow() override;
 
     // Pages are added before the sheet's window is created; the caller owns them.
     void addPage(PropertyPage& page);
@@ -57,7 +57,7 @@ class PropertySheet : public Window {
     int activeIndex() const { return active_; }
     PropertyPage* activePage() const { return page(active_); }
 
-    // PSM_SETCURSEL (wParam: page index) from renderers selecting a tab, and
+    // kPSM_SETCURSEL (wParam: page index) from renderers selecting a tab, and
     // PSM_PAGEKEY from the Ctrl+Tab keys.
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 

@@ -15,58 +15,58 @@ struct NamedStyle {
 };
 
 constexpr NamedStyle kStyles[] = {
-    {"WS_POPUP", WS_POPUP},
-    {"WS_CHILD", WS_CHILD},
-    {"WS_MINIMIZE", WS_MINIMIZE},
-    {"WS_VISIBLE", WS_VISIBLE},
-    {"WS_DISABLED", WS_DISABLED},
-    {"WS_CAPTION", WS_CAPTION},
-    {"WS_BORDER", WS_BORDER},
-    {"WS_DLGFRAME", WS_DLGFRAME},
-    {"WS_VSCROLL", WS_VSCROLL},
-    {"WS_HSCROLL", WS_HSCROLL},
-    {"WS_SYSMENU", WS_SYSMENU},
-    {"WS_THICKFRAME", WS_THICKFRAME},
-    {"WS_GROUP", WS_GROUP},
-    {"WS_TABSTOP", WS_TABSTOP},
-    {"WS_MINIMIZEBOX", WS_MINIMIZEBOX},
-    {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX},
-    {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME},
-    {"WS_EX_TOPMOST", WS_EX_TOPMOST},
-    {"WS_EX_CONTROLPARENT", WS_EX_CONTROLPARENT},
-    {"DS_3DLOOK", DS_3DLOOK},
-    {"DS_FIXEDSYS", DS_FIXEDSYS},
-    {"DS_SETFONT", DS_SETFONT},
-    {"DS_MODALFRAME", DS_MODALFRAME},
-    {"DS_CONTROL", DS_CONTROL},
-    {"DS_CENTER", DS_CENTER},
-    {"BS_PUSHBUTTON", BS_PUSHBUTTON},
-    {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
-    {"BS_CHECKBOX", BS_CHECKBOX},
-    {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
-    {"BS_GROUPBOX", BS_GROUPBOX},
-    {"ES_LEFT", ES_LEFT},
-    {"ES_PASSWORD", ES_PASSWORD},
-    {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
-    {"LBS_NOTIFY", LBS_NOTIFY},
-    {"LBS_SORT", LBS_SORT},
-    {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT},
-    {"SS_LEFT", SS_LEFT},
-    {"SS_CENTER", SS_CENTER},
-    {"SS_RIGHT", SS_RIGHT},
-    {"SS_ICON", SS_ICON},
-    {"SS_BLACKRECT", SS_BLACKRECT},
-    {"SS_GRAYRECT", SS_GRAYRECT},
-    {"SS_WHITERECT", SS_WHITERECT},
-    {"SS_BLACKFRAME", SS_BLACKFRAME},
-    {"SS_GRAYFRAME", SS_GRAYFRAME},
-    {"SS_WHITEFRAME", SS_WHITEFRAME},
-    {"SS_NOPREFIX", SS_NOPREFIX},
-    {"SS_BITMAP", SS_BITMAP},
-    {"SS_ETCHEDFRAME", SS_ETCHEDFRAME},
-    {"SS_CENTERIMAGE", SS_CENTERIMAGE},
-    {"SS_REALSIZEIMAGE", SS_REALSIZEIMAGE},
-    {"PBS_SMOOTH", PBS_SMOOTH},
+    {"WS_POPUP", kWS_POPUP},
+    {"WS_CHILD", kWS_CHILD},
+    {"WS_MINIMIZE", kWS_MINIMIZE},
+    {"WS_VISIBLE", kWS_VISIBLE},
+    {"WS_DISABLED", kWS_DISABLED},
+    {"WS_CAPTION", kWS_CAPTION},
+    {"WS_BORDER", kWS_BORDER},
+    {"WS_DLGFRAME", kWS_DLGFRAME},
+    {"WS_VSCROLL", kWS_VSCROLL},
+    {"WS_HSCROLL", kWS_HSCROLL},
+    {"WS_SYSMENU", kWS_SYSMENU},
+    {"WS_THICKFRAME", kWS_THICKFRAME},
+    {"WS_GROUP", kWS_GROUP},
+    {"WS_TABSTOP", kWS_TABSTOP},
+    {"WS_MINIMIZEBOX", kWS_MINIMIZEBOX},
+    {"WS_MAXIMIZEBOX", kWS_MAXIMIZEBOX},
+    {"WS_EX_DLGMODALFRAME", kWS_EX_DLGMODALFRAME},
+    {"WS_EX_TOPMOST", kWS_EX_TOPMOST},
+    {"WS_EX_CONTROLPARENT", kWS_EX_CONTROLPARENT},
+    {"DS_3DLOOK", kDS_3DLOOK},
+    {"DS_FIXEDSYS", kDS_FIXEDSYS},
+    {"DS_SETFONT", kDS_SETFONT},
+    {"DS_MODALFRAME", kDS_MODALFRAME},
+    {"DS_CONTROL", kDS_CONTROL},
+    {"DS_CENTER", kDS_CENTER},
+    {"BS_PUSHBUTTON", kBS_PUSHBUTTON},
+    {"BS_DEFPUSHBUTTON", kBS_DEFPUSHBUTTON},
+    {"BS_CHECKBOX", kBS_CHECKBOX},
+    {"BS_AUTOCHECKBOX", kBS_AUTOCHECKBOX},
+    {"BS_GROUPBOX", kBS_GROUPBOX},
+    {"ES_LEFT", kES_LEFT},
+    {"ES_PASSWORD", kES_PASSWORD},
+    {"ES_AUTOHSCROLL", kES_AUTOHSCROLL},
+    {"LBS_NOTIFY", kLBS_NOTIFY},
+    {"LBS_SORT", kLBS_SORT},
+    {"LBS_NOINTEGRALHEIGHT", kLBS_NOINTEGRALHEIGHT},
+    {"SS_LEFT", kSS_LEFT},
+    {"SS_CENTER", kSS_CENTER},
+    {"SS_RIGHT", kSS_RIGHT},
+    {"SS_ICON", kSS_ICON},
+    {"SS_BLACKRECT", kSS_BLACKRECT},
+    {"SS_GRAYRECT", kSS_GRAYRECT},
+    {"SS_WHITERECT", kSS_WHITERECT},
+    {"SS_BLACKFRAME", kSS_BLACKFRAME},
+    {"SS_GRAYFRAME", kSS_GRAYFRAME},
+    {"SS_WHITEFRAME", kSS_WHITEFRAME},
+    {"SS_NOPREFIX", kSS_NOPREFIX},
+    {"SS_BITMAP", kSS_BITMAP},
+    {"SS_ETCHEDFRAME", kSS_ETCHEDFRAME},
+    {"SS_CENTERIMAGE", kSS_CENTERIMAGE},
+    {"SS_REALSIZEIMAGE", kSS_REALSIZEIMAGE},
+    {"PBS_SMOOTH", kPBS_SMOOTH},
     {"IDOK", 1},
     {"IDCANCEL", 2},
     {"IDC_STATIC", static_cast<uint32_t>(-1)},
@@ -456,20 +456,20 @@ class Parser {
 
     void control(DialogTemplate& d) {
         static const ControlStatement kStatements[] = {
-            {"LTEXT", ControlKind::Text, "Static", SS_LEFT | WS_GROUP, true},
-            {"CTEXT", ControlKind::Text, "Static", SS_CENTER | WS_GROUP, true},
-            {"RTEXT", ControlKind::Text, "Static", SS_RIGHT | WS_GROUP, true},
-            {"PUSHBUTTON", ControlKind::PushButton, "Button", BS_PUSHBUTTON | WS_TABSTOP, true},
-            {"DEFPUSHBUTTON", ControlKind::DefPushButton, "Button", BS_DEFPUSHBUTTON | WS_TABSTOP,
+            {"LTEXT", ControlKind::Text, "Static", kSS_LEFT | kWS_GROUP, true},
+            {"CTEXT", ControlKind::Text, "Static", kSS_CENTER | kWS_GROUP, true},
+            {"RTEXT", ControlKind::Text, "Static", kSS_RIGHT | kWS_GROUP, true},
+            {"PUSHBUTTON", ControlKind::PushButton, "Button", kBS_PUSHBUTTON | kWS_TABSTOP, true},
+            {"DEFPUSHBUTTON", ControlKind::DefPushButton, "Button", kBS_DEFPUSHBUTTON | kWS_TABSTOP,
              true},
-            {"AUTOCHECKBOX", ControlKind::CheckBox, "Button", BS_AUTOCHECKBOX | WS_TABSTOP, true},
-            {"CHECKBOX", ControlKind::CheckBox, "Button", BS_CHECKBOX | WS_TABSTOP, true},
-            {"GROUPBOX", ControlKind::GroupBox, "Button", BS_GROUPBOX, true},
-            {"EDITTEXT", ControlKind::Edit, "Edit", ES_LEFT | WS_BORDER | WS_TABSTOP, false},
-            {"LISTBOX", ControlKind::ListBox, "ListBox", LBS_NOTIFY | WS_BORDER, false},
+            {"AUTOCHECKBOX", ControlKind::CheckBox, "Button", kBS_AUTOCHECKBOX | kWS_TABSTOP, true},
+            {"CHECKBOX", ControlKind::CheckBox, "Button", kBS_CHECKBOX | kWS_TABSTOP, true},
+            {"GROUPBOX", ControlKind::GroupBox, "Button", kBS_GROUPBOX, true},
+            {"EDITTEXT", ControlKind::Edit, "Edit", kES_LEFT | kWS_BORDER | kWS_TABSTOP, false},
+            {"LISTBOX", ControlKind::ListBox, "ListBox", kLBS_NOTIFY | kWS_BORDER, false},
         };
         ControlTemplate c;
-        const uint32_t childVisible = WS_CHILD | WS_VISIBLE;
+        const uint32_t childVisible = kWS_CHILD | kWS_VISIBLE;
         if (isName("CONTROL")) {
             int statementLine = token_.line;
             next();
@@ -503,7 +503,7 @@ class Parser {
             c.y = number();
             c.kind = ControlKind::Icon;
             c.className = "Static";
-            c.style = childVisible | SS_ICON;
+            c.style = childVisible | kSS_ICON;
             if (isPunct(',')) {
                 next();
                 c.cx = number();
@@ -556,15 +556,15 @@ class Parser {
     static bool kindFromClass(ControlTemplate& c) {
         const std::string& cls = c.className;
         if (EqualIgnoringCase(cls, "Button")) {
-            switch (c.style & BS_TYPEMASK) {
-                case BS_DEFPUSHBUTTON:
+            switch (c.style & kBS_TYPEMASK) {
+                case kBS_DEFPUSHBUTTON:
                     c.kind = ControlKind::DefPushButton;
                     break;
-                case BS_CHECKBOX:
-                case BS_AUTOCHECKBOX:
+                case kBS_CHECKBOX:
+                case kBS_AUTOCHECKBOX:
                     c.kind = ControlKind::CheckBox;
                     break;
-                case BS_GROUPBOX:
+                case kBS_GROUPBOX:
                     c.kind = ControlKind::GroupBox;
                     break;
                 default:
@@ -574,13 +574,13 @@ class Parser {
             return true;
         }
         if (EqualIgnoringCase(cls, "Static")) {
-            uint32_t type = c.style & SS_TYPEMASK;
-            if (type == SS_ICON) {
+            uint32_t type = c.style & kSS_TYPEMASK;
+            if (type == kSS_ICON) {
                 c.kind = ControlKind::Icon;
-            } else if (type == SS_BITMAP) {
+            } else if (type == kSS_BITMAP) {
                 c.kind = ControlKind::Picture;
-            } else if ((type >= SS_BLACKRECT && type <= SS_WHITEFRAME) ||
-                       (type >= 0x10 && type <= SS_ETCHEDFRAME)) {
+            } else if ((type >= kSS_BLACKRECT && type <= kSS_WHITEFRAME) ||
+                       (type >= 0x10 && type <= kSS_ETCHEDFRAME)) {
                 c.kind = ControlKind::Frame;
             } else {
                 c.kind = ControlKind::Text;

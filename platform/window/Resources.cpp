@@ -66,7 +66,7 @@ const DialogTemplate* FindDialogTemplate(int id) {
     return it == script.dialogs.end() ? nullptr : &it->second;
 }
 
-std::string LoadString(int id) {
+std::string LoadStringResource(int id) {
     const ResourceScript& script = Resources();
     auto it = script.strings.find(id);
     return it == script.strings.end() ? std::string() : it->second;

@@ -36,7 +36,7 @@ const std::string& ResourceError();
 
 const DialogTemplate* FindDialogTemplate(int id);
 // A string of the table; empty when there is none with that id.
-std::string LoadString(int id);
+std::string LoadStringResource(int id);
 // The bytes of an icon or bitmap resource; empty when there is none.
 std::span<const uint8_t> LoadIconData(int id);
 std::span<const uint8_t> LoadBitmapData(int id);

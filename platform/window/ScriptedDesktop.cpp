@@ -56,34 +56,34 @@ void ScriptedDesktop::typeKey(Target dialog, int controlId, uint32_t virtualKey,
 }
 
 void ScriptedDesktop::command(Target dialog, int commandId) {
-    postMessage(dialog, WM_COMMAND, MakeWParam(static_cast<uint32_t>(commandId), BN_CLICKED), 0);
+    postMessage(dialog, kWM_COMMAND, MakeWParam(static_cast<uint32_t>(commandId), kBN_CLICKED), 0);
 }
 
 void ScriptedDesktop::systemCommand(Target dialog, uint32_t command) {
-    postMessage(dialog, WM_SYSCOMMAND, command, 0);
+    postMessage(dialog, kWM_SYSCOMMAND, command, 0);
 }
 
-void ScriptedDesktop::close(Target dialog) { postMessage(dialog, WM_CLOSE, 0, 0); }
+void ScriptedDesktop::close(Target dialog) { postMessage(dialog, kWM_CLOSE, 0, 0); }
 
 void ScriptedDesktop::selectPage(Target dialog, int pageIndex) {
     add({"select page " + std::to_string(pageIndex) + " in " + describe(dialog), dialog, 0,
          [pageIndex](Window& w) {
              for (Window* child : w.children()) {
-                 PostMessage(child, PSM_SETCURSEL, static_cast<WPARAM>(pageIndex), 0);
+                 PostWindowMessage(child, kPSM_SETCURSEL, static_cast<WPARAM>(pageIndex), 0);
              }
          }});
 }
 
 void ScriptedDesktop::postMessage(Target dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
     add({"post " + std::to_string(message) + " to " + describe(dialog), dialog, 0,
-         [=](Window& w) { PostMessage(&w, message, wParam, lParam); }});
+         [=](Window& w) { PostWindowMessage(&w, message, wParam, lParam); }});
 }
 
 void ScriptedDesktop::trayDoubleClick() {
     Action a{"double-click the tray icon", std::nullopt, 0, nullptr};
     a.tray = true;
     a.perform = [this](Window& w) {
-        PostMessage(&w, trayIcon_->callbackMessage, trayIcon_->id, WM_LBUTTONDBLCLK);
+        PostWindowMessage(&w, trayIcon_->callbackMessage, trayIcon_->id, kWM_LBUTTONDBLCLK);
     };
     add(std::move(a));
 }
@@ -92,7 +92,7 @@ void ScriptedDesktop::trayRightClick() {
     Action a{"right-click the tray icon", std::nullopt, 0, nullptr};
     a.tray = true;
     a.perform = [this](Window& w) {
-        PostMessage(&w, trayIcon_->callbackMessage, trayIcon_->id, WM_RBUTTONDOWN);
+        PostWindowMessage(&w, trayIcon_->callbackMessage, trayIcon_->id, kWM_RBUTTONDOWN);
     };
     add(std::move(a));
 }
@@ -175,7 +175,7 @@ bool ScriptedDesktop::waitForInput(const WaitContext& context) {
     }
     if (!context.modal) return false;
     dryCancels_.push_back(context.modal->text());
-    context.modal->endDialog(IDCANCEL);
+    context.modal->endDialog(kIDCANCEL);
     return true;
 }
 

@@ -6,7 +6,7 @@
 // click, typed keys, a tray click...); the pump then handles what it posted.
 // An action names its dialog by template id or caption and finds the newest
 // visible dialog that matches. When the script has run dry while a modal
-// dialog waits, that dialog is ended with IDCANCEL and the fact recorded, so a
+// dialog waits, that dialog is ended with kIDCANCEL and the fact recorded, so a
 // test never hangs. Timers fire only when the script lets them (letTimerRun).
 
 #include <cstdint>
@@ -64,7 +64,7 @@ class ScriptedDesktop : public Desktop {
     void typeText(Target dialog, int controlId, std::string text);
     void typeKey(Target dialog, int controlId, uint32_t virtualKey, uint32_t scanCode,
                  char character = 0);
-    // WM_COMMAND to the dialog: IDOK is Enter, IDCANCEL is Escape.
+    // kWM_COMMAND to the dialog: kIDOK is Enter, kIDCANCEL is Escape.
     void command(Target dialog, int commandId);
     void systemCommand(Target dialog, uint32_t command);
     void close(Target dialog);

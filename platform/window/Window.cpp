@@ -53,12 +53,12 @@ void Window::createWindow(const CreateParams& params) {
     if (parent_) parent_->children_.push_back(this);
     controlId_ = params.controlId;
     rect_ = params.rect;
-    style_ = params.style & ~(WS_VISIBLE | WS_DISABLED);
+    style_ = params.style & ~(kWS_VISIBLE | kWS_DISABLED);
     exStyle_ = params.exStyle;
     text_ = params.text;
     units_ = params.units;
-    enabled_ = (params.style & WS_DISABLED) == 0;
-    visible_ = (params.style & WS_VISIBLE) != 0;
+    enabled_ = (params.style & kWS_DISABLED) == 0;
+    visible_ = (params.style & kWS_VISIBLE) != 0;
     iconic_ = false;
     needsPaint_ = visible_;
     notify(WindowEvent::Created);
@@ -76,7 +76,7 @@ void Window::destroyWindow() {
     // Children first, newest first.
     std::vector<Window*> kids = children_;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->destroyWindow();
-    sendMessage(WM_DESTROY);
+    sendMessage(kWM_DESTROY);
     notify(WindowEvent::Destroyed);
     KillAllTimers(this);
     WindowRegistry& r = registry();
@@ -127,12 +127,12 @@ bool Window::isWindowEnabled() const {
 }
 
 void Window::showWindow(int command) {
-    bool show = command != SW_HIDE;
+    bool show = command != kSW_HIDE;
     bool iconic = iconic_;
-    if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE) iconic = true;
-    if (command == SW_SHOWNORMAL || command == SW_RESTORE) iconic = false;
+    if (command == kSW_SHOWMINIMIZED || command == kSW_MINIMIZE) iconic = true;
+    if (command == kSW_SHOWNORMAL || command == kSW_RESTORE) iconic = false;
     bool visibilityChanges = show != visible_;
-    if (visibilityChanges) sendMessage(WM_SHOWWINDOW, show ? 1 : 0, 0);
+    if (visibilityChanges) sendMessage(kWM_SHOWWINDOW, show ? 1 : 0, 0);
     bool iconicChanges = iconic != iconic_;
     visible_ = show;
     iconic_ = iconic;
@@ -151,7 +151,7 @@ void Window::enableWindow(bool enable) {
 }
 
 void Window::setTopmost(bool topmost) {
-    uint32_t ex = topmost ? (exStyle_ | WS_EX_TOPMOST) : (exStyle_ & ~WS_EX_TOPMOST);
+    uint32_t ex = topmost ? (exStyle_ | kWS_EX_TOPMOST) : (exStyle_ & ~kWS_EX_TOPMOST);
     if (ex == exStyle_) return;
     exStyle_ = ex;
     notify(WindowEvent::Changed);
@@ -177,22 +177,22 @@ LRESULT Window::sendMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Window::windowProc(uint32_t message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case WM_PAINT:
+        case kWM_PAINT:
             validate();
             return 0;
-        case WM_CLOSE:
+        case kWM_CLOSE:
             destroyWindow();
             return 0;
-        case WM_SYSCOMMAND:
+        case kWM_SYSCOMMAND:
             switch (static_cast<uint32_t>(wParam) & 0xFFF0u) {
-                case SC_CLOSE:
-                    if (hasSystemMenu()) sendMessage(WM_CLOSE);
+                case kSC_CLOSE:
+                    if (hasSystemMenu()) sendMessage(kWM_CLOSE);
                     return 0;
-                case SC_MINIMIZE:
-                    showWindow(SW_MINIMIZE);
+                case kSC_MINIMIZE:
+                    showWindow(kSW_MINIMIZE);
                     return 0;
-                case SC_RESTORE:
-                    showWindow(SW_RESTORE);
+                case kSC_RESTORE:
+                    showWindow(kSW_RESTORE);
                     return 0;
                 default:
                     return 0;
@@ -227,7 +227,7 @@ void Window::notify(WindowEvent event) {
     if (exists() || event == WindowEvent::Destroyed) CurrentDesktop().windowEvent(*this, event);
 }
 
-Window* FindWindow(WindowHandle handle) {
+Window* FindWindowByHandle(WindowHandle handle) {
     if (handle == 0) return nullptr;
     WindowRegistry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
@@ -261,8 +261,8 @@ void SetFocus(Window* window) {
     Window* old = r.focus;
     if (old == window) return;
     r.focus = window;
-    if (old) old->sendMessage(WM_KILLFOCUS, window ? window->handle() : 0, 0);
-    if (window && r.focus == window) window->sendMessage(WM_SETFOCUS, old ? old->handle() : 0, 0);
+    if (old) old->sendMessage(kWM_KILLFOCUS, window ? window->handle() : 0, 0);
+    if (window && r.focus == window) window->sendMessage(kWM_SETFOCUS, old ? old->handle() : 0, 0);
 }
 
 void SetMainWindow(Window* window) { registry().mainWindow = window; }

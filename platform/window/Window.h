@@ -30,13 +30,13 @@ class WindowSubclass {
 };
 
 enum ShowCommand : int {
-    SW_HIDE = 0,
-    SW_SHOWNORMAL = 1,
-    SW_SHOWMINIMIZED = 2,
-    SW_SHOW = 5,
-    SW_MINIMIZE = 6,
-    SW_SHOWNA = 8,
-    SW_RESTORE = 9,
+    kSW_HIDE = 0,
+    kSW_SHOWNORMAL = 1,
+    kSW_SHOWMINIMIZED = 2,
+    kSW_SHOW = 5,
+    kSW_MINIMIZE = 6,
+    kSW_SHOWNA = 8,
+    kSW_RESTORE = 9,
 };
 
 struct MenuItem {
@@ -100,11 +100,11 @@ class Window {
     WindowSubclass* subclass() const { return subclass_; }
 
     // Paint state: a window that becomes visible or is invalidated gets a
-    // WM_PAINT from the pump once nothing else is pending.
+    // kWM_PAINT from the pump once nothing else is pending.
     void invalidate();
     void validate() { needsPaint_ = false; }
     bool needsPaint() const { return needsPaint_; }
-    // Only windows that paint themselves (dialogs) get WM_PAINT.
+    // Only windows that paint themselves (dialogs) get kWM_PAINT.
     virtual bool paintsItself() const { return false; }
 
     bool hasSystemMenu() const { return (style_ & 0x00080000u) != 0; }
@@ -116,7 +116,7 @@ class Window {
     void setIcon(int resourceId, bool big);
     int icon(bool big) const { return big ? bigIcon_ : smallIcon_; }
 
-    // Destroys the window and its children (the objects stay). Sends WM_DESTROY.
+    // Destroys the window and its children (the objects stay). Sends kWM_DESTROY.
     void destroyWindow();
 
   protected:
@@ -130,7 +130,7 @@ class Window {
         std::string text;
         BaseUnits units;
     };
-    // Gives the window its handle and place; visible only with WS_VISIBLE.
+    // Gives the window its handle and place; visible only with kWS_VISIBLE.
     void createWindow(const CreateParams& params);
     void notify(WindowEvent event);
     void setStyleBits(uint32_t bits, bool on);
@@ -159,11 +159,11 @@ class Window {
 };
 
 // The window with the handle, or null when none exists (main thread).
-Window* FindWindow(WindowHandle handle);
+Window* FindWindowByHandle(WindowHandle handle);
 // Every existing window, in creation order (main thread).
 std::vector<Window*> AllWindows();
 
-// Keyboard focus: WM_KILLFOCUS to the old window, WM_SETFOCUS to the new one.
+// Keyboard focus: kWM_KILLFOCUS to the old window, kWM_SETFOCUS to the new one.
 Window* GetFocus();
 void SetFocus(Window* window);
 

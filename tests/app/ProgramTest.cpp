@@ -79,7 +79,7 @@ std::string DirectoryState(const std::string& dir) {
 
 TEST_F(Program, ABadProfileValueEndsTheStartNamingFileAndKey) {
     const std::string ini = MachineDir() + "/machine.ini";
-    ASSERT_TRUE(platform::WritePrivateProfileString("machine", "battery_percent", "300", ini));
+    ASSERT_TRUE(platform::WriteIniString("machine", "battery_percent", "300", ini));
     const std::string before = DirectoryState(MachineDir());
     const std::string printed = Run("");
     EXPECT_NE(status_, 0);

@@ -21,7 +21,7 @@
 namespace tarvik::testing {
 namespace {
 
-constexpr unsigned kInfoBox = platform::MB_OK | platform::MB_ICONINFORMATION;
+constexpr unsigned kInfoBox = platform::kMB_OK | platform::kMB_ICONINFORMATION;
 
 // Records what the start routine does with the main window.
 struct WindowLog {
@@ -39,7 +39,7 @@ class FakeMainWindow : public MainWindow {
     explicit FakeMainWindow(WindowLog& log) : log_(log) {
         ++log_.built;
         log_.seenOptions = process.options;
-        log_.seenDirectory = platform::GetCurrentDirectory();
+        log_.seenDirectory = platform::CurrentDirectory();
         process.statusWord |= log_.failureBits;
     }
     ~FakeMainWindow() override { ++log_.destroyed; }
@@ -248,10 +248,10 @@ TEST_F(StartRoutine, DefaultsAreSetAtEveryStart) {
 
 TEST_F(StartRoutine, SystemStartRestoresTheRegisteredDirectory) {
     const std::string registered = MakeDir("tools");
-    ASSERT_TRUE(platform::SetCurrentDirectory(registered));
+    ASSERT_TRUE(platform::ChangeCurrentDirectory(registered));
     registerStartupRun();
     WriteFile(registered + "/setting.txt", "#FTPSERVER=http://127.0.0.1/#");
-    ASSERT_TRUE(platform::SetCurrentDirectory(WorkDir()));
+    ASSERT_TRUE(platform::ChangeCurrentDirectory(WorkDir()));
 
     RunStartRoutine("/sysb", Factory());
     EXPECT_EQ(log_.seenDirectory, registered);
@@ -266,8 +266,8 @@ TEST_F(StartRoutine, SystemStartWithoutUsableDirectoryStaysPut) {
     EXPECT_EQ(log_.seenOptions.showLogo, 0);
 
     log_ = WindowLog{};
-    ASSERT_TRUE(platform::WritePrivateProfileString("Tarvik", "TarvikPath", WorkDir() + "/gone/",
-                                                    StartupIniPath()));
+    ASSERT_TRUE(
+        platform::WriteIniString("Tarvik", "TarvikPath", WorkDir() + "/gone/", StartupIniPath()));
     RunStartRoutine("/sysb", Factory());
     EXPECT_EQ(log_.seenDirectory, WorkDir());
     EXPECT_EQ(log_.seenOptions.showLogo, 0);
@@ -275,9 +275,9 @@ TEST_F(StartRoutine, SystemStartWithoutUsableDirectoryStaysPut) {
 
 TEST_F(StartRoutine, WithoutSystemStartTheRegisteredDirectoryIsIgnored) {
     const std::string registered = MakeDir("tools");
-    ASSERT_TRUE(platform::SetCurrentDirectory(registered));
+    ASSERT_TRUE(platform::ChangeCurrentDirectory(registered));
     registerStartupRun();
-    ASSERT_TRUE(platform::SetCurrentDirectory(WorkDir()));
+    ASSERT_TRUE(platform::ChangeCurrentDirectory(WorkDir()));
     RunStartRoutine("/sreb", Factory());
     EXPECT_EQ(log_.seenDirectory, WorkDir());
 }

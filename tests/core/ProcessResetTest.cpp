@@ -58,7 +58,7 @@ TEST_F(ProcessReset, EveryRecordAndSingletonIsEmptyAfterwards) {
     process.areaMask = 0x47;
     process.romDataRead = 1;
     ASSERT_TRUE(process.romCopy.allocate(16));
-    ASSERT_TRUE(platform::PostMessage(&live, platform::WM_USER + 1));
+    ASSERT_TRUE(platform::PostWindowMessage(&live, platform::kWM_USER + 1));
     ASSERT_EQ(platform::SetTimer(&live, 7, 1000), 7u);
     platform::MessageBeep(0);
     platform::SetMainWindow(&live);
@@ -70,8 +70,8 @@ TEST_F(ProcessReset, EveryRecordAndSingletonIsEmptyAfterwards) {
     ASSERT_NE(manager, platform::ScHandle{});
     machine_.setMachineKey("os", "win98");
     const platform::Handle device = platform::CreateFileA(
-        "\\\\.\\TKVXD.VXD", 0, 0, platform::CREATE_NEW, platform::FILE_FLAG_DELETE_ON_CLOSE);
-    ASSERT_NE(device, platform::INVALID_HANDLE_VALUE);
+        "\\\\.\\TKVXD.VXD", 0, 0, platform::kCREATE_NEW, platform::kFILE_FLAG_DELETE_ON_CLOSE);
+    ASSERT_NE(device, platform::kINVALID_HANDLE_VALUE);
     platform::InternetLimits limits;
     limits.connectTimeoutMs = 5;
     platform::SetInternetLimits(limits);
@@ -99,7 +99,7 @@ TEST_F(ProcessReset, EveryRecordAndSingletonIsEmptyAfterwards) {
     EXPECT_EQ(machine::PhysicalMemory::instance().romSize(), 0u);
     EXPECT_EQ(registeredResetRuns, runsBefore + 1) << "a layer's own reset runs";
     // A window its owner keeps alive stays registered, and so does the main window.
-    EXPECT_EQ(platform::FindWindow(live.handle()), &live);
+    EXPECT_EQ(platform::FindWindowByHandle(live.handle()), &live);
     EXPECT_EQ(platform::GetMainWindow(), &live);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ProcessReset, ModalDialogStackIsEmptyAfterwards) {
         ResetProcessState();
         innermostAfter = platform::InnermostModalDialog() != nullptr;
     });
-    EXPECT_EQ(dialog.doModal(), platform::IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), platform::kIDCANCEL);
     EXPECT_TRUE(innermostBefore);
     EXPECT_FALSE(innermostAfter);
 }

@@ -488,7 +488,7 @@ TEST_P(BiosServices, UnsupportedCallsFollowTheirRules) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Function not supported.");
     EXPECT_EQ(boxes[0].caption, "EnableNT40Support");
-    EXPECT_EQ(boxes[0].type, platform::MB_OK);
+    EXPECT_EQ(boxes[0].type, platform::kMB_OK);
     // Reached the BIOS: true although the BIOS refuses a tag without an end.
     const std::string longTag(200, 'T');
     EXPECT_TRUE(SetAssetTag(longTag));

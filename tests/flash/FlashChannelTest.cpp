@@ -25,16 +25,16 @@ std::string StatusBoxText(uint8_t status) {
 TEST_P(FlashChannel, OpensAndClosesTheRouteDevice) {
     FlashTestMachine notebook(GetParam());
     ASSERT_TRUE(OpenFlashDriver());
-    EXPECT_NE(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
+    EXPECT_NE(process.flashDeviceHandle, platform::kINVALID_HANDLE_VALUE);
     EXPECT_TRUE(CloseFlashDriver());
-    EXPECT_EQ(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(process.flashDeviceHandle, platform::kINVALID_HANDLE_VALUE);
     EXPECT_TRUE(notebook.desktop().boxes().empty());
 }
 
 TEST_P(FlashChannel, DriverThatCannotOpenFailsWithoutABox) {
     FlashTestMachine notebook(GetParam(), "driver_open");
     EXPECT_FALSE(OpenFlashDriver());
-    EXPECT_EQ(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(process.flashDeviceHandle, platform::kINVALID_HANDLE_VALUE);
     EXPECT_TRUE(notebook.desktop().boxes().empty());
 }
 
@@ -144,7 +144,7 @@ TEST_P(FlashChannel, RefusedRomInfoAndDataReportOnlyOnTheNtRoute) {
             EXPECT_EQ(boxes[0].caption, "LoadSetupDefault");
             EXPECT_EQ(boxes[0].text.rfind("Function not supported, Status: ", 0), 0u);
             EXPECT_EQ(boxes[0].owner, nullptr);
-            EXPECT_EQ(boxes[0].type, platform::MB_OK);
+            EXPECT_EQ(boxes[0].type, platform::kMB_OK);
         } else {
             EXPECT_TRUE(boxes.empty()) << c.fault;
         }
@@ -191,7 +191,7 @@ TEST_P(FlashChannel, UndeliverableRequestsShowTheSystemErrorOnTheNtRoute) {
         EXPECT_EQ(boxes[i].text, text) << i;
         EXPECT_EQ(boxes[i].caption, captions[i]);
         EXPECT_EQ(boxes[i].owner, nullptr);
-        EXPECT_EQ(boxes[i].type, platform::MB_OK);
+        EXPECT_EQ(boxes[i].type, platform::kMB_OK);
     }
 }
 

@@ -149,7 +149,7 @@ TEST_P(ProgramFlash, NeedsAModuleInTheNewImage) {
         EXPECT_EQ(boxes[0].text, "BIOS Program Module Not Found !");
         EXPECT_EQ(boxes[0].caption, "Program ROM");
         EXPECT_EQ(boxes[0].owner, nullptr);
-        EXPECT_EQ(boxes[0].type, platform::MB_OK);
+        EXPECT_EQ(boxes[0].type, platform::kMB_OK);
         process.romCopy.release();
     }
 }

@@ -255,7 +255,7 @@ TEST_F(LoadBiosImageTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheLoadedIma
         EXPECT_EQ(boxes[0].text, c.boxText);
         EXPECT_EQ(boxes[0].caption, "Tarvik");  // no caption: the program's name
         EXPECT_EQ(boxes[0].owner, &page_.page);
-        EXPECT_EQ(boxes[0].type & platform::MB_BUTTONMASK, platform::MB_OK);
+        EXPECT_EQ(boxes[0].type & platform::MB_BUTTONMASK, platform::kMB_OK);
         const auto& lines = page_.programStatus.lines();
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[lines.size() - 2], c.statusLine);
@@ -265,7 +265,7 @@ TEST_F(LoadBiosImageTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheLoadedIma
         EXPECT_EQ(process.newImage.version, "V3.3");
         EXPECT_EQ(page_.newBiosInfo.lines(), infoLines);
     }
-    const std::string here = platform::GetCurrentDirectory();
+    const std::string here = platform::CurrentDirectory();
     EXPECT_EQ(
         statusLinesAfterPrefill(),
         (std::vector<std::string>{"Loading BIOS binary file OK !!!", "File: a.bin, 524288 bytes",

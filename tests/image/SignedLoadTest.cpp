@@ -282,7 +282,7 @@ TEST_F(SignedLoadTest, UnreadableSequenceAcceptsNoRelease) {
 // downgrade unless the user says Yes, with every verify option off.
 TEST_F(SignedLoadTest, SignedReleaseVerifiesWhateverTheOptionsSay) {
     constexpr unsigned kDowngradeBox =
-        platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2;
+        platform::kMB_YESNO | platform::kMB_ICONEXCLAMATION | platform::kMB_DEFBUTTON2;
     const char* kDowngrade =
         "The signed BIOS release is older than the current BIOS.\n\n"
         "Do you want to downgrade the BIOS?";
@@ -304,9 +304,9 @@ TEST_F(SignedLoadTest, SignedReleaseVerifiesWhateverTheOptionsSay) {
     const Case cases[] = {
         {"older, default answer", older, releaseOf(older), std::nullopt, false, ReleaseDateDeclined,
          kDowngrade},
-        {"older, No", older, releaseOf(older), platform::IDNO, false, ReleaseDateDeclined,
+        {"older, No", older, releaseOf(older), platform::kIDNO, false, ReleaseDateDeclined,
          kDowngrade},
-        {"older, Yes", older, releaseOf(older), platform::IDYES, false, Passed, kDowngrade},
+        {"older, Yes", older, releaseOf(older), platform::kIDYES, false, Passed, kDowngrade},
         {"older, quietly", older, releaseOf(older), std::nullopt, true, ReleaseDateDeclined,
          nullptr},
         {"same release as the ROM", rom_, releaseOf(rom_), std::nullopt, false, Passed, nullptr},
@@ -348,7 +348,7 @@ TEST_F(SignedLoadTest, SignedReleaseVerifiesWhateverTheOptionsSay) {
     useKey(key_);
     loadPublished("older.bin", older, releaseOf(older));
     page_.machine.desktop().clearRecords();
-    page_.machine.desktop().answerBox(platform::IDYES);
+    page_.machine.desktop().answerBox(platform::kIDYES);
     EXPECT_EQ(VerifyImage(), Passed);
     EXPECT_EQ(page_.machine.desktop().boxes().size(), 1u);
 }

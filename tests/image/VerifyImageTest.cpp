@@ -101,12 +101,12 @@ class VerifyImageTest : public ::testing::Test {
 };
 
 TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
-    const Box sizeZero{"File size error !", "BIOS Check", platform::MB_OK};
-    const Box sizeMismatch{"File size compare error !", "BIOS Check", platform::MB_OK};
-    const Box older{kOlderQuestion, "Warning", platform::MB_OKCANCEL};
-    const Box model{"Model ID check error !", "BIOS Check", platform::MB_OK};
-    const Box checksum{"CheckSum check error !", "BIOS Check", platform::MB_OK};
-    const Box fSegment{"BIOS F-segment check error !", "BIOS Check", platform::MB_OK};
+    const Box sizeZero{"File size error !", "BIOS Check", platform::kMB_OK};
+    const Box sizeMismatch{"File size compare error !", "BIOS Check", platform::kMB_OK};
+    const Box older{kOlderQuestion, "Warning", platform::kMB_OKCANCEL};
+    const Box model{"Model ID check error !", "BIOS Check", platform::kMB_OK};
+    const Box checksum{"CheckSum check error !", "BIOS Check", platform::kMB_OK};
+    const Box fSegment{"BIOS F-segment check error !", "BIOS Check", platform::kMB_OK};
     auto& image = process.newImage;
     auto& rom = process.romImage;
     const VerifyCase cases[] = {
@@ -144,7 +144,7 @@ TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
          Line::None},
         {"equal release dates: OK goes on",
          [&] { rom.releaseDateNumber = image.releaseDateNumber; },
-         {platform::IDOK},
+         {platform::kIDOK},
          Passed,
          ReleaseDateDeclined,
          older,
@@ -152,7 +152,7 @@ TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
          Line::None},
         {"equal release dates: Cancel declines",
          [&] { rom.releaseDateNumber = image.releaseDateNumber; },
-         {platform::IDCANCEL},
+         {platform::kIDCANCEL},
          ReleaseDateDeclined,
          ReleaseDateDeclined,
          older,
@@ -163,7 +163,7 @@ TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
              std::swap(image.releaseDateNumber, rom.releaseDateNumber);
              process.areaMask &= ~kVerifyReleaseDate;
          },
-         {platform::IDCANCEL},
+         {platform::kIDCANCEL},
          ReleaseDateDeclined,
          ReleaseDateDeclined,
          older,
@@ -174,7 +174,7 @@ TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
              std::swap(image.releaseDateNumber, rom.releaseDateNumber);
              process.options.verifyReleaseDate = 0;
          },
-         {platform::IDCANCEL},
+         {platform::kIDCANCEL},
          ReleaseDateDeclined,
          ReleaseDateDeclined,
          older,
@@ -194,7 +194,7 @@ TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
          Line::None},
         {"1999 image against a 2001 ROM is older",
          [&] { image.releaseDateNumber = 990101; },
-         {platform::IDCANCEL},
+         {platform::kIDCANCEL},
          ReleaseDateDeclined,
          ReleaseDateDeclined,
          older,
@@ -213,7 +213,7 @@ TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
              image.releaseDateNumber = 0xFFFFFFFF;
              image.releaseDateIsDate = false;
          },
-         {platform::IDCANCEL},
+         {platform::kIDCANCEL},
          ReleaseDateDeclined,
          ReleaseDateDeclined,
          older,

@@ -14,7 +14,7 @@ class BiosServicesTest : public NotebookTest {
         ASSERT_TRUE(machine.ready());
         startFlashService();
         handle = openNt();
-        ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+        ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     }
 
     // One register call; status receives the reply's status field.
@@ -35,7 +35,7 @@ class BiosServicesTest : public NotebookTest {
         return out;
     }
 
-    platform::Handle handle = platform::INVALID_HANDLE_VALUE;
+    platform::Handle handle = platform::kINVALID_HANDLE_VALUE;
 };
 
 uint32_t Al(const Regs& r) { return r.eax & 0xFF; }

@@ -23,7 +23,7 @@ class NtDriverTest : public NotebookTest {
         ASSERT_TRUE(machine.ready());
         startFlashService();
         handle = openNt();
-        ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+        ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     }
 
     // Programming request of the NT route with the given flag word.
@@ -39,7 +39,7 @@ class NtDriverTest : public NotebookTest {
         return block;
     }
 
-    platform::Handle handle = platform::INVALID_HANDLE_VALUE;
+    platform::Handle handle = platform::kINVALID_HANDLE_VALUE;
 };
 
 TEST_F(NtDriverTest, BaseQueryGivesAnAddressThroughWhichTheFSegmentIsRead) {
@@ -136,12 +136,13 @@ TEST_F(NtDriverTest, UndeliverableRequestsFailWithAWindowsError) {
         uint32_t outSize;
         uint32_t error;
     } cases[] = {
-        {"short input", machine::kIoctlBiosCall, 79, 80, platform::ERROR_INVALID_PARAMETER},
-        {"long output", machine::kIoctlBiosCall, 80, 81, platform::ERROR_INVALID_PARAMETER},
+        {"short input", machine::kIoctlBiosCall, 79, 80, platform::kERROR_INVALID_PARAMETER},
+        {"long output", machine::kIoctlBiosCall, 80, 81, platform::kERROR_INVALID_PARAMETER},
         {"9x block size on NT code", machine::kIoctlProgram, 40, 40,
-         platform::ERROR_INVALID_PARAMETER},
-        {"unknown code", 0x222004, 80, 80, platform::ERROR_NOT_SUPPORTED},
-        {"9x code on the NT driver", machine::kIoctlVxdCall, 32, 32, platform::ERROR_NOT_SUPPORTED},
+         platform::kERROR_INVALID_PARAMETER},
+        {"unknown code", 0x222004, 80, 80, platform::kERROR_NOT_SUPPORTED},
+        {"9x code on the NT driver", machine::kIoctlVxdCall, 32, 32,
+         platform::kERROR_NOT_SUPPORTED},
     };
     for (const Case& c : cases) {
         Bytes in(c.inSize, 0), out(c.outSize, 0);
@@ -166,7 +167,7 @@ TEST_F(NtDriverTest, LastErrorBelongsToTheThread) {
     uint32_t otherThread = 12345;
     std::thread([&] { otherThread = platform::GetLastError(); }).join();
     EXPECT_EQ(otherThread, 0u);
-    EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(platform::GetLastError(), platform::kERROR_INVALID_PARAMETER);
 }
 
 TEST_F(NtDriverTest, RequestLogHoldsTheBytesThatReachedTheDriver) {
@@ -333,15 +334,15 @@ TEST_F(NtDriverTest, InjectedFaultsRefuseTheirRequest) {
 
 TEST_F(NtDriverTest, DriverOpenFaultKeepsBothDevicesShut) {
     machine.setMachineKey("fail", "driver_open");
-    EXPECT_EQ(openNt(), platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(openNt(), platform::kINVALID_HANDLE_VALUE);
     prepareVxd();
-    EXPECT_EQ(openVxd(), platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(openVxd(), platform::kINVALID_HANDLE_VALUE);
 }
 
 TEST_F(NtDriverTest, RomOfABadSizeKeepsTheDriverFromStarting) {
     writeRom(Bytes(0x10000 + 1, 0xFF));
-    EXPECT_EQ(openNt(), platform::INVALID_HANDLE_VALUE);
-    EXPECT_EQ(platform::GetLastError(), platform::ERROR_GEN_FAILURE);
+    EXPECT_EQ(openNt(), platform::kINVALID_HANDLE_VALUE);
+    EXPECT_EQ(platform::GetLastError(), platform::kERROR_GEN_FAILURE);
     EXPECT_EQ(rom().size(), 0x10001u);
 }
 

@@ -29,20 +29,20 @@ class ServicesTest : public NotebookTest {
 
     // Creates "flash" with the given image path; returns an open service handle.
     platform::ScHandle create(const std::string& imagePath) {
-        platform::ScHandle manager = platform::OpenSCManagerA(platform::SC_MANAGER_ALL_ACCESS);
+        platform::ScHandle manager = platform::OpenSCManagerA(platform::kSC_MANAGER_ALL_ACCESS);
         EXPECT_NE(manager, 0);
         platform::ScHandle service = platform::CreateServiceA(
-            manager, "flash", "flash", platform::SERVICE_ALL_ACCESS,
-            platform::SERVICE_KERNEL_DRIVER, platform::SERVICE_DEMAND_START,
-            platform::SERVICE_ERROR_NORMAL, imagePath);
+            manager, "flash", "flash", platform::kSERVICE_ALL_ACCESS,
+            platform::kSERVICE_KERNEL_DRIVER, platform::kSERVICE_DEMAND_START,
+            platform::kSERVICE_ERROR_NORMAL, imagePath);
         platform::CloseServiceHandle(manager);
         return service;
     }
 
     void removeImagePath() {
         platform::RegKey key;
-        ASSERT_EQ(key.open(platform::RegRoot::LocalMachine, kFlashKey), platform::ERROR_SUCCESS);
-        ASSERT_EQ(key.deleteValue("ImagePath"), platform::ERROR_SUCCESS);
+        ASSERT_EQ(key.open(platform::RegRoot::LocalMachine, kFlashKey), platform::kERROR_SUCCESS);
+        ASSERT_EQ(key.deleteValue("ImagePath"), platform::kERROR_SUCCESS);
         key.close();
     }
 };
@@ -51,10 +51,10 @@ TEST_F(ServicesTest, CreationWritesTheServiceKey) {
     platform::ScHandle service = create("flash.sys");
     ASSERT_NE(service, 0);
     platform::RegKey key;
-    ASSERT_EQ(key.open(platform::RegRoot::LocalMachine, kFlashKey), platform::ERROR_SUCCESS);
+    ASSERT_EQ(key.open(platform::RegRoot::LocalMachine, kFlashKey), platform::kERROR_SUCCESS);
     auto dword = [&](const char* name) {
         std::optional<platform::RegValue> value = key.queryValue(name);
-        EXPECT_TRUE(value && value->type == platform::REG_DWORD) << name;
+        EXPECT_TRUE(value && value->type == platform::kREG_DWORD) << name;
         return value ? uint32_t(value->data[0]) : 0xFFu;
     };
     EXPECT_EQ(dword("Type"), 1u);
@@ -124,11 +124,11 @@ TEST_F(ServicesTest, RunningStateIsSeenThroughFreshHandlesAndGatesTheDevice) {
     platform::ScHandle created = create("flash.sys");
     removeImagePath();
     platform::CloseServiceHandle(created);
-    EXPECT_EQ(openNt(), platform::INVALID_HANDLE_VALUE) << "service not running yet";
+    EXPECT_EQ(openNt(), platform::kINVALID_HANDLE_VALUE) << "service not running yet";
 
     // Another "process": new manager and service handles.
-    platform::ScHandle manager = platform::OpenSCManagerA(platform::SC_MANAGER_ALL_ACCESS);
-    platform::ScHandle service = platform::OpenServiceA(manager, "flash", platform::SERVICE_START);
+    platform::ScHandle manager = platform::OpenSCManagerA(platform::kSC_MANAGER_ALL_ACCESS);
+    platform::ScHandle service = platform::OpenServiceA(manager, "flash", platform::kSERVICE_START);
     ASSERT_NE(service, 0);
     ASSERT_TRUE(platform::StartServiceA(service));
     EXPECT_FALSE(platform::StartServiceA(service)) << "already running";
@@ -136,15 +136,15 @@ TEST_F(ServicesTest, RunningStateIsSeenThroughFreshHandlesAndGatesTheDevice) {
     platform::CloseServiceHandle(manager);
     EXPECT_TRUE(std::filesystem::exists(machine.machineDir() + "/state/services/flash.running"));
 
-    manager = platform::OpenSCManagerA(platform::SC_MANAGER_ALL_ACCESS);
-    service = platform::OpenServiceA(manager, "flash", platform::SERVICE_ALL_ACCESS);
+    manager = platform::OpenSCManagerA(platform::kSC_MANAGER_ALL_ACCESS);
+    service = platform::OpenServiceA(manager, "flash", platform::kSERVICE_ALL_ACCESS);
     EXPECT_TRUE(platform::IsServiceRunning("flash"));
     platform::Handle device = openNt();
-    EXPECT_NE(device, platform::INVALID_HANDLE_VALUE);
+    EXPECT_NE(device, platform::kINVALID_HANDLE_VALUE);
     EXPECT_TRUE(platform::StopService(service));
     EXPECT_FALSE(platform::StopService(service)) << "not running any more";
     EXPECT_FALSE(platform::IsServiceRunning("flash"));
-    EXPECT_EQ(openNt(), platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(openNt(), platform::kINVALID_HANDLE_VALUE);
     platform::CloseServiceHandle(service);
     platform::CloseServiceHandle(manager);
 }
@@ -160,20 +160,20 @@ TEST_F(ServicesTest, DeletingARunningServiceStopsItAndRemovesItsKey) {
     EXPECT_TRUE(std::filesystem::exists(driversDir() + "/flash.sys")) << "the file stays";
     platform::CloseServiceHandle(service);
 
-    platform::ScHandle manager = platform::OpenSCManagerA(platform::SC_MANAGER_ALL_ACCESS);
-    EXPECT_EQ(platform::OpenServiceA(manager, "flash", platform::SERVICE_ALL_ACCESS), 0);
-    EXPECT_EQ(platform::GetLastError(), platform::ERROR_SERVICE_DOES_NOT_EXIST);
+    platform::ScHandle manager = platform::OpenSCManagerA(platform::kSC_MANAGER_ALL_ACCESS);
+    EXPECT_EQ(platform::OpenServiceA(manager, "flash", platform::kSERVICE_ALL_ACCESS), 0);
+    EXPECT_EQ(platform::GetLastError(), platform::kERROR_SERVICE_DOES_NOT_EXIST);
     platform::CloseServiceHandle(manager);
 }
 
 TEST_F(ServicesTest, ManagerIsUnavailableOnThe9xRoute) {
     for (const char* os : {"win32s", "win95", "win98", "winme"}) {
         machine.setMachineKey("os", os);
-        EXPECT_EQ(platform::OpenSCManagerA(platform::SC_MANAGER_ALL_ACCESS), 0) << os;
+        EXPECT_EQ(platform::OpenSCManagerA(platform::kSC_MANAGER_ALL_ACCESS), 0) << os;
     }
     for (const char* os : {"nt351", "nt4", "win2000", "winxp"}) {
         machine.setMachineKey("os", os);
-        platform::ScHandle manager = platform::OpenSCManagerA(platform::SC_MANAGER_ALL_ACCESS);
+        platform::ScHandle manager = platform::OpenSCManagerA(platform::kSC_MANAGER_ALL_ACCESS);
         EXPECT_NE(manager, 0) << os;
         platform::CloseServiceHandle(manager);
     }

@@ -34,7 +34,7 @@ class StrictBiosTest : public NotebookTest {
         ASSERT_TRUE(machine.ready());
         startFlashService();
         handle = openNt();
-        ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+        ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
         Bytes reply = ntRomInfo(handle, workArea, type);
         ASSERT_EQ(Get(reply, 0), 0u);
         image.bytes = tarvik::imagebuilder::BuildDemoImage();
@@ -68,7 +68,7 @@ class StrictBiosTest : public NotebookTest {
         return Get(block, 0) == 0 && Ah(GetRegs(block, 4)) == 0;
     }
 
-    platform::Handle handle = platform::INVALID_HANDLE_VALUE;
+    platform::Handle handle = platform::kINVALID_HANDLE_VALUE;
     Mapped workArea{68};
     Mapped type{27};
     Mapped image{0};
@@ -233,7 +233,7 @@ TEST_F(NotebookTest, VxdProgrammingRequestsFirmwareWouldRefuse) {
     ASSERT_TRUE(machine.ready());
     prepareVxd();
     platform::Handle handle = openVxd();
-    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     Mapped workArea(68), type(27);
     ASSERT_EQ(Get(vxdRomInfo(handle, workArea, type), 28), 0u);
     Mapped image(0);

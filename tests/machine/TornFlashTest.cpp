@@ -101,7 +101,7 @@ class TornFlashTest : public NotebookTest {
     // when the BIOS carried it out.
     bool programImage(uint32_t flags = 0x01) {
         platform::Handle handle = openNt();
-        if (handle == platform::INVALID_HANDLE_VALUE) return false;
+        if (handle == platform::kINVALID_HANDLE_VALUE) return false;
         Mapped workArea(68), type(27);
         ntRomInfo(handle, workArea, type);
         Mapped image(0);
@@ -165,7 +165,7 @@ TEST_F(TornFlashTest, PowerLossHalfWayLeavesATornRomThatBootsToRecovery) {
 
     // From the boot block: the flash calls work, other services do not.
     platform::Handle handle = openNt();
-    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     Mapped workArea(68), type(27);
     EXPECT_EQ(Get(ntRomInfo(handle, workArea, type), 0), 0u);
     struct Call {
@@ -248,19 +248,19 @@ TEST_F(TornFlashTest, TornBootBlockDoesNotBootUntilReset) {
     EXPECT_NE(show().find("\nboots: no (boot block write interrupted at 0x10000)\n"),
               std::string::npos)
         << show();
-    EXPECT_EQ(openNt(), platform::INVALID_HANDLE_VALUE) << "nothing runs the driver";
+    EXPECT_EQ(openNt(), platform::kINVALID_HANDLE_VALUE) << "nothing runs the driver";
 
     ASSERT_TRUE(machine::ResetMachineDirectory(machine.machineDir()));
     // The reset forgets the running services: start the installed one again.
-    platform::ScHandle manager = platform::OpenSCManagerA(platform::SC_MANAGER_ALL_ACCESS);
+    platform::ScHandle manager = platform::OpenSCManagerA(platform::kSC_MANAGER_ALL_ACCESS);
     platform::ScHandle service =
-        platform::OpenServiceA(manager, "flash", platform::SERVICE_ALL_ACCESS);
+        platform::OpenServiceA(manager, "flash", platform::kSERVICE_ALL_ACCESS);
     ASSERT_NE(service, 0);
     EXPECT_TRUE(platform::StartServiceA(service));
     platform::CloseServiceHandle(service);
     platform::CloseServiceHandle(manager);
     EXPECT_EQ(machine::BootLine(machine::AssessBoot(machine.machineDir())), "boots: yes");
-    EXPECT_NE(openNt(), platform::INVALID_HANDLE_VALUE);
+    EXPECT_NE(openNt(), platform::kINVALID_HANDLE_VALUE);
 }
 
 TEST_F(TornFlashTest, RomWrittenFromOutsideIsJudgedByWhatItHolds) {

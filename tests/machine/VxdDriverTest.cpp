@@ -56,9 +56,9 @@ TEST_F(VxdDriverTest, LoadsOnlyOnThe9xRouteFromAGenuineFile) {
                                                : std::string(genuine.begin(), genuine.end()));
         }
         platform::Handle handle = platform::CreateFileA(
-            "\\\\.\\TKVXD.VXD", 0, 0, platform::CREATE_NEW, platform::FILE_FLAG_DELETE_ON_CLOSE);
-        EXPECT_EQ(handle != platform::INVALID_HANDLE_VALUE, c.opens) << c.name;
-        if (handle != platform::INVALID_HANDLE_VALUE) {
+            "\\\\.\\TKVXD.VXD", 0, 0, platform::kCREATE_NEW, platform::kFILE_FLAG_DELETE_ON_CLOSE);
+        EXPECT_EQ(handle != platform::kINVALID_HANDLE_VALUE, c.opens) << c.name;
+        if (handle != platform::kINVALID_HANDLE_VALUE) {
             EXPECT_TRUE(platform::CloseHandle(handle));
         }
     }
@@ -67,13 +67,13 @@ TEST_F(VxdDriverTest, LoadsOnlyOnThe9xRouteFromAGenuineFile) {
 TEST_F(VxdDriverTest, DriverFileInTheSystemDirectoryIsFoundToo) {
     std::filesystem::rename(machine.workDir() + "/TKVXD.VXD",
                             machine.windowsDir() + "/system32/TKVXD.VXD");
-    EXPECT_NE(openVxd(), platform::INVALID_HANDLE_VALUE);
+    EXPECT_NE(openVxd(), platform::kINVALID_HANDLE_VALUE);
 }
 
 TEST_F(VxdDriverTest, ClosedHandleTakesNoMoreRequests) {
-    platform::Handle handle = platform::CreateFileA("\\\\.\\TKVXD.VXD", 0, 0, platform::CREATE_NEW,
-                                                    platform::FILE_FLAG_DELETE_ON_CLOSE);
-    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    platform::Handle handle = platform::CreateFileA("\\\\.\\TKVXD.VXD", 0, 0, platform::kCREATE_NEW,
+                                                    platform::kFILE_FLAG_DELETE_ON_CLOSE);
+    ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     ASSERT_TRUE(platform::CloseHandle(handle));
     Bytes block(32, 0);
     EXPECT_FALSE(send(handle, machine::kIoctlVxdCall, block));
@@ -83,7 +83,7 @@ TEST_F(VxdDriverTest, ClosedHandleTakesNoMoreRequests) {
 
 TEST_F(VxdDriverTest, FSegmentMapReachesTheTopOfTheRom) {
     platform::Handle handle = openVxd();
-    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     uint32_t linear = physMap(handle, 0xF0000, 0xFFFF);
     ASSERT_NE(linear, 0u);
     const uint8_t* bytes = platform::ResolveAddress(linear, 0x10000);
@@ -94,7 +94,7 @@ TEST_F(VxdDriverTest, FSegmentMapReachesTheTopOfTheRom) {
 
 TEST_F(VxdDriverTest, RomMapReachesTheRomAndNothingBeyond) {
     platform::Handle handle = openVxd();
-    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     uint32_t linear = physMap(handle, kRomPhysical, kRomSize);
     ASSERT_NE(linear, 0u);
     const uint8_t* bytes = platform::ResolveAddress(linear, kRomSize);
@@ -103,20 +103,20 @@ TEST_F(VxdDriverTest, RomMapReachesTheRomAndNothingBeyond) {
     EXPECT_EQ(platform::ResolveAddress(linear, kRomSize + 1), nullptr);
     EXPECT_EQ(physMap(handle, kRomPhysical - 16, 32), 0u);
     EXPECT_EQ(physMap(handle, 0x100000, 16), 0u);
-    EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(platform::GetLastError(), platform::kERROR_INVALID_PARAMETER);
 }
 
 TEST_F(VxdDriverTest, RomDataFaultRefusesTheRomMapButNotTheFSegment) {
     machine.setMachineKey("fail", "rom_data");
     platform::Handle handle = openVxd();
-    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     EXPECT_NE(physMap(handle, 0xF0000, 0xFFFF), 0u);
     EXPECT_EQ(physMap(handle, kRomPhysical, kRomSize), 0u);
 }
 
 TEST_F(VxdDriverTest, RomInfoAndStatusOfUnsupportedCalls) {
     platform::Handle handle = openVxd();
-    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     Mapped workArea(68), type(27);
     Bytes reply = vxdRomInfo(handle, workArea, type);
     EXPECT_EQ(Get(reply, 28), 0u);
@@ -140,17 +140,17 @@ TEST_F(VxdDriverTest, RomInfoAndStatusOfUnsupportedCalls) {
 
 TEST_F(VxdDriverTest, WrongSizesAndNtCodesAreNotDelivered) {
     platform::Handle handle = openVxd();
-    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
     struct Case {
         uint32_t code;
         uint32_t size;
         uint32_t error;
     } cases[] = {
-        {machine::kIoctlVxdCall, 80, platform::ERROR_INVALID_PARAMETER},
-        {machine::kIoctlVxdPhysMap, 32, platform::ERROR_INVALID_PARAMETER},
-        {machine::kIoctlVxdProgram, 32, platform::ERROR_INVALID_PARAMETER},
-        {machine::kIoctlBiosCall, 80, platform::ERROR_NOT_SUPPORTED},
-        {machine::kIoctlProgram, 80, platform::ERROR_NOT_SUPPORTED},
+        {machine::kIoctlVxdCall, 80, platform::kERROR_INVALID_PARAMETER},
+        {machine::kIoctlVxdPhysMap, 32, platform::kERROR_INVALID_PARAMETER},
+        {machine::kIoctlVxdProgram, 32, platform::kERROR_INVALID_PARAMETER},
+        {machine::kIoctlBiosCall, 80, platform::kERROR_NOT_SUPPORTED},
+        {machine::kIoctlProgram, 80, platform::kERROR_NOT_SUPPORTED},
     };
     for (const Case& c : cases) {
         Bytes block(c.size, 0);
@@ -165,7 +165,7 @@ class VxdProgramTest : public VxdDriverTest {
         VxdDriverTest::SetUp();
         if (HasFatalFailure()) return;
         handle = openVxd();
-        ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+        ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
         vxdRomInfo(handle, workArea, type);
         image.bytes = tarvik::imagebuilder::BuildDemoImage();
         image.map =
@@ -184,7 +184,7 @@ class VxdProgramTest : public VxdDriverTest {
         return block;
     }
 
-    platform::Handle handle = platform::INVALID_HANDLE_VALUE;
+    platform::Handle handle = platform::kINVALID_HANDLE_VALUE;
     Mapped workArea{68}, type{27}, image{0};
     std::unique_ptr<ProgramList> list;
     long module = -1;

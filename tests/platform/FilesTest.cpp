@@ -50,49 +50,49 @@ class FilesTest : public ::testing::Test {
 };
 
 TEST_F(FilesTest, DirectoriesOfTheMachine) {
-    EXPECT_EQ(GetWindowsDirectory(), machine.machineDir() + "/windows");
-    EXPECT_EQ(GetSystemDirectory(), machine.machineDir() + "/windows/system32");
-    EXPECT_TRUE(fs::is_directory(GetSystemDirectory() + "/drivers"));
-    EXPECT_EQ(fs::canonical(GetCurrentDirectory()), fs::canonical(machine.workDir()));
+    EXPECT_EQ(WindowsDirectory(), machine.machineDir() + "/windows");
+    EXPECT_EQ(SystemDirectory(), machine.machineDir() + "/windows/system32");
+    EXPECT_TRUE(fs::is_directory(SystemDirectory() + "/drivers"));
+    EXPECT_EQ(fs::canonical(CurrentDirectory()), fs::canonical(machine.workDir()));
 }
 
 TEST_F(FilesTest, CurrentDirectoryChangesOnlyToADirectory) {
-    EXPECT_TRUE(SetCurrentDirectory(machine.machineDir()));
-    EXPECT_EQ(fs::canonical(GetCurrentDirectory()), fs::canonical(machine.machineDir()));
+    EXPECT_TRUE(ChangeCurrentDirectory(machine.machineDir()));
+    EXPECT_EQ(fs::canonical(CurrentDirectory()), fs::canonical(machine.machineDir()));
     machine.writeFile(machine.machineDir() + "/plain", "x");
-    EXPECT_FALSE(SetCurrentDirectory(machine.machineDir() + "/plain"));
-    EXPECT_FALSE(SetCurrentDirectory(machine.machineDir() + "/missing"));
-    EXPECT_FALSE(SetCurrentDirectory(""));
-    EXPECT_EQ(fs::canonical(GetCurrentDirectory()), fs::canonical(machine.machineDir()));
+    EXPECT_FALSE(ChangeCurrentDirectory(machine.machineDir() + "/plain"));
+    EXPECT_FALSE(ChangeCurrentDirectory(machine.machineDir() + "/missing"));
+    EXPECT_FALSE(ChangeCurrentDirectory(""));
+    EXPECT_EQ(fs::canonical(CurrentDirectory()), fs::canonical(machine.machineDir()));
 }
 
 TEST_F(FilesTest, ExistenceTestSearchesCurrentSystemAndWindowsDirectories) {
     EXPECT_FALSE(FileExists("here.txt"));
     machine.writeFile("here.txt", "1");
-    machine.writeFile(GetSystemDirectory() + "/sys.txt", "2");
-    machine.writeFile(GetWindowsDirectory() + "/win.txt", "3");
-    machine.writeFile(GetSystemDirectory() + "/drivers/flash.sys", "4");
+    machine.writeFile(SystemDirectory() + "/sys.txt", "2");
+    machine.writeFile(WindowsDirectory() + "/win.txt", "3");
+    machine.writeFile(SystemDirectory() + "/drivers/flash.sys", "4");
     EXPECT_TRUE(FileExists("here.txt"));
     EXPECT_TRUE(FileExists("sys.txt"));
     EXPECT_TRUE(FileExists("win.txt"));
     // The drivers directory is not searched; a full path is tested as it is.
     EXPECT_FALSE(FileExists("flash.sys"));
-    EXPECT_TRUE(FileExists(GetSystemDirectory() + "/drivers/flash.sys"));
-    EXPECT_FALSE(FileExists(GetSystemDirectory() + "/drivers"));
+    EXPECT_TRUE(FileExists(SystemDirectory() + "/drivers/flash.sys"));
+    EXPECT_FALSE(FileExists(SystemDirectory() + "/drivers"));
     EXPECT_FALSE(FileExists(""));
 }
 
 TEST_F(FilesTest, CopyHonoursFailIfExists) {
     machine.writeFile("flash.sys", "driver-v2");
     machine.writeFile("old.sys", "driver-v1");
-    EXPECT_FALSE(CopyFile("flash.sys", "old.sys", true));
+    EXPECT_FALSE(CopyFileTo("flash.sys", "old.sys", true));
     EXPECT_EQ(read("old.sys"), std::vector<uint8_t>({'d', 'r', 'i', 'v', 'e', 'r', '-', 'v', '1'}));
-    EXPECT_TRUE(CopyFile("flash.sys", "old.sys", false));
+    EXPECT_TRUE(CopyFileTo("flash.sys", "old.sys", false));
     EXPECT_EQ(read("old.sys"), read("flash.sys"));
-    EXPECT_TRUE(CopyFile("flash.sys", GetSystemDirectory() + "/drivers/flash.sys", true));
-    EXPECT_EQ(read(GetSystemDirectory() + "/drivers/flash.sys"), read("flash.sys"));
-    EXPECT_FALSE(CopyFile("missing.sys", "other.sys", false));
-    EXPECT_FALSE(CopyFile("flash.sys", machine.workDir() + "/no/dir/flash.sys", false));
+    EXPECT_TRUE(CopyFileTo("flash.sys", SystemDirectory() + "/drivers/flash.sys", true));
+    EXPECT_EQ(read(SystemDirectory() + "/drivers/flash.sys"), read("flash.sys"));
+    EXPECT_FALSE(CopyFileTo("missing.sys", "other.sys", false));
+    EXPECT_FALSE(CopyFileTo("flash.sys", machine.workDir() + "/no/dir/flash.sys", false));
     EXPECT_FALSE(fs::exists("other.sys"));
 }
 

@@ -23,7 +23,7 @@ std::string ScanCodeName(const ::testing::TestParamInfo<KeyCase>& caseInfo) {
 }
 
 TEST_P(ScanCodeTest, ScanCodeGivesVirtualKey) {
-    EXPECT_EQ(MapVirtualKeyA(GetParam().scanCode, MAPVK_VSC_TO_VK), GetParam().virtualKey)
+    EXPECT_EQ(MapVirtualKeyA(GetParam().scanCode, kMAPVK_VSC_TO_VK), GetParam().virtualKey)
         << std::hex << "scan code 0x" << GetParam().scanCode;
 }
 
@@ -87,7 +87,7 @@ TEST(KeyboardTest, VirtualKeysGiveTheirScanCodes) {
         {0x47, 0x24}, {0x52, 0x60}, {0x49, 0x69}, {0x53, 0x6E}, {0x39, 0x20}, {0x00, 0xFF},
     };
     for (const KeyCase& c : cases) {
-        EXPECT_EQ(MapVirtualKeyA(c.virtualKey, MAPVK_VK_TO_VSC), c.scanCode)
+        EXPECT_EQ(MapVirtualKeyA(c.virtualKey, kMAPVK_VK_TO_VSC), c.scanCode)
             << std::hex << "virtual key 0x" << c.virtualKey;
     }
 }
@@ -95,10 +95,10 @@ TEST(KeyboardTest, VirtualKeysGiveTheirScanCodes) {
 TEST(KeyboardTest, EveryLetterAndDigitScanCodeMapsBack) {
     int letterAndDigitKeys = 0;
     for (uint32_t scan = 1; scan < 0x80; ++scan) {
-        uint32_t key = MapVirtualKeyA(scan, MAPVK_VSC_TO_VK);
+        uint32_t key = MapVirtualKeyA(scan, kMAPVK_VSC_TO_VK);
         if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
             ++letterAndDigitKeys;
-            EXPECT_EQ(MapVirtualKeyA(key, MAPVK_VK_TO_VSC), scan);
+            EXPECT_EQ(MapVirtualKeyA(key, kMAPVK_VK_TO_VSC), scan);
         }
     }
     EXPECT_EQ(letterAndDigitKeys, 36);

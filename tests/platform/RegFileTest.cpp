@@ -12,13 +12,13 @@ RegValue Bytes(uint32_t type, std::vector<uint8_t> data) { return RegValue{type,
 RegValue Text(const std::string& text) {
     std::vector<uint8_t> data(text.begin(), text.end());
     data.push_back(0);
-    return RegValue{REG_SZ, data};
+    return RegValue{kREG_SZ, data};
 }
 
 RegValue PaddedText(const std::string& text, size_t size) {
     std::vector<uint8_t> data(text.begin(), text.end());
     data.resize(size, 0);
-    return RegValue{REG_SZ, data};
+    return RegValue{kREG_SZ, data};
 }
 
 struct ValueCase {
@@ -59,16 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"DefaultValue", "", Text("x"), "@=\"x\""},
         ValueCase{"RunValuePaddedTo260", "Tarvik", PaddedText("/tmp/w/Tarvik.exe /sysb", 260),
                   "\"Tarvik\"=hex(1):2f,74,6d,70"},
-        ValueCase{"StringWithoutTerminator", "Raw", Bytes(REG_SZ, {'a', 'b'}),
+        ValueCase{"StringWithoutTerminator", "Raw", Bytes(kREG_SZ, {'a', 'b'}),
                   "\"Raw\"=hex(1):61,62"},
         ValueCase{"StringWithLineBreak", "Multi", Text("a\nb"), "\"Multi\"=hex(1):61,0a,62,00"},
-        ValueCase{"Dword", "Type", Bytes(REG_DWORD, {0x0a, 0, 0, 0}), "\"Type\"=dword:0000000a"},
-        ValueCase{"DwordHighBits", "Big", Bytes(REG_DWORD, {0x78, 0x56, 0x34, 0xf2}),
+        ValueCase{"Dword", "Type", Bytes(kREG_DWORD, {0x0a, 0, 0, 0}), "\"Type\"=dword:0000000a"},
+        ValueCase{"DwordHighBits", "Big", Bytes(kREG_DWORD, {0x78, 0x56, 0x34, 0xf2}),
                   "\"Big\"=dword:f2345678"},
-        ValueCase{"ShortDword", "Odd", Bytes(REG_DWORD, {1, 2}), "\"Odd\"=hex(4):01,02"},
-        ValueCase{"Binary", "Blob", Bytes(REG_BINARY, {0x00, 0xff, 0x10}), "\"Blob\"=hex:00,ff,10"},
-        ValueCase{"EmptyBinary", "None", Bytes(REG_BINARY, {}), "\"None\"=hex:"},
-        ValueCase{"ExpandString", "ImagePath", Bytes(REG_EXPAND_SZ, Text("sys").data),
+        ValueCase{"ShortDword", "Odd", Bytes(kREG_DWORD, {1, 2}), "\"Odd\"=hex(4):01,02"},
+        ValueCase{"Binary", "Blob", Bytes(kREG_BINARY, {0x00, 0xff, 0x10}),
+                  "\"Blob\"=hex:00,ff,10"},
+        ValueCase{"EmptyBinary", "None", Bytes(kREG_BINARY, {}), "\"None\"=hex:"},
+        ValueCase{"ExpandString", "ImagePath", Bytes(kREG_EXPAND_SZ, Text("sys").data),
                   "\"ImagePath\"=hex(2):73,79,73,00"}),
     [](const ::testing::TestParamInfo<ValueCase>& caseInfo) {
         return std::string(caseInfo.param.label);
@@ -78,7 +79,7 @@ TEST(RegFileTest, LongHexDataIsWrappedAndJoinedAgain) {
     RegFileTree tree;
     std::vector<uint8_t> data(300);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
-    tree.ensure("HKEY_CURRENT_USER\\Blob").values.push_back({"b", Bytes(REG_BINARY, data)});
+    tree.ensure("HKEY_CURRENT_USER\\Blob").values.push_back({"b", Bytes(kREG_BINARY, data)});
 
     std::string text = FormatRegFile(tree);
     size_t longest = 0, start = 0;

@@ -49,7 +49,7 @@ class VersionTest : public SystemTest, public ::testing::WithParamInterface<OsCa
 TEST_P(VersionTest, ReportsTheVersionOfTheProfilesSystem) {
     if (*GetParam().os) machine.setMachineKey("os", GetParam().os);
     OsVersionInfo info;
-    ASSERT_TRUE(GetVersionEx(info));
+    ASSERT_TRUE(GetOsVersion(info));
     EXPECT_EQ(info.platformId, GetParam().platformId);
     EXPECT_EQ(info.majorVersion, GetParam().major);
     EXPECT_EQ(info.minorVersion, GetParam().minor);
@@ -99,7 +99,7 @@ TEST_F(SystemTest, ACorruptProfileGivesTheDefaults) {
     ASSERT_TRUE(GetSystemPowerStatus(status));
     EXPECT_EQ(status.batteryLifePercent, 100);
     OsVersionInfo info;
-    ASSERT_TRUE(GetVersionEx(info));
+    ASSERT_TRUE(GetOsVersion(info));
     EXPECT_EQ(info.majorVersion, 5u);
     EXPECT_FALSE(MachineFault("restart"));
 }
@@ -117,7 +117,7 @@ TEST_F(SystemTest, PrivilegeHeldEnablesTheRestart) {
     machine.setMachineKey("os", "win2000");
     SetLastError(99);
     EXPECT_EQ(enableShutdownPrivilege(), 0u);
-    ASSERT_TRUE(ExitWindowsEx(EWX_REBOOT | EWX_FORCE));
+    ASSERT_TRUE(ExitWindowsEx(kEWX_REBOOT | kEWX_FORCE));
     std::string log = restartLog();
     EXPECT_TRUE(std::regex_match(
         log, std::regex("reboot force=1 time=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\n")))
@@ -127,9 +127,9 @@ TEST_F(SystemTest, PrivilegeHeldEnablesTheRestart) {
 TEST_F(SystemTest, PrivilegeNotHeldSucceedsWithNotAllAssigned) {
     machine.setMachineKey("os", "winxp");
     machine.setMachineKey("shutdown_privilege", "0");
-    EXPECT_EQ(enableShutdownPrivilege(), static_cast<uint32_t>(ERROR_NOT_ALL_ASSIGNED));
+    EXPECT_EQ(enableShutdownPrivilege(), static_cast<uint32_t>(kERROR_NOT_ALL_ASSIGNED));
     // Without the privilege the NT family refuses to restart.
-    EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT | EWX_FORCE));
+    EXPECT_FALSE(ExitWindowsEx(kEWX_REBOOT | kEWX_FORCE));
     EXPECT_EQ(restartLog(), "");
 }
 
@@ -146,8 +146,8 @@ TEST_F(SystemTest, TokenAndPrivilegeFailures) {
 
 TEST_F(SystemTest, NineXFamilyRestartsWithoutPrivilegeAndLogsEveryRequest) {
     machine.setMachineKey("os", "win98");
-    ASSERT_TRUE(ExitWindowsEx(EWX_REBOOT));
-    ASSERT_TRUE(ExitWindowsEx(EWX_REBOOT));
+    ASSERT_TRUE(ExitWindowsEx(kEWX_REBOOT));
+    ASSERT_TRUE(ExitWindowsEx(kEWX_REBOOT));
     std::string log = restartLog();
     EXPECT_EQ(log.rfind("reboot force=0 time=", 0), 0u) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
@@ -161,10 +161,10 @@ TEST_F(SystemTest, AcceptedRestartEndsTheNamedMutexesOfTheBoot) {
     ASSERT_TRUE(before.create("Tarvik"));
     ASSERT_EQ(before.wait(1), NamedMutex::Wait::Acquired);
     machine.setMachineKey("fail", "restart");
-    EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT));
+    EXPECT_FALSE(ExitWindowsEx(kEWX_REBOOT));
     EXPECT_EQ(base::NotebookBootCount(machine.machineDir()), 0u);
     machine.setMachineKey("fail", "");
-    ASSERT_TRUE(ExitWindowsEx(EWX_REBOOT));
+    ASSERT_TRUE(ExitWindowsEx(kEWX_REBOOT));
     EXPECT_EQ(base::NotebookBootCount(machine.machineDir()), 1u);
     NamedMutex after;
     ASSERT_TRUE(after.create("Tarvik"));
@@ -174,10 +174,10 @@ TEST_F(SystemTest, AcceptedRestartEndsTheNamedMutexesOfTheBoot) {
 TEST_F(SystemTest, RestartFaultRefusesTheRequest) {
     machine.setMachineKey("os", "win95");
     machine.setMachineKey("fail", "restart");
-    EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT));
+    EXPECT_FALSE(ExitWindowsEx(kEWX_REBOOT));
     machine.setMachineKey("os", "win2000");
     EXPECT_EQ(enableShutdownPrivilege(), 0u);
-    EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT | EWX_FORCE));
+    EXPECT_FALSE(ExitWindowsEx(kEWX_REBOOT | kEWX_FORCE));
     EXPECT_EQ(restartLog(), "");
 }
 

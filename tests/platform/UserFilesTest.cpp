@@ -82,7 +82,7 @@ TEST_F(UserFiles, FifoIsAFileThatCannotBeOpened) {
     std::future<bool> done = std::async(std::launch::async, [&] {
         std::vector<uint8_t> bytes;
         return ReadFilePrefixReporting(Work("fifo"), 100, bytes) == FileReadResult::NotOpened &&
-               !FileExists(Work("fifo")) && !CopyFile(Work("fifo"), Work("copy"), false);
+               !FileExists(Work("fifo")) && !CopyFileTo(Work("fifo"), Work("copy"), false);
     });
     if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         ADD_FAILURE() << "opening the FIFO blocks";
@@ -109,10 +109,10 @@ TEST_F(UserFiles, RegistryLinesThatAreNotReadAreKeptThroughAWrite) {
     std::ofstream(Machine("registry.reg"), std::ios::binary) << text;
 
     RegKey key;
-    ASSERT_EQ(key.create(RegRoot::LocalMachine, "SOFTWARE\\Kept"), ERROR_SUCCESS);
-    ASSERT_EQ(key.setString("new", "value"), ERROR_SUCCESS);
-    ASSERT_EQ(key.create(RegRoot::LocalMachine, "SOFTWARE\\Another"), ERROR_SUCCESS);
-    ASSERT_EQ(key.setDword("n", 7), ERROR_SUCCESS);
+    ASSERT_EQ(key.create(RegRoot::LocalMachine, "SOFTWARE\\Kept"), kERROR_SUCCESS);
+    ASSERT_EQ(key.setString("new", "value"), kERROR_SUCCESS);
+    ASSERT_EQ(key.create(RegRoot::LocalMachine, "SOFTWARE\\Another"), kERROR_SUCCESS);
+    ASSERT_EQ(key.setDword("n", 7), kERROR_SUCCESS);
 
     const std::string written = ReadText(Machine("registry.reg"));
     for (const std::string& line : odd)
@@ -127,7 +127,7 @@ TEST_F(UserFiles, RegistryLinesThatAreNotReadAreKeptThroughAWrite) {
     EXPECT_LT(written.find("\"unclosed"), written.find("[", kept + 1) == std::string::npos
                                               ? written.size()
                                               : written.find("[", kept + 1));
-    ASSERT_EQ(key.open(RegRoot::LocalMachine, "SOFTWARE\\Kept"), ERROR_SUCCESS);
+    ASSERT_EQ(key.open(RegRoot::LocalMachine, "SOFTWARE\\Kept"), kERROR_SUCCESS);
     EXPECT_TRUE(key.queryValue("good").has_value());
     EXPECT_TRUE(key.queryValue("new").has_value());
     EXPECT_FALSE(key.queryValue("bad").has_value());

@@ -36,7 +36,7 @@ void FakeGeneralPage::fillNewImageList(const std::vector<std::string>& lines) {
 }
 
 int FakeGeneralPage::showBox(std::string_view text, const char* caption, unsigned type) {
-    return platform::MessageBox(ownsBoxes ? &page : nullptr, text, caption, type);
+    return platform::ShowMessageBox(ownsBoxes ? &page : nullptr, text, caption, type);
 }
 
 bool FakeGeneralPage::askFileName(std::string& name) {

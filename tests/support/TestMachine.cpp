@@ -31,12 +31,12 @@ std::string MakeTempDir(const char* prefix) {
 }  // namespace
 
 TestMachine::TestMachine() {
-    previousDir_ = platform::GetCurrentDirectory();
+    previousDir_ = platform::CurrentDirectory();
     machineDir_ = MakeTempDir("tarvik-machine-");
     workDir_ = MakeTempDir("tarvik-work-");
     programPath_ = workDir_ + "/Tarvik.exe";
     resetProcess();
-    if (machineDir_.empty() || workDir_.empty() || !platform::SetCurrentDirectory(workDir_)) {
+    if (machineDir_.empty() || workDir_.empty() || !platform::ChangeCurrentDirectory(workDir_)) {
         ADD_FAILURE() << "cannot make the temporary directories of a test machine";
         return;
     }
@@ -52,7 +52,7 @@ TestMachine::TestMachine() {
 TestMachine::~TestMachine() {
     platform::ResetEnvironment();
     platform::SetDesktop(nullptr);
-    if (!previousDir_.empty()) platform::SetCurrentDirectory(previousDir_);
+    if (!previousDir_.empty()) platform::ChangeCurrentDirectory(previousDir_);
     std::error_code error;
     if (!machineDir_.empty()) fs::remove_all(machineDir_, error);
     if (!workDir_.empty()) fs::remove_all(workDir_, error);
@@ -64,8 +64,7 @@ void TestMachine::resetProcess() {
 }
 
 void TestMachine::setMachineKey(const std::string& key, const std::string& value) {
-    bool written =
-        platform::WritePrivateProfileString("machine", key, value, machineDir_ + "/machine.ini");
+    bool written = platform::WriteIniString("machine", key, value, machineDir_ + "/machine.ini");
     EXPECT_TRUE(written) << "cannot write " << key << " to machine.ini";
 }
 

@@ -41,9 +41,9 @@ class AdvancedPage : public UiFixture {
         parent_ = std::make_unique<platform::Dialog>(102);
         ASSERT_TRUE(parent_->create());
         page_ = std::make_unique<Page>();
-        sheet_ = std::make_unique<platform::PropertySheet>();
+        sheet_ = std::make_unique<platform::PropertySheetWindow>();
         sheet_->addPage(*page_);
-        ASSERT_TRUE(sheet_->create(*parent_, {7, 0, 368, 240}, platform::WS_VISIBLE, 0));
+        ASSERT_TRUE(sheet_->create(*parent_, {7, 0, 368, 240}, platform::kWS_VISIBLE, 0));
         ASSERT_TRUE(page_->exists());
     }
 
@@ -54,12 +54,12 @@ class AdvancedPage : public UiFixture {
         DeliverPending();
     }
 
-    bool Checked(int id) const { return page_->checkDlgButton(id) == platform::BST_CHECKED; }
+    bool Checked(int id) const { return page_->checkDlgButton(id) == platform::kBST_CHECKED; }
     bool Enabled(int id) const { return page_->control(id)->isEnabled(); }
 
     std::unique_ptr<platform::Dialog> parent_;
     std::unique_ptr<Page> page_;
-    std::unique_ptr<platform::PropertySheet> sheet_;
+    std::unique_ptr<platform::PropertySheetWindow> sheet_;
 };
 
 constexpr int kKeepBoxes[] = {Page::kKeepDmi, Page::kKeepPassword, Page::kKeepBuCode,

@@ -104,7 +104,7 @@ TEST_P(StartupFailure, ShowsItsBoxAndNoWindow) {
     if (c.bit == kPasswordRefused) {
         machine_.writeFile("setting.txt", "#CHECKPASSWORD=1#");
         Desktop().typeText("Password Check", 1009, "wrong");
-        Desktop().command("Password Check", platform::IDOK);
+        Desktop().command("Password Check", platform::kIDOK);
     }
     EXPECT_EQ(RunProgram(), 1) << "nothing was changed";
     EXPECT_EQ(process.startupStatus(), c.bit);
@@ -135,7 +135,7 @@ TEST_F(StartupWork, PasswordRefusedCreatesNoProgressWindow) {
     machine_.setMachineKey("setup_password", "abc");
     process.options.checkPassword = 1;
     Desktop().typeText("Password Check", 1009, "xyz");
-    Desktop().command("Password Check", platform::IDOK);
+    Desktop().command("Password Check", platform::kIDOK);
     CGenProPage page;
     EXPECT_EQ(process.startupStatus(), uint32_t{kPasswordRefused});
     EXPECT_EQ(page.windows().progressWindow(), nullptr);
@@ -147,8 +147,8 @@ TEST_F(StartupWork, PasswordAcceptedStartsTheWindow) {
     machine_.setMachineKey("setup_password", "abc");
     machine_.writeFile("setting.txt", "#CHECKPASSWORD=1#");
     Desktop().typeText("Password Check", 1009, "abc");
-    Desktop().command("Password Check", platform::IDOK);
-    Desktop().answerBox(platform::IDCANCEL);  // the confirmation of the automatic run
+    Desktop().command("Password Check", platform::kIDOK);
+    Desktop().answerBox(platform::kIDCANCEL);  // the confirmation of the automatic run
     EXPECT_EQ(RunProgram(), 1) << "cancelled: nothing was changed";
     EXPECT_EQ(process.startupStatus(), 0u);
     EXPECT_TRUE(MainWindowShown());
@@ -172,7 +172,7 @@ TEST_F(StartupWork, SecondInstanceBuildsButNeverShowsTheWindow) {
 }
 
 TEST_F(StartupWork, WholeRunUpdatesTheRomAndEndsWithoutTheService) {
-    Desktop().answerBox(platform::IDOK);  // the confirmation
+    Desktop().answerBox(platform::kIDOK);  // the confirmation
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_TRUE(MainWindowShown());
     EXPECT_EQ(Rom(), newImage_);

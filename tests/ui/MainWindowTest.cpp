@@ -51,7 +51,7 @@ class MainWindowTest : public ProgramFixture {
     std::optional<platform::RegValue> RunValue() const {
         platform::RegKey key;
         if (key.open(platform::RegRoot::LocalMachine, std::string(kRunKeyPath)) !=
-            platform::ERROR_SUCCESS) {
+            platform::kERROR_SUCCESS) {
             return std::nullopt;
         }
         return key.queryValue(std::string(kRunValueName));
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, SetUpBuildsBothPagesAndListsTheRom) {
         EXPECT_EQ(window.icon(true), 128);
         EXPECT_EQ(window.icon(false), 128);
         EXPECT_EQ(sheet.rect(), window.control(CTarvikDlg::kSheetFrame)->rect());
-        EXPECT_EQ(window.checkDlgButton(CTarvikDlg::kLaunchAtStartup), platform::BST_CHECKED);
+        EXPECT_EQ(window.checkDlgButton(CTarvikDlg::kLaunchAtStartup), platform::kBST_CHECKED);
         const platform::ListBox* rom = sheet.generalPage().listBox(1002);
         ASSERT_NE(rom, nullptr);
         EXPECT_NE(std::find(rom->lines().begin(), rom->lines().end(), "BIOS Version   :  V3.1"),
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, SetUpBuildsBothPagesAndListsTheRom) {
         EXPECT_EQ(sheet.generalPage().windows().window(), &sheet.generalPage());
     });
     Desktop().click(CTarvikDlg::kTemplateId, CTarvikDlg::kExit);
-    EXPECT_EQ(window.runModal(), platform::IDCANCEL);
+    EXPECT_EQ(window.runModal(), platform::kIDCANCEL);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(Desktop().unmetActions().empty());
     EXPECT_EQ(Rom(), romBefore_);
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, LogoShowsForTwoSecondsOnlyWhenAsked) {
         process.options.autoRunPending = 0;
         CTarvikDlg& window = Build();
         const uint64_t sleptBefore = machine_.clock().sleptMs();
-        Desktop().command(CTarvikDlg::kTemplateId, platform::IDCANCEL);
+        Desktop().command(CTarvikDlg::kTemplateId, platform::kIDCANCEL);
         window.runModal();
         const auto shown = Desktop().shownWindows();
         const bool logoShown = std::any_of(shown.begin(), shown.end(),
@@ -123,8 +123,8 @@ class PaintingDesktop : public platform::ScriptedDesktop {
         if (platform::Window* main = platform::GetMainWindow()) {
             main->invalidate();
             platform::Message message;
-            while (platform::PeekMessage(message, nullptr, true)) {
-                platform::DispatchMessage(message);
+            while (platform::PeekWindowMessage(message, nullptr, true)) {
+                platform::DispatchWindowMessage(message);
             }
         }
         return ScriptedDesktop::messageBox(box);
@@ -136,11 +136,11 @@ TEST_F(MainWindowTest, AutomaticRunAtFirstPaintProgramsOnceAndCloses) {
     platform::SetDesktop(&desktop);
     CTarvikDlg& window = Build();
     process.options.autoRunPending = 1;
-    desktop.answerBox(platform::IDOK);  // the confirmation
+    desktop.answerBox(platform::kIDOK);  // the confirmation
     const int result = window.runModal();
     platform::SetDesktop(&Desktop());
 
-    EXPECT_EQ(result, platform::IDCANCEL);
+    EXPECT_EQ(result, platform::kIDCANCEL);
     EXPECT_EQ(process.options.autoRunPending, 0);
     int confirmations = 0;
     for (const auto& box : desktop.boxes()) confirmations += box.text == kConfirmation ? 1 : 0;
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, PaintDuringTheLoadStartsNoSecondRun) {
     const int result = window.runModal();
     platform::SetDesktop(&Desktop());
 
-    EXPECT_EQ(result, platform::IDCANCEL);
+    EXPECT_EQ(result, platform::kIDCANCEL);
     int openFailures = 0;
     for (const auto& box : desktop.boxes())
         openFailures += box.text == "Could not open file." ? 1 : 0;
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, ProgressBarMovesDuringTheRunAndEndsAtTheTop) {
     platform::SetDesktop(&desktop);
     CTarvikDlg& window = Build();
     process.options.autoRunPending = 1;
-    desktop.answerBox(platform::IDOK);
+    desktop.answerBox(platform::kIDOK);
     window.runModal();
     platform::SetDesktop(&Desktop());
 
@@ -208,8 +208,8 @@ TEST_F(MainWindowTest, ProgressBarMovesDuringTheRunAndEndsAtTheTop) {
 TEST_F(MainWindowTest, AutomaticRunCancelledLeavesTheRomAndStillCloses) {
     CTarvikDlg& window = Build();
     process.options.autoRunPending = 1;
-    Desktop().answerBox(platform::IDCANCEL);
-    EXPECT_EQ(window.runModal(), platform::IDCANCEL);
+    Desktop().answerBox(platform::kIDCANCEL);
+    EXPECT_EQ(window.runModal(), platform::kIDCANCEL);
     EXPECT_EQ(BoxesWithText(kConfirmation), 1);
     EXPECT_EQ(Rom(), romBefore_);
 }
@@ -217,13 +217,13 @@ TEST_F(MainWindowTest, AutomaticRunCancelledLeavesTheRomAndStillCloses) {
 TEST_F(MainWindowTest, AutomaticRunWaitsWhileMinimised) {
     CTarvikDlg& window = Build();
     process.options.autoRunPending = 1;
-    Desktop().answerBox(platform::IDCANCEL);
+    Desktop().answerBox(platform::kIDCANCEL);
     ASSERT_TRUE(window.create());
-    window.showWindow(platform::SW_SHOWMINIMIZED);
+    window.showWindow(platform::kSW_SHOWMINIMIZED);
     DeliverPending();  // the paint of the minimised window
     EXPECT_EQ(process.options.autoRunPending, 1);
     EXPECT_EQ(BoxesWithText(kConfirmation), 0);
-    window.showWindow(platform::SW_RESTORE);
+    window.showWindow(platform::kSW_RESTORE);
     DeliverPending();
     EXPECT_EQ(process.options.autoRunPending, 0);
     EXPECT_EQ(BoxesWithText(kConfirmation), 1);
@@ -258,7 +258,7 @@ TEST_P(OkAction, GoesToTheTrayAndRegistersByTheCheckBox) {
         EXPECT_EQ(RunValue().has_value(), c.runValueAfterwards);
     });
     Desktop().trayRightClick();  // "Do you want to exit Tarvik program ?" Yes
-    EXPECT_EQ(window.runModal(), platform::IDCANCEL);
+    EXPECT_EQ(window.runModal(), platform::kIDCANCEL);
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(timer);
     EXPECT_EQ(window.launchAtStartup(), c.uncheckLaunchBox ? 0 : 1);
@@ -292,8 +292,8 @@ TEST_F(MainWindowTest, TrayDoubleClickShowsTheWindowAndRunsThePendingUpdate) {
     process.options.autoRunPending = 1;
     CTarvikDlg& window = Build();
     Desktop().trayDoubleClick();
-    Desktop().answerBox(platform::IDCANCEL);
-    EXPECT_EQ(window.runModal(), platform::IDCANCEL);
+    Desktop().answerBox(platform::kIDCANCEL);
+    EXPECT_EQ(window.runModal(), platform::kIDCANCEL);
     EXPECT_EQ(BoxesWithText(kConfirmation), 1);
     EXPECT_FALSE(Desktop().trayIconShown().has_value());
     EXPECT_FALSE(platform::HasTimer(&window, 1));
@@ -322,13 +322,13 @@ TEST_F(MainWindowTest, HelpShowsTheUsageText) {
     CTarvikDlg& window = Build();
     process.options.autoRunPending = 0;
     Desktop().click(CTarvikDlg::kTemplateId, CTarvikDlg::kHelp);
-    Desktop().command(CTarvikDlg::kTemplateId, platform::IDCANCEL);
+    Desktop().command(CTarvikDlg::kTemplateId, platform::kIDCANCEL);
     window.runModal();
     ASSERT_EQ(Desktop().boxes().size(), 1u);
     const auto& box = Desktop().boxes()[0];
     EXPECT_EQ(box.text, UsageText());
     EXPECT_EQ(box.caption, "Tarvik");
-    EXPECT_EQ(box.type, platform::MB_OK | platform::MB_ICONINFORMATION);
+    EXPECT_EQ(box.type, platform::kMB_OK | platform::kMB_ICONINFORMATION);
     EXPECT_EQ(box.owner, &window);
 }
 
@@ -337,8 +337,8 @@ TEST_F(MainWindowTest, StandardOkCommandClosesAfterTakingTheCheckBoxAndRegisters
     CTarvikDlg& window = Build();
     process.options.autoRunPending = 0;
     Desktop().click(CTarvikDlg::kTemplateId, CTarvikDlg::kLaunchAtStartup);
-    Desktop().command(CTarvikDlg::kTemplateId, platform::IDOK);
-    EXPECT_EQ(window.runModal(), platform::IDOK);
+    Desktop().command(CTarvikDlg::kTemplateId, platform::kIDOK);
+    EXPECT_EQ(window.runModal(), platform::kIDOK);
     EXPECT_EQ(window.launchAtStartup(), 0);
     EXPECT_FALSE(RunValue().has_value());
     EXPECT_FALSE(Desktop().trayIconShown().has_value());
@@ -351,7 +351,7 @@ TEST_F(MainWindowTest, CloseRequestAndIgnoredCommand) {
     bool openAfterIgnored = false;
     Desktop().run([&] { openAfterIgnored = window.isModalRunning(); });
     Desktop().close(CTarvikDlg::kTemplateId);
-    EXPECT_EQ(window.runModal(), platform::IDCANCEL);
+    EXPECT_EQ(window.runModal(), platform::kIDCANCEL);
     EXPECT_TRUE(openAfterIgnored);
 }
 
@@ -359,8 +359,8 @@ TEST_F(MainWindowTest, AboutItemRunsTheAboutBox) {
     CTarvikDlg& window = Build();
     process.options.autoRunPending = 0;
     Desktop().systemCommand(CTarvikDlg::kTemplateId, CTarvikDlg::kAboutCommand);
-    Desktop().command("About Tarvik", platform::IDOK);
-    Desktop().command(CTarvikDlg::kTemplateId, platform::IDCANCEL);
+    Desktop().command("About Tarvik", platform::kIDOK);
+    Desktop().command(CTarvikDlg::kTemplateId, platform::kIDCANCEL);
     window.runModal();
     const auto shown = Desktop().shownWindows();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
@@ -372,7 +372,7 @@ TEST_F(MainWindowTest, AboutItemRunsTheAboutBox) {
 TEST_F(MainWindowTest, DragIconIsTheProgramIcon) {
     CTarvikDlg& window = Build();
     ASSERT_TRUE(window.create());
-    EXPECT_EQ(window.sendMessage(platform::WM_QUERYDRAGICON), 128);
+    EXPECT_EQ(window.sendMessage(platform::kWM_QUERYDRAGICON), 128);
     window.destroy();
 }
 

@@ -20,7 +20,8 @@ class UiFixture : public ::testing::Test {
     // Delivers every posted message and pending paint, without waiting.
     static void DeliverPending() {
         platform::Message message;
-        while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
+        while (platform::PeekWindowMessage(message, nullptr, true))
+            platform::DispatchWindowMessage(message);
     }
 
     TestMachine machine_;

@@ -465,7 +465,7 @@ TEST_F(OnlineWatchTest, DoubleClickShowsTheWindowAndStopsPollingForGood) {
     host_.events.clear();
     desktop_.clearRecords();
 
-    watch_.onTrayNotify(kTrayIconId, platform::WM_LBUTTONDBLCLK);
+    watch_.onTrayNotify(kTrayIconId, platform::kWM_LBUTTONDBLCLK);
     EXPECT_THAT(host_.events, ElementsAre("show window", "kill timer 1"));
     EXPECT_EQ(watch_.pollTimerId(), 0u);
     EXPECT_FALSE(host_.timerRunning());
@@ -483,10 +483,10 @@ TEST_F(OnlineWatchTest, OnlyIconOneTwentyEightAndItsTwoMouseMessagesCount) {
     watch_.enterTray();
     host_.events.clear();
     desktop_.clearRecords();
-    watch_.onTrayNotify(127, platform::WM_LBUTTONDBLCLK);
-    watch_.onTrayNotify(129, platform::WM_RBUTTONDOWN);
-    for (platform::LPARAM m : {platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP,
-                               platform::WM_RBUTTONUP, platform::WM_NULL}) {
+    watch_.onTrayNotify(127, platform::kWM_LBUTTONDBLCLK);
+    watch_.onTrayNotify(129, platform::kWM_RBUTTONDOWN);
+    for (platform::LPARAM m : {platform::kWM_LBUTTONDOWN, platform::kWM_LBUTTONUP,
+                               platform::kWM_RBUTTONUP, platform::kWM_NULL}) {
         watch_.onTrayNotify(kTrayIconId, m);
     }
     EXPECT_TRUE(host_.events.empty());
@@ -501,8 +501,8 @@ TEST_F(OnlineWatchTest, RightButtonAsksWhetherToExit) {
         std::vector<std::string> events;
         size_t trayDeletes;
     } cases[] = {
-        {platform::IDYES, {"post close"}, 1},
-        {platform::IDNO, {}, 0},
+        {platform::kIDYES, {"post close"}, 1},
+        {platform::kIDNO, {}, 0},
     };
     watch_.enterTray();
     for (const auto& c : cases) {
@@ -510,12 +510,12 @@ TEST_F(OnlineWatchTest, RightButtonAsksWhetherToExit) {
         host_.events.clear();
         desktop_.clearRecords();
         desktop_.answerBox(c.answer);
-        watch_.onTrayNotify(kTrayIconId, platform::WM_RBUTTONDOWN);
+        watch_.onTrayNotify(kTrayIconId, platform::kWM_RBUTTONDOWN);
         ASSERT_EQ(desktop_.boxes().size(), 1u);
         const auto& box = desktop_.boxes()[0];
         EXPECT_EQ(box.text, "Do you want to exit Tarvik program ?");
         EXPECT_EQ(box.caption, "Tarvik message");
-        EXPECT_EQ(box.type, platform::MB_YESNO | platform::MB_ICONQUESTION);
+        EXPECT_EQ(box.type, platform::kMB_YESNO | platform::kMB_ICONQUESTION);
         EXPECT_EQ(box.owner, host_.window());
         EXPECT_EQ(host_.events, c.events);
         EXPECT_EQ(desktop_.trayRecords().size(), c.trayDeletes);
@@ -729,9 +729,9 @@ TEST_F(OnlineWatchTest, StalledTransferLeavesTheTrayAnsweringAndExitAbortsIt) {
     ASSERT_TRUE(host_.deliverTickOnly(watch_));
 
     host_.events.clear();
-    desktop_.answerBox(platform::IDYES);
+    desktop_.answerBox(platform::kIDYES);
     const auto exitAt = std::chrono::steady_clock::now();
-    watch_.onTrayNotify(kTrayIconId, platform::WM_RBUTTONDOWN);
+    watch_.onTrayNotify(kTrayIconId, platform::kWM_RBUTTONDOWN);
     EXPECT_LT(std::chrono::steady_clock::now() - exitAt, std::chrono::seconds(1));
     ASSERT_EQ(desktop_.boxes().size(), 1u);
     EXPECT_EQ(desktop_.boxes()[0].text, "Do you want to exit Tarvik program ?");
@@ -764,7 +764,7 @@ TEST_F(OnlineWatchTest, DoubleClickDuringAStalledTransferShowsTheWindowAndDropsI
     host_.events.clear();
 
     const auto clickAt = std::chrono::steady_clock::now();
-    watch_.onTrayNotify(kTrayIconId, platform::WM_LBUTTONDBLCLK);
+    watch_.onTrayNotify(kTrayIconId, platform::kWM_LBUTTONDBLCLK);
     EXPECT_LT(std::chrono::steady_clock::now() - clickAt, std::chrono::seconds(1));
     EXPECT_THAT(host_.events, ElementsAre("show window", "kill timer 1"));
     EXPECT_TRUE(host_.finishTransfer(watch_, 10000));
@@ -785,10 +785,10 @@ TEST_F(OnlineWatchTest, ExitDuringAHangingNameLookupReturnsAtOnce) {
     ASSERT_TRUE(resolver.waitUntilAsked());
     EXPECT_TRUE(watch_.transferRunning());
 
-    desktop_.answerBox(platform::IDYES);
+    desktop_.answerBox(platform::kIDYES);
     host_.events.clear();
     const auto exitAt = std::chrono::steady_clock::now();
-    watch_.onTrayNotify(kTrayIconId, platform::WM_RBUTTONDOWN);
+    watch_.onTrayNotify(kTrayIconId, platform::kWM_RBUTTONDOWN);
     EXPECT_THAT(host_.events, ElementsAre("post close"));
     EXPECT_TRUE(host_.finishTransfer(watch_, 2000));
     EXPECT_FALSE(watch_.transferRunning());

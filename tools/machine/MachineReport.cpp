@@ -85,12 +85,12 @@ std::string DescribeSettings(const std::string& dir) {
 }
 
 std::string ValueText(const platform::RegValue& value) {
-    if (value.type == platform::REG_DWORD && value.data.size() == 4) {
+    if (value.type == platform::kREG_DWORD && value.data.size() == 4) {
         uint32_t v = uint32_t(value.data[0]) | uint32_t(value.data[1]) << 8 |
                      uint32_t(value.data[2]) << 16 | uint32_t(value.data[3]) << 24;
         return "dword " + Hex(v);
     }
-    if (value.type == platform::REG_SZ) {
+    if (value.type == platform::kREG_SZ) {
         std::string text(value.data.begin(), value.data.end());
         return "\"" + text.substr(0, text.find('\0')) + "\"";
     }
@@ -117,7 +117,7 @@ std::string DescribeServices(const std::string& dir) {
 void DescribeKey(platform::RegRoot root, const std::string& rootName, const std::string& path,
                  std::string& text) {
     platform::RegKey key;
-    if (key.open(root, path) == platform::ERROR_SUCCESS) {
+    if (key.open(root, path) == platform::kERROR_SUCCESS) {
         std::vector<std::string> names = key.valueNames();
         if (!names.empty()) text += "  [" + rootName + "\\" + path + "]\n";
         for (const std::string& name : names) {

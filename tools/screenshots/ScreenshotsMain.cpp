@@ -68,7 +68,8 @@ class Screenshots {
     void deliver() {
         probe_.processEvents();
         platform::Message message;
-        while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
+        while (platform::PeekWindowMessage(message, nullptr, true))
+            platform::DispatchWindowMessage(message);
         probe_.processEvents();
     }
 
@@ -94,13 +95,13 @@ class Screenshots {
 
 void RenderTemplates(Screenshots& shots) {
     for (const auto& [id, t] : platform::Resources().dialogs) {
-        if (t.style & platform::WS_CHILD) continue;  // pages show inside the main window
+        if (t.style & platform::kWS_CHILD) continue;  // pages show inside the main window
         platform::Dialog dialog(id);
         if (!dialog.create()) {
             shots.record(false, "template-" + std::to_string(id) + ".png");
             continue;
         }
-        dialog.showWindow(platform::SW_SHOW);
+        dialog.showWindow(platform::kSW_SHOW);
         shots.save(dialog, "template-" + std::to_string(id) + ".png");
         dialog.destroy();
     }
@@ -121,7 +122,7 @@ void RenderMainWindow(Screenshots& shots, const fs::path& machineDir) {
         shots.record(false, "main-general.png");
         return;
     }
-    main.showWindow(platform::SW_SHOW);
+    main.showWindow(platform::kSW_SHOW);
     shots.save(main, "main-general.png");
     shots.probe().clickTab(main.sheet(), tarvik::CSheet::kAdvancedIndex);
     shots.save(main, "main-advanced.png");
@@ -131,7 +132,7 @@ void RenderMainWindow(Screenshots& shots, const fs::path& machineDir) {
     // The automatic run from a package, up to its confirmation, which is declined.
     std::vector<uint8_t> package =
         tarvik::package::PackageBytes(ProgramStandIn(), ReadBytes(machineDir / "rom.bin"));
-    if (!WriteBytes(fs::path(platform::GetCurrentDirectory()) / tarvik::process.ownImageFileName,
+    if (!WriteBytes(fs::path(platform::CurrentDirectory()) / tarvik::process.ownImageFileName,
                     package)) {
         shots.record(false, "confirmation.png");
         return;
@@ -161,7 +162,7 @@ void RenderProgress(Screenshots& shots) {
         return;
     }
     progress.bar()->setPos(tarvik::progressRange * 3 / 8);
-    progress.showWindow(platform::SW_SHOWNORMAL);
+    progress.showWindow(platform::kSW_SHOWNORMAL);
     shots.save(progress, "progress.png");
     progress.destroy();
 }
@@ -173,7 +174,7 @@ void RenderTray(Screenshots& shots) {
         shots.record(false, "tray.png");
         return;
     }
-    platform::TrayIconData icon{&owner, 128, 128, platform::WM_USER + 101, "Tarvik"};
+    platform::TrayIconData icon{&owner, 128, 128, platform::kWM_USER + 101, "Tarvik"};
     platform::CurrentDesktop().trayIcon(platform::TrayOperation::Add, icon);
     shots.deliver();
     shots.record(shots.probe().saveTrayScreenshot((shots.outDir() / "tray.png").string()),
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
     environment.programPath = (workDir / "Tarvik.exe").string();
     environment.notebook = &machine::TheSimulatedNotebook();
     if (!platform::QtDesktop::DisplayAvailable() || !platform::InitEnvironment(environment) ||
-        !platform::SetCurrentDirectory(workDir.string())) {
+        !platform::ChangeCurrentDirectory(workDir.string())) {
         std::cerr << "tarvik-screenshots: no display (set QT_QPA_PLATFORM=offscreen) or no "
                      "machine directory"
                   << std::endl;

@@ -46,21 +46,24 @@ struct BoxCase {
 
 TEST_F(Console, MessageBoxesPrintAndReadTheAnswer) {
     const BoxCase cases[] = {
-        {"OK by label", MB_OK, "ok\n", IDOK, "[OK]  (Enter: OK)"},
-        {"OK at end of input", MB_OK | MB_ICONEXCLAMATION, "", IDOK, "[OK]  (Enter: OK)"},
-        {"Cancel in any case", MB_OKCANCEL, "  CANCEL \n", IDCANCEL, "[OK] [Cancel]  (Enter: OK)"},
-        {"empty line takes OK", MB_OKCANCEL, "\n", IDOK, "[OK] [Cancel]  (Enter: OK)"},
-        {"end of input takes Cancel", MB_OKCANCEL, "", IDCANCEL, "[OK] [Cancel]  (Enter: OK)"},
-        {"Yes", MB_YESNO | MB_ICONQUESTION, "yes\n", IDYES, "[Yes] [No]  (Enter: Yes)"},
-        {"end of input takes No", MB_YESNO, "", IDNO, "[Yes] [No]  (Enter: Yes)"},
-        {"unknown answer asks again", MB_YESNO, "maybe\nno\n", IDNO, "[Yes] [No]  (Enter: Yes)"},
-        {"second default button", MB_YESNO | MB_DEFBUTTON2, "\n", IDNO, "[Yes] [No]  (Enter: No)"},
+        {"OK by label", kMB_OK, "ok\n", kIDOK, "[OK]  (Enter: OK)"},
+        {"OK at end of input", kMB_OK | kMB_ICONEXCLAMATION, "", kIDOK, "[OK]  (Enter: OK)"},
+        {"Cancel in any case", kMB_OKCANCEL, "  CANCEL \n", kIDCANCEL,
+         "[OK] [Cancel]  (Enter: OK)"},
+        {"empty line takes OK", kMB_OKCANCEL, "\n", kIDOK, "[OK] [Cancel]  (Enter: OK)"},
+        {"end of input takes Cancel", kMB_OKCANCEL, "", kIDCANCEL, "[OK] [Cancel]  (Enter: OK)"},
+        {"Yes", kMB_YESNO | kMB_ICONQUESTION, "yes\n", kIDYES, "[Yes] [No]  (Enter: Yes)"},
+        {"end of input takes No", kMB_YESNO, "", kIDNO, "[Yes] [No]  (Enter: Yes)"},
+        {"unknown answer asks again", kMB_YESNO, "maybe\nno\n", kIDNO, "[Yes] [No]  (Enter: Yes)"},
+        {"second default button", kMB_YESNO | kMB_DEFBUTTON2, "\n", kIDNO,
+         "[Yes] [No]  (Enter: No)"},
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.name);
         out_.str("");
         useInput(c.input);
-        EXPECT_EQ(MessageBox(nullptr, "Battery Check Error !", "Check Power", c.type), c.result);
+        EXPECT_EQ(ShowMessageBox(nullptr, "Battery Check Error !", "Check Power", c.type),
+                  c.result);
         std::string expected =
             std::string("Check Power\nBattery Check Error !\n") + c.buttons + "\n";
         EXPECT_EQ(output().substr(0, expected.size()), expected);
@@ -69,8 +72,8 @@ TEST_F(Console, MessageBoxesPrintAndReadTheAnswer) {
     // stop of eight characters in blanks.
     out_.str("");
     useInput("\n");
-    MessageBox(nullptr, "line one\n\nline two\n\t\t\nab\tc\n    /sall\tSkip", "Warning",
-               MB_OKCANCEL);
+    ShowMessageBox(nullptr, "line one\n\nline two\n\t\t\nab\tc\n    /sall\tSkip", "Warning",
+                   kMB_OKCANCEL);
     EXPECT_EQ(output(), "Warning\nline one\n\nline two\n" + std::string(16, ' ') +
                             "\nab      c\n    /sall       Skip\n[OK] [Cancel]  (Enter: OK)\n");
 }
@@ -78,10 +81,10 @@ TEST_F(Console, MessageBoxesPrintAndReadTheAnswer) {
 // On a keyboard, what was typed before the box appeared does not answer it.
 TEST_F(Console, TypedAheadAnswersNoBoxWhenDiscarded) {
     useInput("OK\n", false, true);
-    EXPECT_EQ(MessageBox(nullptr, "Are you sure ?", "Warning", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(ShowMessageBox(nullptr, "Are you sure ?", "Warning", kMB_OKCANCEL), kIDCANCEL);
     EXPECT_NE(output().find("(end of input: Cancel)"), std::string::npos) << output();
     useInput("OK\n");
-    EXPECT_EQ(MessageBox(nullptr, "Are you sure ?", "Warning", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(ShowMessageBox(nullptr, "Are you sure ?", "Warning", kMB_OKCANCEL), kIDOK);
 }
 
 TEST_F(Console, ListLinesArePrintedWhenAdded) {
@@ -114,10 +117,10 @@ class FileNameDialog : public Dialog {
         if (id == 1006) {
             cancelled = 0;
             fileName = dlgItemText(1005);
-            endDialog(IDOK);
-        } else if (id == 1007 || id == IDCANCEL) {
+            endDialog(kIDOK);
+        } else if (id == 1007 || id == kIDCANCEL) {
             cancelled = 1;
-            endDialog(IDCANCEL);
+            endDialog(kIDCANCEL);
         } else {
             Dialog::onCommand(id, code);
         }
@@ -156,7 +159,7 @@ TEST_F(Console, FileNameDialogReadsALine) {
 class KeyRecorder : public WindowSubclass {
   public:
     LRESULT windowProc(Window& w, uint32_t message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_CHAR) scanCodes.push_back(ScanCodeOf(lParam));
+        if (message == kWM_CHAR) scanCodes.push_back(ScanCodeOf(lParam));
         return w.windowProc(message, wParam, lParam);
     }
     std::vector<uint32_t> scanCodes;
@@ -189,7 +192,7 @@ TEST_F(Console, PasswordLineIsTypedAsKeysWithScanCodes) {
     useInput("Ab1\n");
     KeyRecorder recorder;
     PasswordDialog dialog(recorder);
-    EXPECT_EQ(dialog.doModal(), IDOK);
+    EXPECT_EQ(dialog.doModal(), kIDOK);
     EXPECT_EQ(recorder.scanCodes, (std::vector<uint32_t>{0x1E, 0x30, 0x02}));
     EXPECT_EQ(dialog.typed, "Ab1");
     EXPECT_EQ(dialog.shown, "***");
@@ -197,7 +200,7 @@ TEST_F(Console, PasswordLineIsTypedAsKeysWithScanCodes) {
     useInput("");
     KeyRecorder none;
     PasswordDialog cancelled(none);
-    EXPECT_EQ(cancelled.doModal(), IDCANCEL);
+    EXPECT_EQ(cancelled.doModal(), kIDCANCEL);
     EXPECT_TRUE(none.scanCodes.empty());
 }
 
@@ -226,7 +229,8 @@ class MainWindow : public Dialog {
   protected:
     bool onInitDialog() override {
         Dialog::onInitDialog();
-        sheet_.create(*this, control(1000)->rect(), WS_VISIBLE | WS_TABSTOP, WS_EX_CONTROLPARENT);
+        sheet_.create(*this, control(1000)->rect(), kWS_VISIBLE | kWS_TABSTOP,
+                      kWS_EX_CONTROLPARENT);
         return true;
     }
     void onCommand(int id, int code) override {
@@ -237,7 +241,7 @@ class MainWindow : public Dialog {
   private:
     Page general_;
     Page advanced_;
-    PropertySheet sheet_;
+    PropertySheetWindow sheet_;
 };
 
 TEST_F(Console, LinesPressButtonsToggleCheckBoxesAndSwitchPages) {
@@ -246,7 +250,7 @@ TEST_F(Console, LinesPressButtonsToggleCheckBoxesAndSwitchPages) {
         "Program BIOS\nadvanced\nkeep dmi data\nGeneral\nlaunch program at system startup\n"
         "PROGRAM BIOS\nno such thing\nexit\n");
     MainWindow window;
-    EXPECT_EQ(window.doModal(), IDCANCEL);
+    EXPECT_EQ(window.doModal(), kIDCANCEL);
     // This window leaves Exit (1008) alone; the end of input then cancels (2).
     EXPECT_EQ(commandLog, (std::vector<std::string>{"General 1005", "Advanced 1005", "Main 1004",
                                                     "General 1005", "Main 1008", "Main 2"}));
@@ -271,7 +275,7 @@ TEST_F(Console, DisabledButtonsAreNotPressed) {
             return Dialog::onInitDialog();
         }
     } dialog;
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), kIDCANCEL);
     EXPECT_NE(output().find("(Help)"), std::string::npos);
     EXPECT_NE(output().find("Help is not available now."), std::string::npos);
 }
@@ -285,21 +289,21 @@ class TrayWindow : public Dialog {
   protected:
     bool onInitDialog() override {
         Dialog::onInitDialog();
-        PostMessage(this, WM_USER + 200);
+        PostWindowMessage(this, kWM_USER + 200);
         return true;
     }
     bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT&) override {
-        if (message == WM_USER + 200) {  // go to the tray
-            showWindow(SW_HIDE);
+        if (message == kWM_USER + 200) {  // go to the tray
+            showWindow(kSW_HIDE);
             CurrentDesktop().trayIcon(TrayOperation::Add,
-                                      {this, 128, 128, WM_USER + 101, std::string(70, 't')});
+                                      {this, 128, 128, kWM_USER + 101, std::string(70, 't')});
             return true;
         }
-        if (message == WM_USER + 101) {
+        if (message == kWM_USER + 101) {
             log.push_back("tray " + std::to_string(wParam) + " " + std::to_string(lParam));
-            if (lParam == WM_LBUTTONDBLCLK) {
+            if (lParam == kWM_LBUTTONDBLCLK) {
                 CurrentDesktop().trayIcon(TrayOperation::Delete, {this, 128, 0, 0, ""});
-                showWindow(SW_SHOWNORMAL);
+                showWindow(kSW_SHOWNORMAL);
             }
             return true;
         }
@@ -310,7 +314,7 @@ class TrayWindow : public Dialog {
 TEST_F(Console, NotificationAreaReadsShowAndExit) {
     useInput("hello\nexit\nshow\nExit\n");
     TrayWindow window;
-    EXPECT_EQ(window.doModal(), IDCANCEL);
+    EXPECT_EQ(window.doModal(), kIDCANCEL);
     EXPECT_EQ(window.log, (std::vector<std::string>{"tray 128 516", "tray 128 515"}));
     std::string out = output();
     EXPECT_NE(out.find(std::string(63, 't') + ": in the notification area (type show or exit)\n"),
@@ -332,7 +336,7 @@ TEST_F(Console, NotificationAreaLetsTimersRunAndEndOfInputCancels) {
         void onTimer(unsigned) override { ++ticks; }
     } window;
     uint64_t start = clock().nowMs();
-    EXPECT_EQ(window.doModal(), IDCANCEL);
+    EXPECT_EQ(window.doModal(), kIDCANCEL);
     EXPECT_EQ(window.ticks, 2) << "each empty line lets one tick run, then input ends";
     EXPECT_EQ(clock().nowMs() - start, 2u * 5 * 60 * 1000);
 }
@@ -345,10 +349,10 @@ TEST_F(Console, ProgressBarIsDrawnOnlyOnATerminal) {
         ASSERT_TRUE(progress.create());
         ProgressBar* bar = progress.progressBar(1015);
         bar->setRange32(0, 80000);
-        progress.showWindow(SW_SHOWNORMAL);
+        progress.showWindow(kSW_SHOWNORMAL);
         bar->setPos(40000);
         bar->setPos(80000);
-        progress.showWindow(SW_HIDE);
+        progress.showWindow(kSW_HIDE);
         std::string out = output();
         EXPECT_NE(
             out.find("== Programming ==\n  Please wait while Tarvik update your system BIOS.\n"),
@@ -365,10 +369,10 @@ TEST_F(Console, OpenFileDialogAsksUntilTheFileExists) {
     machine_.writeFile("bios.bin", "x");
     useInput("missing.bin\nbios\n");
     OpenFileRequest request{nullptr, ".bin", "BinFiles",
-                            "*.bin", "",     OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST};
+                            "*.bin", "",     kOFN_FILEMUSTEXIST | kOFN_PATHMUSTEXIST};
     std::optional<std::string> path = CurrentDesktop().openFileDialog(request);
     ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(*path, JoinPath(GetCurrentDirectory(), "bios.bin"));
+    EXPECT_EQ(*path, JoinPath(CurrentDirectory(), "bios.bin"));
     EXPECT_NE(output().find("File not found."), std::string::npos);
 
     useInput("\n");
@@ -384,18 +388,18 @@ TEST_F(Console, AMissingFileThatMayBeCreatedIsAskedAbout) {
                             "BinFiles",
                             "*.bin",
                             "",
-                            OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT |
-                                OFN_NOTESTFILECREATE | OFN_NOCHANGEDIR};
-    const std::string missing = JoinPath(GetCurrentDirectory(), "new.bin");
+                            kOFN_FILEMUSTEXIST | kOFN_PATHMUSTEXIST | kOFN_CREATEPROMPT |
+                                kOFN_NOTESTFILECREATE | kOFN_NOCHANGEDIR};
+    const std::string missing = JoinPath(CurrentDirectory(), "new.bin");
     struct Case {
         const char* input;
         std::optional<std::string> chosen;
     };
     const Case cases[] = {
-        {"new\nyes\n", missing},                                               // Yes takes the name
-        {"new.bin\nno\nbios\n", JoinPath(GetCurrentDirectory(), "bios.bin")},  // No asks again
-        {"new.bin\n\n", missing},                                              // Yes is the default
-        {"new.bin\nno\n\n", std::nullopt},                                     // then cancelled
+        {"new\nyes\n", missing},                                            // Yes takes the name
+        {"new.bin\nno\nbios\n", JoinPath(CurrentDirectory(), "bios.bin")},  // No asks again
+        {"new.bin\n\n", missing},                                           // Yes is the default
+        {"new.bin\nno\n\n", std::nullopt},                                  // then cancelled
         {"no-such-dir/new.bin\n\n", std::nullopt},  // a missing folder is refused
     };
     for (const Case& c : cases) {
@@ -418,10 +422,10 @@ TEST_F(Console, AWindowWithoutCaptionPrintsNoHeading) {
     useInput("");
     Dialog logo(143);
     ASSERT_TRUE(logo.create());
-    logo.showWindow(SW_SHOW);
+    logo.showWindow(kSW_SHOW);
     Dialog progress(138);
     ASSERT_TRUE(progress.create());
-    progress.showWindow(SW_SHOWNORMAL);
+    progress.showWindow(kSW_SHOWNORMAL);
     EXPECT_EQ(output().find("==  =="), std::string::npos) << output();
     EXPECT_EQ(output().find("=="), output().find("== Programming ==")) << output();
 }

@@ -163,7 +163,7 @@ TEST_F(ConsoleTexts, ImageTextsInListsStayOnTheirOwnLine) {
 
 TEST_F(ConsoleTexts, BoxesAndDialogsShowEscapedTexts) {
     useInput("\n\n");
-    MessageBox(nullptr, "Could not open\x1b[2J file.\nSecond line", "Cap\r\ntion", MB_OK);
+    ShowMessageBox(nullptr, "Could not open\x1b[2J file.\nSecond line", "Cap\r\ntion", kMB_OK);
     EXPECT_EQ(output(),
               "Cap\\x0d\\x0ation\nCould not open\\x1b[2J file.\nSecond line\n[OK]  (Enter: OK)\n");
 
@@ -175,7 +175,7 @@ TEST_F(ConsoleTexts, BoxesAndDialogsShowEscapedTexts) {
         "Edit \x1b"
         "File Name");
     dialog.setDlgItemText(1005, "bios\x1b[31m.bin");
-    dialog.showWindow(SW_SHOWNORMAL);
+    dialog.showWindow(kSW_SHOWNORMAL);
     console_->waitForInput(WaitContext{&dialog, std::nullopt});
     const std::string out = output();
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
@@ -218,7 +218,7 @@ TEST_F(ConsoleTexts, EveryRunOfADialogIsPrinted) {
     const std::string heading = "== Find New BIOS ==";
     for (int run = 0; run < 2; ++run) {
         Dialog offer(152);
-        EXPECT_EQ(offer.doModal(), IDCANCEL);
+        EXPECT_EQ(offer.doModal(), kIDCANCEL);
     }
     const std::string out = output();
     const size_t first = out.find(heading);

@@ -33,18 +33,18 @@ struct BoxCase {
 
 TEST_F(QtDialogs, MessageBoxesShowCaptionTextButtonsAndIconAndReturnTheClickedButton) {
     const BoxCase cases[] = {
-        {MB_OK | MB_ICONEXCLAMATION, {"OK"}, "OK", "OK", "exclamation", "OK", IDOK},
-        {MB_OKCANCEL, {"OK", "Cancel"}, "OK", "Cancel", "", "Cancel", IDCANCEL},
-        {MB_YESNO | MB_ICONQUESTION, {"Yes", "No"}, "Yes", "", "question", "No", IDNO},
-        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+        {kMB_OK | kMB_ICONEXCLAMATION, {"OK"}, "OK", "OK", "exclamation", "OK", kIDOK},
+        {kMB_OKCANCEL, {"OK", "Cancel"}, "OK", "Cancel", "", "Cancel", kIDCANCEL},
+        {kMB_YESNO | kMB_ICONQUESTION, {"Yes", "No"}, "Yes", "", "question", "No", kIDNO},
+        {kMB_YESNO | kMB_ICONQUESTION | kMB_DEFBUTTON2,
          {"Yes", "No"},
          "No",
          "",
          "question",
          "Yes",
-         IDYES},
-        {MB_OK | MB_ICONINFORMATION, {"OK"}, "OK", "OK", "information", "OK", IDOK},
-        {MB_OK | MB_ICONHAND, {"OK"}, "OK", "OK", "stop", "OK", IDOK},
+         kIDYES},
+        {kMB_OK | kMB_ICONINFORMATION, {"OK"}, "OK", "OK", "information", "OK", kIDOK},
+        {kMB_OK | kMB_ICONHAND, {"OK"}, "OK", "OK", "stop", "OK", kIDOK},
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
@@ -54,7 +54,7 @@ TEST_F(QtDialogs, MessageBoxesShowCaptionTextButtonsAndIconAndReturnTheClickedBu
             seen = probe().messageBox();
             clicked = probe().clickMessageBoxButton(c.answer);
         });
-        int result = MessageBox(nullptr, "Are you sure to update BIOS ?", "BIOS Check", c.type);
+        int result = ShowMessageBox(nullptr, "Are you sure to update BIOS ?", "BIOS Check", c.type);
         EXPECT_TRUE(clicked);
         EXPECT_EQ(result, c.result);
         ASSERT_TRUE(seen.has_value());
@@ -78,11 +78,11 @@ TEST_F(QtDialogs, AltAndAButtonsLetterAnswersTheBox) {
         int result;
     };
     const AltCase cases[] = {
-        {MB_YESNO | MB_ICONQUESTION, "YN", 'n', IDNO},
-        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "YN", 'y', IDYES},
-        {MB_ABORTRETRYIGNORE, "ARI", 'i', IDIGNORE},
-        {MB_RETRYCANCEL, "R-", 'r', IDRETRY},
-        {MB_OKCANCEL, "--", 'o', IDCANCEL},
+        {kMB_YESNO | kMB_ICONQUESTION, "YN", 'n', kIDNO},
+        {kMB_YESNO | kMB_ICONQUESTION | kMB_DEFBUTTON2, "YN", 'y', kIDYES},
+        {kMB_ABORTRETRYIGNORE, "ARI", 'i', kIDIGNORE},
+        {kMB_RETRYCANCEL, "R-", 'r', kIDRETRY},
+        {kMB_OKCANCEL, "--", 'o', kIDCANCEL},
     };
     // Shared with the fallbacks, which may outlive their round.
     auto round = std::make_shared<int>(0);
@@ -102,9 +102,9 @@ TEST_F(QtDialogs, AltAndAButtonsLetterAnswersTheBox) {
                 }
             });
         });
-        EXPECT_EQ(
-            MessageBox(nullptr, "Do you want to exit Tarvik program ?", "Tarvik message", c.type),
-            c.result);
+        EXPECT_EQ(ShowMessageBox(nullptr, "Do you want to exit Tarvik program ?", "Tarvik message",
+                                 c.type),
+                  c.result);
         ASSERT_TRUE(seen.has_value());
         EXPECT_EQ(seen->mnemonics, c.mnemonics);
     }
@@ -129,7 +129,7 @@ TEST_F(QtDialogs, TabsInABoxTextLineUpInColumns) {
         }
         probe().clickMessageBoxButton("OK");
     });
-    MessageBox(nullptr, text, "Tarvik", MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(nullptr, text, "Tarvik", kMB_OK | kMB_ICONINFORMATION);
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->text, text);
     ASSERT_EQ(x.size(), 5u);
@@ -148,27 +148,28 @@ TEST_F(QtDialogs, EscapeAnswersOnlyABoxThatHasCancelOrOkAlone) {
         int result;
     };
     // A Yes/No box ignores Escape; the test then answers it with Yes.
-    const Case cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNO, IDYES}};
+    const Case cases[] = {{kMB_OK, kIDOK}, {kMB_OKCANCEL, kIDCANCEL}, {kMB_YESNO, kIDYES}};
     for (const Case& c : cases) {
         probe().runLater([&] {
             probe().pressEscapeInMessageBox();
             probe().runLater([&] { probe().clickMessageBoxButton("Yes"); });
         });
-        EXPECT_EQ(MessageBox(nullptr, "text", "caption", c.type), c.result) << c.type;
+        EXPECT_EQ(ShowMessageBox(nullptr, "text", "caption", c.type), c.result) << c.type;
     }
 }
 
 TEST_F(QtDialogs, AMessageBoxBelongsToItsShownOwner) {
     Dialog owner(102);
     ASSERT_TRUE(owner.create());
-    owner.showWindow(SW_SHOW);
+    owner.showWindow(kSW_SHOW);
     Deliver();
     std::optional<MessageBoxView> seen;
     probe().runLater([&] {
         seen = probe().messageBox();
         probe().clickMessageBoxButton("OK");
     });
-    EXPECT_EQ(MessageBox(owner.control(1008), "Program BIOS OK !!!!!!", nullptr, MB_OK), IDOK);
+    EXPECT_EQ(ShowMessageBox(owner.control(1008), "Program BIOS OK !!!!!!", nullptr, kMB_OK),
+              kIDOK);
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->ownerTitle, "Tarvik");
     EXPECT_EQ(seen->caption, ProgramBaseName()) << "a box without caption shows the program name";
@@ -181,8 +182,8 @@ TEST_F(QtDialogs, TheOpenFileDialogFiltersAndReturnsAnExistingFile) {
     request.defaultExtension = ".bin";
     request.filterName = "BinFiles";
     request.filterPattern = "*.bin";
-    request.flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT |
-                    OFN_NOTESTFILECREATE | OFN_NOCHANGEDIR;
+    request.flags = kOFN_FILEMUSTEXIST | kOFN_PATHMUSTEXIST | kOFN_CREATEPROMPT |
+                    kOFN_NOTESTFILECREATE | kOFN_NOCHANGEDIR;
     std::optional<FileDialogView> seen;
     probe().runLater([&] {
         seen = probe().fileDialog();
@@ -201,7 +202,7 @@ TEST_F(QtDialogs, TheOpenFileDialogFiltersAndReturnsAnExistingFile) {
     EXPECT_EQ(desktop().openFileDialog(request), std::nullopt);
 
     // Without the question the file must exist.
-    request.flags &= ~OFN_CREATEPROMPT;
+    request.flags &= ~kOFN_CREATEPROMPT;
     seen.reset();
     probe().runLater([&] {
         seen = probe().fileDialog();
@@ -218,8 +219,8 @@ TEST_F(QtDialogs, AMissingFileIsAskedAboutAndNoKeepsTheFileDialogOpen) {
     request.defaultExtension = ".bin";
     request.filterName = "BinFiles";
     request.filterPattern = "*.bin";
-    request.flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT |
-                    OFN_NOTESTFILECREATE | OFN_NOCHANGEDIR;
+    request.flags = kOFN_FILEMUSTEXIST | kOFN_PATHMUSTEXIST | kOFN_CREATEPROMPT |
+                    kOFN_NOTESTFILECREATE | kOFN_NOCHANGEDIR;
     std::vector<MessageBoxView> questions;
     int fileDialogsShown = 0;
     // The name, "No" (the file dialog comes back), the name again, "Yes".
@@ -249,7 +250,7 @@ TEST_F(QtDialogs, AMissingFileIsAskedAboutAndNoKeepsTheFileDialogOpen) {
 TEST_F(QtDialogs, AMessageBoxDisablesItsOwnerWhileItIsOpen) {
     Dialog owner(102);
     ASSERT_TRUE(owner.create());
-    owner.showWindow(SW_SHOW);
+    owner.showWindow(kSW_SHOW);
     Deliver();
     ASSERT_TRUE(probe().view(owner)->enabled);
     std::optional<RenderedView> during;
@@ -257,7 +258,8 @@ TEST_F(QtDialogs, AMessageBoxDisablesItsOwnerWhileItIsOpen) {
         during = probe().view(owner);
         probe().clickMessageBoxButton("OK");
     });
-    EXPECT_EQ(MessageBox(owner.control(1008), "Program BIOS OK !!!!!!", nullptr, MB_OK), IDOK);
+    EXPECT_EQ(ShowMessageBox(owner.control(1008), "Program BIOS OK !!!!!!", nullptr, kMB_OK),
+              kIDOK);
     ASSERT_TRUE(during.has_value());
     EXPECT_FALSE(during->enabled);
     EXPECT_TRUE(owner.isEnabled());
@@ -266,14 +268,14 @@ TEST_F(QtDialogs, AMessageBoxDisablesItsOwnerWhileItIsOpen) {
     // An owner disabled by someone else stays disabled.
     owner.enableWindow(false);
     probe().runWhenMessageBoxShown([&] { probe().clickMessageBoxButton("OK"); });
-    MessageBox(owner.control(1008), "text", nullptr, MB_OK);
+    ShowMessageBox(owner.control(1008), "text", nullptr, kMB_OK);
     EXPECT_FALSE(owner.isEnabled());
 }
 
 // A window that records the tray icon's callback messages.
 class TrayOwner : public Dialog {
   public:
-    static constexpr uint32_t kCallback = WM_USER + 101;
+    static constexpr uint32_t kCallback = kWM_USER + 101;
     TrayOwner() : Dialog(102) {}
     std::vector<std::pair<WPARAM, LPARAM>> notifications;
 
@@ -307,9 +309,9 @@ TEST_F(QtDialogs, WithoutASystemTrayAStandInWindowTakesTheIconsClicks) {
     std::vector<LPARAM> acted;
     for (const auto& [id, message] : owner.notifications) {
         EXPECT_EQ(id, 128u);
-        if (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN) acted.push_back(message);
+        if (message == kWM_LBUTTONDBLCLK || message == kWM_RBUTTONDOWN) acted.push_back(message);
     }
-    EXPECT_EQ(acted, (std::vector<LPARAM>{WM_LBUTTONDBLCLK, WM_RBUTTONDOWN}));
+    EXPECT_EQ(acted, (std::vector<LPARAM>{kWM_LBUTTONDBLCLK, kWM_RBUTTONDOWN}));
 
     TrayIconData other = icon;
     other.id = 7;
@@ -327,14 +329,14 @@ TEST_F(QtDialogs, AHiddenModalDialogWithNothingToWaitForIsCancelled) {
 
       protected:
         void onShowWindow(bool show) override {
-            if (show) PostMessage(this, WM_USER + 1);
+            if (show) PostWindowMessage(this, kWM_USER + 1);
         }
         bool onMessage(uint32_t message, WPARAM, LPARAM, LRESULT&) override {
-            if (message == WM_USER + 1) showWindow(SW_HIDE);
-            return message == WM_USER + 1;
+            if (message == kWM_USER + 1) showWindow(kSW_HIDE);
+            return message == kWM_USER + 1;
         }
     } dialog;
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), kIDCANCEL);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ class QtTest : public ::testing::Test {
     void Deliver() {
         probe_->processEvents();
         platform::Message message;
-        while (platform::PeekMessage(message, nullptr, true)) platform::DispatchMessage(message);
+        while (platform::PeekWindowMessage(message, nullptr, true))
+            platform::DispatchWindowMessage(message);
         probe_->processEvents();
     }
 

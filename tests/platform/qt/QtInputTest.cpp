@@ -33,7 +33,7 @@ struct Received {
 class KeyRecorder : public WindowSubclass {
   public:
     LRESULT windowProc(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_KEYDOWN || message == WM_CHAR || message == WM_KEYUP)
+        if (message == kWM_KEYDOWN || message == kWM_CHAR || message == kWM_KEYUP)
             received.push_back({message, wParam, lParam});
         return window.windowProc(message, wParam, lParam);
     }
@@ -66,7 +66,7 @@ struct KeyCase {
     uint32_t virtualKey;
     uint32_t scanCode;       // as the platform delivers it; 0: none
     uint32_t expectedScan;   // what the model receives
-    char expectedCharacter;  // 0: no WM_CHAR
+    char expectedCharacter;  // 0: no kWM_CHAR
     const char* fieldText;   // what the model's field holds afterwards
 };
 
@@ -77,16 +77,16 @@ TEST_F(QtInput, KeysReachAPasswordFieldWithTheirScanCodes) {
         {"digit", "7", '7', 0x08, 0x08, '7', "7"},
         {"keypad digit", "1", kKeypad1, 0x4F, 0x4F, '1', "1"},
         {"no native scan code: US layout", "q", 'Q', 0, 0x10, 'q', "q"},
-        {"arrow key", "", VK_LEFT, 0x4B, 0x4B, 0, ""},
+        {"arrow key", "", kVK_LEFT, 0x4B, 0x4B, 0, ""},
         // X11 codes of extended keys are no set-1 codes: the US layout gives it.
-        {"extended key, X11 code 103", "", VK_UP, 103, 0x48, 0, ""},
-        {"space bar", " ", VK_SPACE, 0x39, 0x39, ' ', " "},
+        {"extended key, X11 code 103", "", kVK_UP, 103, 0x48, 0, ""},
+        {"space bar", " ", kVK_SPACE, 0x39, 0x39, ' ', " "},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         Dialog dialog(150);
         ASSERT_TRUE(dialog.create());
-        dialog.showWindow(SW_SHOW);
+        dialog.showWindow(kSW_SHOW);
         Edit* field = dialog.edit(1009);
         ASSERT_NE(field, nullptr);
         KeyRecorder recorder;
@@ -98,17 +98,17 @@ TEST_F(QtInput, KeysReachAPasswordFieldWithTheirScanCodes) {
         size_t expected = c.expectedCharacter ? 3 : 2;
         ASSERT_EQ(recorder.received.size(), expected);
         const Received& down = recorder.received.front();
-        EXPECT_EQ(down.message, WM_KEYDOWN);
+        EXPECT_EQ(down.message, kWM_KEYDOWN);
         EXPECT_EQ(down.wParam, c.virtualKey);
         EXPECT_EQ(ScanCodeOf(down.lParam), c.expectedScan);
         EXPECT_EQ(down.lParam, KeyData(c.expectedScan, false));
         if (c.expectedCharacter) {
-            EXPECT_EQ(recorder.received[1].message, WM_CHAR);
+            EXPECT_EQ(recorder.received[1].message, kWM_CHAR);
             EXPECT_EQ(recorder.received[1].wParam, static_cast<unsigned char>(c.expectedCharacter));
             EXPECT_EQ(ScanCodeOf(recorder.received[1].lParam), c.expectedScan);
         }
         const Received& up = recorder.received.back();
-        EXPECT_EQ(up.message, WM_KEYUP);
+        EXPECT_EQ(up.message, kWM_KEYUP);
         EXPECT_EQ(up.lParam, KeyData(c.expectedScan, true));
         EXPECT_EQ(field->text(), c.fieldText);
         // The widget shows the mask only; the typed text never reaches Qt.
@@ -120,7 +120,7 @@ TEST_F(QtInput, KeysReachAPasswordFieldWithTheirScanCodes) {
 TEST_F(QtInput, BackspaceAndEditingFollowTheModel) {
     Dialog dialog(129);
     ASSERT_TRUE(dialog.create());
-    dialog.showWindow(SW_SHOW);
+    dialog.showWindow(kSW_SHOW);
     Edit* field = dialog.edit(1005);
     ASSERT_NE(field, nullptr);
     for (char c : std::string("abc")) {
@@ -128,7 +128,7 @@ TEST_F(QtInput, BackspaceAndEditingFollowTheModel) {
         ASSERT_TRUE(KeyForCharacter(c, key));
         probe().key(*field, std::string(1, c), key.virtualKey, key.scanCode);
     }
-    probe().key(*field, "\b", VK_BACK, 0x0E);
+    probe().key(*field, "\b", kVK_BACK, 0x0E);
     Deliver();
     EXPECT_EQ(field->text(), "ab");
     EXPECT_EQ(probe().view(*field)->text, "ab");
@@ -146,16 +146,16 @@ TEST_F(QtInput, EnterAndEscapeGiveTheDialogItsDefaultCommandAndCancel) {
         int command;
     };
     const Case cases[] = {
-        {150, 1009, VK_RETURN, 0x1C, IDOK},
-        {150, 1009, VK_ESCAPE, 0x01, IDCANCEL},
-        {129, 1005, VK_RETURN, 0x1C, 1006},  // the template's default button
-        {129, 1005, VK_ESCAPE, 0x01, IDCANCEL},
+        {150, 1009, kVK_RETURN, 0x1C, kIDOK},
+        {150, 1009, kVK_ESCAPE, 0x01, kIDCANCEL},
+        {129, 1005, kVK_RETURN, 0x1C, 1006},  // the template's default button
+        {129, 1005, kVK_ESCAPE, 0x01, kIDCANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.templateId) + " key " + std::to_string(c.virtualKey));
         RecordingDialog dialog(c.templateId);
         ASSERT_TRUE(dialog.create());
-        dialog.showWindow(SW_SHOW);
+        dialog.showWindow(kSW_SHOW);
         Edit* field = dialog.edit(c.fieldId);
         KeyRecorder recorder;
         field->setSubclass(&recorder);
@@ -174,7 +174,7 @@ TEST_F(QtInput, ModalDialogsAreAnsweredByClicksAndTheCloseBox) {
         int result;
     };
     const Case cases[] = {
-        {Action::ClickOk, IDOK}, {Action::ClickCancel, IDCANCEL}, {Action::CloseBox, IDCANCEL}};
+        {Action::ClickOk, kIDOK}, {Action::ClickCancel, kIDCANCEL}, {Action::CloseBox, kIDCANCEL}};
     for (const Case& c : cases) {
         Dialog dialog(150);
         bool acted = false;
@@ -183,10 +183,10 @@ TEST_F(QtInput, ModalDialogsAreAnsweredByClicksAndTheCloseBox) {
             EXPECT_TRUE(probe().view(dialog)->visible);
             switch (c.action) {
                 case Action::ClickOk:
-                    acted = probe().click(*dialog.control(IDOK));
+                    acted = probe().click(*dialog.control(kIDOK));
                     break;
                 case Action::ClickCancel:
-                    acted = probe().click(*dialog.control(IDCANCEL));
+                    acted = probe().click(*dialog.control(kIDCANCEL));
                     break;
                 case Action::CloseBox:
                     acted = probe().closeBox(dialog);
@@ -201,7 +201,7 @@ TEST_F(QtInput, ModalDialogsAreAnsweredByClicksAndTheCloseBox) {
 TEST_F(QtInput, ADialogWithoutSystemMenuOffersNoCloseBox) {
     RecordingDialog dialog(140);
     ASSERT_TRUE(dialog.create());
-    dialog.showWindow(SW_SHOW);
+    dialog.showWindow(kSW_SHOW);
     EXPECT_FALSE(probe().view(dialog)->closeBox);
     EXPECT_FALSE(probe().closeBox(dialog));
     Deliver();
@@ -212,7 +212,7 @@ TEST_F(QtInput, ADialogWithoutSystemMenuOffersNoCloseBox) {
 TEST_F(QtInput, CheckBoxTogglesOnlyThroughTheModel) {
     Dialog dialog(102);
     ASSERT_TRUE(dialog.create());
-    dialog.showWindow(SW_SHOW);
+    dialog.showWindow(kSW_SHOW);
     CheckBox* box = dialog.checkBox(1004);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(probe().click(*box));
@@ -220,7 +220,7 @@ TEST_F(QtInput, CheckBoxTogglesOnlyThroughTheModel) {
     Deliver();
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(probe().view(*box)->checkState, 1);
-    box->setCheck(BST_UNCHECKED);
+    box->setCheck(kBST_UNCHECKED);
     EXPECT_EQ(probe().view(*box)->checkState, 0);
     box->enableWindow(false);
     EXPECT_FALSE(probe().view(*box)->enabled);
@@ -280,7 +280,7 @@ TEST_F(QtInput, ListsAndProgressBarShowTheModel) {
 TEST_F(QtInput, TheContextMenuOffersTheSystemMenuItems) {
     RecordingDialog dialog(102);
     ASSERT_TRUE(dialog.create());
-    dialog.showWindow(SW_SHOW);
+    dialog.showWindow(kSW_SHOW);
     EXPECT_TRUE(probe().contextMenu(dialog).empty());
     dialog.appendSystemMenuSeparator();
     dialog.appendSystemMenuItem("&About Tarvik...", 16);
@@ -294,7 +294,7 @@ TEST_F(QtInput, ModelVisibilityTextAndTopmostReachTheWidgets) {
     Dialog dialog(152);
     ASSERT_TRUE(dialog.create());
     EXPECT_FALSE(probe().view(dialog)->visible);
-    dialog.showWindow(SW_SHOW);
+    dialog.showWindow(kSW_SHOW);
     EXPECT_TRUE(probe().view(dialog)->visible);
     EXPECT_FALSE(probe().view(dialog)->topmost);
     dialog.setTopmost(true);
@@ -302,10 +302,10 @@ TEST_F(QtInput, ModelVisibilityTextAndTopmostReachTheWidgets) {
     EXPECT_TRUE(probe().view(dialog)->visible);
     dialog.setText(" Tarvik V1.01.06 04/26/2001");
     EXPECT_EQ(probe().view(dialog)->text, " Tarvik V1.01.06 04/26/2001");
-    Control* yes = dialog.control(IDOK);
-    yes->showWindow(SW_HIDE);
+    Control* yes = dialog.control(kIDOK);
+    yes->showWindow(kSW_HIDE);
     EXPECT_FALSE(probe().view(*yes)->visible);
-    dialog.showWindow(SW_HIDE);
+    dialog.showWindow(kSW_HIDE);
     EXPECT_FALSE(probe().view(dialog)->visible);
 }
 
@@ -319,10 +319,10 @@ TEST_F(QtInput, AThreadsPostEndsTheWaitAndTimersRunInIt) {
         while (!waiting && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        for (int i = 0; i < 1000; ++i) PostMessage(&dialog, WM_NULL);
-        PostMessage(&dialog, WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+        for (int i = 0; i < 1000; ++i) PostWindowMessage(&dialog, kWM_NULL);
+        PostWindowMessage(&dialog, kWM_COMMAND, MakeWParam(kIDOK, kBN_CLICKED), 0);
     });
-    EXPECT_EQ(dialog.doModal(), IDOK);
+    EXPECT_EQ(dialog.doModal(), kIDOK);
     poster.join();
 
     class TimedDialog : public Dialog {
@@ -336,10 +336,10 @@ TEST_F(QtInput, AThreadsPostEndsTheWaitAndTimersRunInIt) {
             return Dialog::onInitDialog();
         }
         void onTimer(unsigned) override {
-            if (++ticks == 3) endDialog(IDOK);
+            if (++ticks == 3) endDialog(kIDOK);
         }
     } timed;
-    EXPECT_EQ(timed.doModal(), IDOK);
+    EXPECT_EQ(timed.doModal(), kIDOK);
     EXPECT_EQ(timed.ticks, 3);
 }
 

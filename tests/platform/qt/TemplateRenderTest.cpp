@@ -84,11 +84,11 @@ void ExpectControlsMatchTemplate(QtProbe& probe, Dialog& dialog) {
 TEST_F(QtTemplates, EveryTopLevelTemplateShowsItsControlsWhereItsDialogUnitsSay) {
     int checked = 0;
     for (const auto& [id, t] : Resources().dialogs) {
-        if (t.style & WS_CHILD) continue;  // pages: see the property sheet test
+        if (t.style & kWS_CHILD) continue;  // pages: see the property sheet test
         SCOPED_TRACE("dialog " + std::to_string(id));
         Dialog dialog(id);
         ASSERT_TRUE(dialog.create());
-        dialog.showWindow(SW_SHOW);
+        dialog.showWindow(kSW_SHOW);
         Deliver();
         std::optional<RenderedView> view = probe().view(dialog);
         ASSERT_TRUE(view.has_value());
@@ -96,7 +96,7 @@ TEST_F(QtTemplates, EveryTopLevelTemplateShowsItsControlsWhereItsDialogUnitsSay)
         EXPECT_EQ(view->geometry.cx, DialogXToPixels(t.cx, units));
         EXPECT_EQ(view->geometry.cy, DialogYToPixels(t.cy, units));
         EXPECT_EQ(view->text, t.caption);
-        EXPECT_EQ(view->closeBox, (t.style & WS_SYSMENU) != 0);
+        EXPECT_EQ(view->closeBox, (t.style & kWS_SYSMENU) != 0);
         EXPECT_TRUE(view->visible);
         EXPECT_GT(view->fontPixelSize, 0);
         ExpectControlsMatchTemplate(probe(), dialog);
@@ -123,7 +123,7 @@ TEST_F(QtTemplates, DialogFontsFollowTheirTemplates) {
 class HostDialog : public Dialog {
   public:
     HostDialog() : Dialog(102) {}
-    PropertySheet sheet;
+    PropertySheetWindow sheet;
     PropertyPage general{107};
     PropertyPage advanced{108};
 
@@ -133,7 +133,7 @@ class HostDialog : public Dialog {
         sheet.addPage(general);
         sheet.addPage(advanced);
         Control* frame = control(1000);
-        sheet.create(*this, frame->rect(), WS_VISIBLE | WS_TABSTOP, WS_EX_CONTROLPARENT);
+        sheet.create(*this, frame->rect(), kWS_VISIBLE | kWS_TABSTOP, kWS_EX_CONTROLPARENT);
         return true;
     }
 };
@@ -141,7 +141,7 @@ class HostDialog : public Dialog {
 TEST_F(QtTemplates, PropertySheetShowsPagesBehindTabsAndSwitchesThroughTheModel) {
     HostDialog host;
     ASSERT_TRUE(host.create());
-    host.showWindow(SW_SHOW);
+    host.showWindow(kSW_SHOW);
     Deliver();
     std::optional<RenderedView> sheet = probe().view(host.sheet);
     ASSERT_TRUE(sheet.has_value());
@@ -196,7 +196,7 @@ TEST_F(QtTemplates, PropertySheetShowsPagesBehindTabsAndSwitchesThroughTheModel)
 TEST_F(QtTemplates, GroupBoxesNeverHideTheListsTheyFrame) {
     HostDialog host;
     ASSERT_TRUE(host.create());
-    host.showWindow(SW_SHOW);
+    host.showWindow(kSW_SHOW);
     Deliver();
     std::optional<RenderedView> top = probe().view(host);
     ASSERT_TRUE(top.has_value());

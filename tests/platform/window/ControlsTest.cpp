@@ -17,7 +17,7 @@ using tarvik::testing::WindowTest;
 // Delivers everything posted so far.
 void DrainQueue() {
     Message m;
-    while (PeekMessage(m, nullptr, true)) DispatchMessage(m);
+    while (PeekWindowMessage(m, nullptr, true)) DispatchWindowMessage(m);
 }
 
 class Controls : public WindowTest {};
@@ -67,26 +67,26 @@ TEST_F(Controls, ButtonClickPostsCommandAndCheckBoxToggles) {
 
     PostClick(*box);
     Message m;
-    ASSERT_TRUE(PeekMessage(m, nullptr, true));
-    EXPECT_EQ(m.message, WM_LBUTTONDOWN);
-    DispatchMessage(m);
+    ASSERT_TRUE(PeekWindowMessage(m, nullptr, true));
+    EXPECT_EQ(m.message, kWM_LBUTTONDOWN);
+    DispatchWindowMessage(m);
     EXPECT_FALSE(box->isChecked()) << "a press alone is no click";
-    ASSERT_TRUE(PeekMessage(m, nullptr, true));
-    DispatchMessage(m);
+    ASSERT_TRUE(PeekWindowMessage(m, nullptr, true));
+    DispatchWindowMessage(m);
     EXPECT_TRUE(box->isChecked());
-    ASSERT_TRUE(PeekMessage(m, nullptr, true));
+    ASSERT_TRUE(PeekWindowMessage(m, nullptr, true));
     EXPECT_EQ(m.window, dialog.handle());
-    EXPECT_EQ(m.message, WM_COMMAND);
+    EXPECT_EQ(m.message, kWM_COMMAND);
     EXPECT_EQ(LowWord(m.wParam), 1004u);
-    EXPECT_EQ(HighWord(m.wParam), BN_CLICKED);
+    EXPECT_EQ(HighWord(m.wParam), kBN_CLICKED);
 
     // A release without a press, and a click on a disabled button, do nothing.
     Button* exit = dialog.button(1008);
-    exit->sendMessage(WM_LBUTTONUP);
+    exit->sendMessage(kWM_LBUTTONUP);
     EXPECT_EQ(PendingMessageCount(), 0u);
     exit->enableWindow(false);
-    exit->sendMessage(WM_LBUTTONDOWN);
-    exit->sendMessage(WM_LBUTTONUP);
+    exit->sendMessage(kWM_LBUTTONDOWN);
+    exit->sendMessage(kWM_LBUTTONUP);
     EXPECT_EQ(PendingMessageCount(), 0u);
 }
 
@@ -101,24 +101,30 @@ struct EditCase {
 
 TEST_F(Controls, EditDefaultHandling) {
     const EditCase cases[] = {
-        {"typing appends", "", -1, -1, {{WM_CHAR, 'a'}, {WM_CHAR, 'B'}, {WM_CHAR, '7'}}, "aB7", 3},
-        {"backspace deletes before the caret", "abc", -1, -1, {{WM_CHAR, VK_BACK}}, "ab", 2},
-        {"backspace at the start does nothing", "abc", 0, 0, {{WM_CHAR, VK_BACK}}, "abc", 0},
-        {"typing replaces the selection", "abcdef", 1, 4, {{WM_CHAR, 'X'}}, "aXef", 2},
-        {"backspace deletes the selection", "abcdef", 0, -1, {{WM_CHAR, VK_BACK}}, "", 0},
-        {"control characters are ignored", "ab", -1, -1, {{WM_CHAR, 13}, {WM_CHAR, 27}}, "ab", 2},
+        {"typing appends",
+         "",
+         -1,
+         -1,
+         {{kWM_CHAR, 'a'}, {kWM_CHAR, 'B'}, {kWM_CHAR, '7'}},
+         "aB7",
+         3},
+        {"backspace deletes before the caret", "abc", -1, -1, {{kWM_CHAR, kVK_BACK}}, "ab", 2},
+        {"backspace at the start does nothing", "abc", 0, 0, {{kWM_CHAR, kVK_BACK}}, "abc", 0},
+        {"typing replaces the selection", "abcdef", 1, 4, {{kWM_CHAR, 'X'}}, "aXef", 2},
+        {"backspace deletes the selection", "abcdef", 0, -1, {{kWM_CHAR, kVK_BACK}}, "", 0},
+        {"control characters are ignored", "ab", -1, -1, {{kWM_CHAR, 13}, {kWM_CHAR, 27}}, "ab", 2},
         {"arrows and home move the caret",
          "abcd",
          -1,
          -1,
-         {{WM_KEYDOWN, VK_LEFT},
-          {WM_KEYDOWN, VK_LEFT},
-          {WM_CHAR, 'x'},
-          {WM_KEYDOWN, VK_HOME},
-          {WM_CHAR, 'y'}},
+         {{kWM_KEYDOWN, kVK_LEFT},
+          {kWM_KEYDOWN, kVK_LEFT},
+          {kWM_CHAR, 'x'},
+          {kWM_KEYDOWN, kVK_HOME},
+          {kWM_CHAR, 'y'}},
          "yabxcd",
          1},
-        {"delete removes after the caret", "abcd", 1, 1, {{WM_KEYDOWN, VK_DELETE}}, "acd", 1},
+        {"delete removes after the caret", "abcd", 1, 1, {{kWM_KEYDOWN, kVK_DELETE}}, "acd", 1},
     };
     Dialog dialog(129);
     ASSERT_TRUE(dialog.create());
@@ -140,13 +146,13 @@ TEST_F(Controls, PasswordEditMasksAndScrolls) {
     Edit* edit = dialog.edit(1009);
     ASSERT_TRUE(edit->isPassword());
     std::string typed(60, 'q');
-    for (char c : typed) edit->sendMessage(WM_CHAR, static_cast<unsigned char>(c), 0);
+    for (char c : typed) edit->sendMessage(kWM_CHAR, static_cast<unsigned char>(c), 0);
     EXPECT_EQ(edit->text(), typed);
     EXPECT_EQ(edit->displayText(), std::string(60, Edit::kPasswordMask));
     EXPECT_LT(edit->visibleChars(), 60);
     EXPECT_EQ(edit->firstVisible(), 60 - edit->visibleChars()) << "the caret stays in view";
-    edit->sendMessage(EM_SETSEL, 0, -1);
-    EXPECT_EQ(edit->sendMessage(EM_GETSEL), static_cast<LRESULT>(MakeWParam(0, 60)));
+    edit->sendMessage(kEM_SETSEL, 0, -1);
+    EXPECT_EQ(edit->sendMessage(kEM_GETSEL), static_cast<LRESULT>(MakeWParam(0, 60)));
 }
 
 // A subclass as the program's password field would install it: it sees key
@@ -155,7 +161,7 @@ class RecordingSubclass : public WindowSubclass {
   public:
     LRESULT windowProc(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam) override {
         seen.push_back({message, wParam, ScanCodeOf(lParam)});
-        if (message == WM_CHAR && wParam == '1') return 0;  // swallowed
+        if (message == kWM_CHAR && wParam == '1') return 0;  // swallowed
         return window.windowProc(message, wParam, lParam);
     }
     struct Seen {
@@ -176,23 +182,23 @@ TEST_F(Controls, SubclassReceivesKeyMessagesWithScanCodes) {
     EXPECT_EQ(PostTypedText(*edit, "a1"), 2);
     DrainQueue();
     ASSERT_EQ(hook.seen.size(), 6u);
-    uint32_t scanA = MapVirtualKeyA('A', MAPVK_VK_TO_VSC);
+    uint32_t scanA = MapVirtualKeyA('A', kMAPVK_VK_TO_VSC);
     EXPECT_EQ(scanA, 0x1Eu);
-    EXPECT_EQ(hook.seen[0].message, WM_KEYDOWN);
+    EXPECT_EQ(hook.seen[0].message, kWM_KEYDOWN);
     EXPECT_EQ(hook.seen[0].wParam, 'A');
-    EXPECT_EQ(hook.seen[1].message, WM_CHAR);
+    EXPECT_EQ(hook.seen[1].message, kWM_CHAR);
     EXPECT_EQ(hook.seen[1].wParam, 'a');
     EXPECT_EQ(hook.seen[1].scanCode, scanA);
-    EXPECT_EQ(hook.seen[2].message, WM_KEYUP);
+    EXPECT_EQ(hook.seen[2].message, kWM_KEYUP);
     EXPECT_EQ(hook.seen[4].scanCode, 0x02u) << "the 1 key";
     EXPECT_EQ(edit->text(), "a") << "the subclass swallowed the 1";
 
     SetFocus(nullptr);
     hook.seen.clear();
-    edit->sendMessage(WM_LBUTTONDOWN, 0, MakeLParam(3, 4));
+    edit->sendMessage(kWM_LBUTTONDOWN, 0, MakeLParam(3, 4));
     ASSERT_EQ(hook.seen.size(), 2u);
-    EXPECT_EQ(hook.seen[0].message, WM_LBUTTONDOWN);
-    EXPECT_EQ(hook.seen[1].message, WM_SETFOCUS) << "the click gives the focus";
+    EXPECT_EQ(hook.seen[0].message, kWM_LBUTTONDOWN);
+    EXPECT_EQ(hook.seen[1].message, kWM_SETFOCUS) << "the click gives the focus";
     EXPECT_EQ(GetFocus(), edit);
 }
 

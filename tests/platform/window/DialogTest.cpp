@@ -25,8 +25,8 @@ class SuccessDialog : public Dialog {
   protected:
     void onCommand(int id, int code) override {
         commands.push_back(id);
-        if (id == 1012) endDialog(IDOK);
-        if (id == 1013) endDialog(IDCANCEL);
+        if (id == 1012) endDialog(kIDOK);
+        if (id == 1013) endDialog(kIDCANCEL);
         Dialog::onCommand(id, code);
     }
 };
@@ -34,7 +34,7 @@ class SuccessDialog : public Dialog {
 TEST_F(Dialogs, ModalDialogAnsweredByAScriptedClick) {
     SuccessDialog dialog;
     desktop().click(140, 1012);
-    EXPECT_EQ(dialog.doModal(), IDOK);
+    EXPECT_EQ(dialog.doModal(), kIDOK);
     EXPECT_EQ(dialog.commands, std::vector<int>{1012});
     EXPECT_FALSE(dialog.exists()) << "a modal run destroys its window";
     ASSERT_EQ(desktop().windowRecords().size(), 2u);
@@ -48,7 +48,7 @@ TEST_F(Dialogs, ModalDialogAnsweredByAScriptedClick) {
 TEST_F(Dialogs, ScriptRunningDryCancelsTheWaitingDialog) {
     SuccessDialog dialog;
     desktop().click("No Such Dialog", 1012);
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), kIDCANCEL);
     EXPECT_EQ(desktop().unmetActions(),
               std::vector<std::string>{"click 1012 in \"No Such Dialog\""});
     EXPECT_EQ(desktop().dryCancels(), std::vector<std::string>{"Program Successfully"});
@@ -68,8 +68,8 @@ class FlagDialog : public Dialog {
         Dialog::onInitDialog();
         log.push_back(checkDlgButton(1004) ? "init checked" : "init unchecked");
         // Queued before the first paint, as the main window does in watch mode.
-        PostMessage(button(1012), WM_LBUTTONDOWN);
-        PostMessage(button(1012), WM_LBUTTONUP);
+        PostWindowMessage(button(1012), kWM_LBUTTONDOWN);
+        PostWindowMessage(button(1012), kWM_LBUTTONUP);
         return true;
     }
     void onCommand(int id, int code) override {
@@ -82,9 +82,9 @@ class FlagDialog : public Dialog {
 
 TEST_F(Dialogs, DataExchangeAndInputQueuedBeforeThePaint) {
     FlagDialog dialog;
-    desktop().click(102, 1004);    // uncheck
-    desktop().command(102, IDOK);  // Enter
-    EXPECT_EQ(dialog.doModal(), IDOK);
+    desktop().click(102, 1004);     // uncheck
+    desktop().command(102, kIDOK);  // Enter
+    EXPECT_EQ(dialog.doModal(), kIDOK);
     EXPECT_EQ(dialog.launch, 0);
     EXPECT_EQ(dialog.log, (std::vector<std::string>{"init checked", "command 1012", "paint",
                                                     "command 1004", "command 1"}));
@@ -93,8 +93,8 @@ TEST_F(Dialogs, DataExchangeAndInputQueuedBeforeThePaint) {
 TEST_F(Dialogs, CloseAndEscapeCancelWithoutTakingTheControls) {
     FlagDialog dialog;
     desktop().click(102, 1004);
-    desktop().systemCommand(102, SC_CLOSE);
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    desktop().systemCommand(102, kSC_CLOSE);
+    EXPECT_EQ(dialog.doModal(), kIDCANCEL);
     EXPECT_EQ(dialog.launch, 1) << "the cancel path does not save the check box";
     EXPECT_EQ(dialog.log.back(), "command 2");
 }
@@ -127,11 +127,11 @@ TEST_F(Dialogs, ModelessDialogIsCreatedHiddenAndShownOnRequest) {
     EXPECT_EQ(progress.owner(), nullptr);
     EXPECT_EQ(progress.text(), "Programming");
     EXPECT_EQ(progress.controls().size(), 4u);
-    progress.showWindow(SW_SHOWNORMAL);
+    progress.showWindow(kSW_SHOWNORMAL);
     EXPECT_TRUE(progress.isWindowVisible());
     UpdateWindow(&progress);
     EXPECT_FALSE(progress.needsPaint());
-    progress.showWindow(SW_HIDE);
+    progress.showWindow(kSW_HIDE);
     EXPECT_EQ(desktop().shownWindows().size(), 1u);
     progress.destroy();
     EXPECT_FALSE(progress.exists());
@@ -147,7 +147,7 @@ TEST_F(Dialogs, DefaultButtonAndTopmost) {
     Dialog success(140);
     ASSERT_TRUE(success.create());
     EXPECT_EQ(success.defaultButton(), 0);
-    EXPECT_EQ(success.defaultCommand(), IDOK);
+    EXPECT_EQ(success.defaultCommand(), kIDOK);
     EXPECT_FALSE(success.isTopmost());
     success.setTopmost(true);
     EXPECT_TRUE(success.isTopmost());
@@ -161,7 +161,7 @@ TEST_F(Dialogs, ModalRunDisablesItsOwner) {
     bool ownerEnabledDuringRun = true;
     desktop().run([&] { ownerEnabledDuringRun = owner.isEnabled(); });
     desktop().click(140, 1013);
-    EXPECT_EQ(child.doModal(), IDCANCEL);
+    EXPECT_EQ(child.doModal(), kIDCANCEL);
     EXPECT_FALSE(ownerEnabledDuringRun);
     EXPECT_TRUE(owner.isEnabled());
 }
@@ -184,10 +184,10 @@ class LoggingPage : public PropertyPage {
     }
 };
 
-class LoggingSheet : public PropertySheet {
+class LoggingSheet : public PropertySheetWindow {
   protected:
     bool onInitDialog() override {
-        PropertySheet::onInitDialog();
+        PropertySheetWindow::onInitDialog();
         setActivePage(1);
         setActivePage(0);
         return true;
@@ -203,8 +203,8 @@ TEST_F(Dialogs, PropertySheetCreatesEachPageOnFirstActivation) {
     LoggingSheet sheet;
     sheet.addPage(general);
     sheet.addPage(advanced);
-    ASSERT_TRUE(sheet.create(window, window.control(1000)->rect(), WS_VISIBLE | WS_TABSTOP,
-                             WS_EX_CONTROLPARENT));
+    ASSERT_TRUE(sheet.create(window, window.control(1000)->rect(), kWS_VISIBLE | kWS_TABSTOP,
+                             kWS_EX_CONTROLPARENT));
     EXPECT_EQ(pageLog, (std::vector<std::string>{"init General", "active General", "init Advanced",
                                                  "active Advanced", "active General"}));
     EXPECT_EQ(sheet.activeIndex(), 0);
@@ -215,9 +215,9 @@ TEST_F(Dialogs, PropertySheetCreatesEachPageOnFirstActivation) {
     EXPECT_EQ(sheet.rect(), (Rect{7, 0, 368, 240}));
     EXPECT_EQ(window.findChild(1003), general.control(1003));
 
-    // A renderer's tab click arrives as PSM_SETCURSEL.
+    // A renderer's tab click arrives as kPSM_SETCURSEL.
     pageLog.clear();
-    sheet.sendMessage(PSM_SETCURSEL, 1, 0);
+    sheet.sendMessage(kPSM_SETCURSEL, 1, 0);
     EXPECT_EQ(pageLog, std::vector<std::string>{"active Advanced"});
     EXPECT_TRUE(advanced.isVisible());
     EXPECT_FALSE(general.isVisible());
@@ -233,7 +233,7 @@ TEST_F(Dialogs, APageDestroyedBeforeItsSheetLeavesIt) {
         LoggingPage advanced(108);
         sheet.addPage(general);
         sheet.addPage(advanced);
-        ASSERT_TRUE(sheet.create(window, window.control(1000)->rect(), WS_VISIBLE, 0));
+        ASSERT_TRUE(sheet.create(window, window.control(1000)->rect(), kWS_VISIBLE, 0));
         ASSERT_TRUE(sheet.setActivePage(1));
     }
     EXPECT_EQ(sheet.pageCount(), 1);

@@ -23,19 +23,19 @@ class ThreadBoundDesktop : public platform::ScriptedDesktop {
 
 TEST_F(WindowTest, BoxFromAWorkerIsShownOnTheDesktopThreadWhenItsPumpLooks) {
     ThreadBoundDesktop desktop;
-    desktop.answerBox(platform::IDCANCEL);
+    desktop.answerBox(platform::kIDCANCEL);
     platform::SetDesktop(&desktop);
 
     std::atomic<int> answer{0};
     std::thread worker([&] {
-        answer = platform::MessageBox(nullptr, "Program ROM failed", "Program ROM",
-                                      platform::MB_OKCANCEL);
+        answer = platform::ShowMessageBox(nullptr, "Program ROM failed", "Program ROM",
+                                          platform::kMB_OKCANCEL);
     });
     // The worker waits until this thread's pump looks for a message.
     platform::Message message;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (answer == 0 && std::chrono::steady_clock::now() < deadline) {
-        platform::PeekMessage(message, nullptr, false);
+        platform::PeekWindowMessage(message, nullptr, false);
         std::this_thread::yield();
     }
     if (answer == 0) {
@@ -44,7 +44,7 @@ TEST_F(WindowTest, BoxFromAWorkerIsShownOnTheDesktopThreadWhenItsPumpLooks) {
     }
     worker.join();
 
-    EXPECT_EQ(answer, platform::IDCANCEL);
+    EXPECT_EQ(answer, platform::kIDCANCEL);
     EXPECT_EQ(desktop.shownOn, std::this_thread::get_id());
     ASSERT_EQ(desktop.boxes().size(), 1u);
     EXPECT_EQ(desktop.boxes()[0].caption, "Program ROM");

@@ -12,8 +12,8 @@ namespace {
 
 using tarvik::testing::WindowTest;
 
-constexpr uint32_t kTick = WM_USER + 107;
-constexpr uint32_t kOther = WM_USER + 1;
+constexpr uint32_t kTick = kWM_USER + 107;
+constexpr uint32_t kOther = kWM_USER + 1;
 
 // A dialog that records the messages it handles.
 class RecordingDialog : public Dialog {
@@ -53,17 +53,18 @@ TEST_F(MessageQueue, PostsFromAnotherThreadArriveInOrder) {
     ASSERT_TRUE(dialog.create());
     constexpr int kPosts = 5000;
     std::thread poster([&dialog] {
-        for (int i = 0; i < kPosts; ++i) PostMessage(&dialog, kTick, static_cast<WPARAM>(i), 0);
+        for (int i = 0; i < kPosts; ++i)
+            PostWindowMessage(&dialog, kTick, static_cast<WPARAM>(i), 0);
     });
     int received = 0;
     bool inOrder = true;
     Message m;
     while (received < kPosts) {
-        GetMessage(m);
+        GetWindowMessage(m);
         if (m.message != kTick) continue;
         inOrder = inOrder && m.wParam == static_cast<WPARAM>(received);
         ++received;
-        DispatchMessage(m);
+        DispatchWindowMessage(m);
     }
     poster.join();
     EXPECT_TRUE(inOrder);
@@ -76,38 +77,38 @@ TEST_F(MessageQueue, PeekFiltersByWindowAndKeepsOthers) {
     RecordingDialog second(153);
     ASSERT_TRUE(first.create());
     ASSERT_TRUE(second.create());
-    PostMessage(&first, kOther);
-    PostMessage(&second, kTick);
+    PostWindowMessage(&first, kOther);
+    PostWindowMessage(&second, kTick);
     Message m;
-    ASSERT_TRUE(PeekMessage(m, &second, false));
+    ASSERT_TRUE(PeekWindowMessage(m, &second, false));
     EXPECT_EQ(m.message, kTick);
-    ASSERT_TRUE(PeekMessage(m, &second, true));
-    EXPECT_FALSE(PeekMessage(m, &second, true));
-    ASSERT_TRUE(PeekMessage(m, nullptr, true));
+    ASSERT_TRUE(PeekWindowMessage(m, &second, true));
+    EXPECT_FALSE(PeekWindowMessage(m, &second, true));
+    ASSERT_TRUE(PeekWindowMessage(m, nullptr, true));
     EXPECT_EQ(m.window, first.handle());
-    EXPECT_FALSE(PostMessage(static_cast<Window*>(nullptr), kTick));
+    EXPECT_FALSE(PostWindowMessage(static_cast<Window*>(nullptr), kTick));
 }
 
 TEST_F(MessageQueue, PaintComesWhenNothingElseIsPendingAndOnlyOnce) {
     RecordingDialog dialog(153);
     ASSERT_TRUE(dialog.create());
     Message m;
-    EXPECT_FALSE(PeekMessage(m, nullptr, true)) << "a hidden window is not painted";
-    dialog.showWindow(SW_SHOW);
-    PostMessage(&dialog, kOther);
-    ASSERT_TRUE(PeekMessage(m, nullptr, true));
+    EXPECT_FALSE(PeekWindowMessage(m, nullptr, true)) << "a hidden window is not painted";
+    dialog.showWindow(kSW_SHOW);
+    PostWindowMessage(&dialog, kOther);
+    ASSERT_TRUE(PeekWindowMessage(m, nullptr, true));
     EXPECT_EQ(m.message, kOther);
-    DispatchMessage(m);
-    ASSERT_TRUE(PeekMessage(m, nullptr, true));
-    EXPECT_EQ(m.message, static_cast<uint32_t>(WM_PAINT));
-    DispatchMessage(m);
-    EXPECT_FALSE(PeekMessage(m, nullptr, true));
+    DispatchWindowMessage(m);
+    ASSERT_TRUE(PeekWindowMessage(m, nullptr, true));
+    EXPECT_EQ(m.message, static_cast<uint32_t>(kWM_PAINT));
+    DispatchWindowMessage(m);
+    EXPECT_FALSE(PeekWindowMessage(m, nullptr, true));
     EXPECT_EQ(dialog.log, (std::vector<std::string>{"other", "paint"}));
 
     dialog.invalidate();
     UpdateWindow(&dialog);
     EXPECT_EQ(dialog.paints, 2) << "UpdateWindow paints at once";
-    EXPECT_FALSE(PeekMessage(m, nullptr, true));
+    EXPECT_FALSE(PeekWindowMessage(m, nullptr, true));
 }
 
 TEST_F(MessageQueue, TimersRunOnTheVirtualClock) {
@@ -117,12 +118,12 @@ TEST_F(MessageQueue, TimersRunOnTheVirtualClock) {
     EXPECT_EQ(SetTimer(&dialog, 1, 5 * 60 * 1000), 1u);
     EXPECT_EQ(SetTimer(&dialog, 2, 60 * 1000), 2u);
     Message m;
-    EXPECT_FALSE(PeekMessage(m, nullptr, true)) << "nothing is due yet";
+    EXPECT_FALSE(PeekWindowMessage(m, nullptr, true)) << "nothing is due yet";
     // The pump, with nothing else to do, moves the clock to each timer in turn.
     desktop().letTimerRun(5);  // the last two are due together: five waits
     for (int i = 0; i < 6; ++i) {
-        GetMessage(m);
-        DispatchMessage(m);
+        GetWindowMessage(m);
+        DispatchWindowMessage(m);
     }
     std::vector<std::pair<unsigned, uint64_t>> expected = {
         {2, start + 60000},  {2, start + 120000}, {2, start + 180000},
@@ -137,10 +138,10 @@ TEST_F(MessageQueue, TimersRunOnTheVirtualClock) {
     clock().advance(1000);
     SetTimer(&dialog, 1, 5 * 60 * 1000);
     clock().advance(5 * 60 * 1000 - 1);
-    EXPECT_FALSE(PeekMessage(m, nullptr, true));
+    EXPECT_FALSE(PeekWindowMessage(m, nullptr, true));
     clock().advance(1);
-    ASSERT_TRUE(PeekMessage(m, nullptr, true));
-    EXPECT_EQ(m.message, static_cast<uint32_t>(WM_TIMER));
+    ASSERT_TRUE(PeekWindowMessage(m, nullptr, true));
+    EXPECT_EQ(m.message, static_cast<uint32_t>(kWM_TIMER));
     dialog.destroy();
     EXPECT_FALSE(HasTimer(&dialog, 1)) << "destroying a window stops its timers";
 }

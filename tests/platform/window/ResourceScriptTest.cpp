@@ -207,9 +207,9 @@ TEST_F(ProgramResources, EveryTemplateHasTheControlsOfItsTable) {
         EXPECT_EQ(t->fontSize, e.fontSize);
         EXPECT_EQ(t->cx, e.cx);
         EXPECT_EQ(t->cy, e.cy);
-        EXPECT_EQ((t->style & WS_CHILD) != 0, e.child);
-        EXPECT_EQ((t->style & WS_SYSMENU) != 0, e.systemMenu);
-        EXPECT_EQ(t->style & WS_VISIBLE, 0u) << "every window is created hidden";
+        EXPECT_EQ((t->style & kWS_CHILD) != 0, e.child);
+        EXPECT_EQ((t->style & kWS_SYSMENU) != 0, e.systemMenu);
+        EXPECT_EQ(t->style & kWS_VISIBLE, 0u) << "every window is created hidden";
         ASSERT_EQ(t->controls.size(), e.controls.size());
         for (size_t i = 0; i < e.controls.size(); ++i) {
             const ExpectedControl& ec = e.controls[i];
@@ -226,8 +226,8 @@ TEST_F(ProgramResources, EveryTemplateHasTheControlsOfItsTable) {
             EXPECT_EQ(c.y, ec.y);
             EXPECT_EQ(c.cx, ec.cx);
             EXPECT_EQ(c.cy, ec.cy);
-            EXPECT_NE(c.style & WS_VISIBLE, 0u);
-            EXPECT_NE(c.style & WS_CHILD, 0u);
+            EXPECT_NE(c.style & kWS_VISIBLE, 0u);
+            EXPECT_NE(c.style & kWS_CHILD, 0u);
         }
     }
     EXPECT_EQ(Resources().dialogs.size(), expectedDialogs().size());
@@ -237,34 +237,34 @@ TEST_F(ProgramResources, StylesTheProgramReliesOn) {
     for (int list : {1002, 1003, 1006}) {
         const ControlTemplate* c = FindDialogTemplate(107)->control(list);
         ASSERT_NE(c, nullptr);
-        uint32_t wanted =
-            LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP | WS_BORDER;
+        uint32_t wanted = kLBS_SORT | kLBS_NOTIFY | kLBS_NOINTEGRALHEIGHT | kWS_VSCROLL |
+                          kWS_TABSTOP | kWS_BORDER;
         EXPECT_EQ(c->style & wanted, wanted) << list;
     }
     const ControlTemplate* password = FindDialogTemplate(150)->control(1009);
-    EXPECT_EQ(password->style & (ES_PASSWORD | ES_AUTOHSCROLL), ES_PASSWORD | ES_AUTOHSCROLL);
+    EXPECT_EQ(password->style & (kES_PASSWORD | kES_AUTOHSCROLL), kES_PASSWORD | kES_AUTOHSCROLL);
     const ControlTemplate* fileName = FindDialogTemplate(129)->control(1005);
-    EXPECT_NE(fileName->style & ES_AUTOHSCROLL, 0u);
-    EXPECT_EQ(fileName->style & ES_PASSWORD, 0u);
-    EXPECT_EQ(FindDialogTemplate(102)->control(1000)->style & SS_TYPEMASK, SS_BLACKFRAME);
-    EXPECT_EQ(FindDialogTemplate(102)->control(1004)->style & BS_TYPEMASK, BS_AUTOCHECKBOX);
+    EXPECT_NE(fileName->style & kES_AUTOHSCROLL, 0u);
+    EXPECT_EQ(fileName->style & kES_PASSWORD, 0u);
+    EXPECT_EQ(FindDialogTemplate(102)->control(1000)->style & kSS_TYPEMASK, kSS_BLACKFRAME);
+    EXPECT_EQ(FindDialogTemplate(102)->control(1004)->style & kBS_TYPEMASK, kBS_AUTOCHECKBOX);
     EXPECT_EQ(FindDialogTemplate(138)->control(1015)->className, "msctls_progress32");
     // "Program Successfully" has no default button; the modal frame without a
     // system menu leaves it without a close box.
     for (int id : {1012, 1013}) {
         EXPECT_EQ(FindDialogTemplate(140)->control(id)->kind, ControlKind::PushButton);
     }
-    EXPECT_EQ(FindDialogTemplate(102)->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
-    EXPECT_NE(FindDialogTemplate(138)->style & DS_CENTER, 0u);
-    EXPECT_NE(FindDialogTemplate(143)->style & DS_CENTER, 0u);
-    EXPECT_NE(FindDialogTemplate(143)->style & WS_CAPTION, WS_CAPTION) << "no title bar";
+    EXPECT_EQ(FindDialogTemplate(102)->style & (kWS_MINIMIZEBOX | kWS_MAXIMIZEBOX), 0u);
+    EXPECT_NE(FindDialogTemplate(138)->style & kDS_CENTER, 0u);
+    EXPECT_NE(FindDialogTemplate(143)->style & kDS_CENTER, 0u);
+    EXPECT_NE(FindDialogTemplate(143)->style & kWS_CAPTION, kWS_CAPTION) << "no title bar";
 }
 
 TEST_F(ProgramResources, StringsIconAndBitmaps) {
-    EXPECT_EQ(LoadString(101), "&About Tarvik...");
-    EXPECT_EQ(LoadString(102), "Do you want to exit Tarvik program ?");
-    EXPECT_EQ(LoadString(103), "Tarvik message");
-    EXPECT_EQ(LoadString(104), "");
+    EXPECT_EQ(LoadStringResource(101), "&About Tarvik...");
+    EXPECT_EQ(LoadStringResource(102), "Do you want to exit Tarvik program ?");
+    EXPECT_EQ(LoadStringResource(103), "Tarvik message");
+    EXPECT_EQ(LoadStringResource(104), "");
 
     std::span<const uint8_t> icon = LoadIconData(128);
     ASSERT_GE(icon.size(), 6u);
@@ -330,9 +330,9 @@ TEST(ResourceScript, SyntaxAndErrors) {
     EXPECT_EQ(d.y, 2);
     ASSERT_EQ(d.controls.size(), 1u);
     EXPECT_EQ(d.controls[0].id, 1005);
-    EXPECT_NE(d.controls[0].style & ES_PASSWORD, 0u);
-    EXPECT_EQ(d.controls[0].style & WS_TABSTOP, 0u) << "NOT removes a default style";
-    EXPECT_NE(d.controls[0].style & WS_BORDER, 0u) << "defaults of EDITTEXT stay";
+    EXPECT_NE(d.controls[0].style & kES_PASSWORD, 0u);
+    EXPECT_EQ(d.controls[0].style & kWS_TABSTOP, 0u) << "NOT removes a default style";
+    EXPECT_NE(d.controls[0].style & kWS_BORDER, 0u) << "defaults of EDITTEXT stay";
 
     ASSERT_TRUE(ParseResourceScript(cases[1].script, script, error));
     EXPECT_EQ(script.strings.at(5), "a\tb\n");

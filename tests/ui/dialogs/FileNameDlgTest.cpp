@@ -29,7 +29,7 @@ TEST_F(FileNameDialog, OkTakesTheFieldAndTheNameIsRememberedForTheNextUse) {
     });
     desktop().click(129, 1006);
 
-    EXPECT_EQ(dialog.doModal(), platform::IDOK);
+    EXPECT_EQ(dialog.doModal(), platform::kIDOK);
     EXPECT_EQ(dialog.cancelled, 0);
     EXPECT_EQ(dialog.fileName, "first.bin");
 
@@ -54,7 +54,7 @@ TEST_F(FileNameDialog, OkWithAnEmptyFieldGivesAnEmptyName) {
 TEST_F(FileNameDialog, EnterActsAsOk) {
     desktop().setText(129, 1005, "entered.bin");
     desktop().command(129, platform::IDC_OK);
-    EXPECT_EQ(dialog.doModal(), platform::IDOK);
+    EXPECT_EQ(dialog.doModal(), platform::kIDOK);
     EXPECT_EQ(dialog.cancelled, 0);
     EXPECT_EQ(dialog.fileName, "entered.bin");
 }
@@ -68,7 +68,7 @@ TEST_F(FileNameDialog, EveryWayOutWithoutOkCancelsAndKeepsTheName) {
         {"CANCEL", [](platform::ScriptedDesktop& d) { d.click(129, 1007); }},
         {"Escape", [](platform::ScriptedDesktop& d) { d.command(129, platform::IDC_CANCEL); }},
         {"close box",
-         [](platform::ScriptedDesktop& d) { d.systemCommand(129, platform::SC_CLOSE); }},
+         [](platform::ScriptedDesktop& d) { d.systemCommand(129, platform::kSC_CLOSE); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +76,7 @@ TEST_F(FileNameDialog, EveryWayOutWithoutOkCancelsAndKeepsTheName) {
         dialog.cancelled = 0;
         desktop().setText(129, 1005, "typed but cancelled.bin");
         c.leave(desktop());
-        EXPECT_EQ(dialog.doModal(), platform::IDCANCEL);
+        EXPECT_EQ(dialog.doModal(), platform::kIDCANCEL);
         EXPECT_EQ(dialog.cancelled, 1);
         EXPECT_EQ(dialog.fileName, "kept.bin");
     }
@@ -108,9 +108,9 @@ TEST_F(FileNameDialog, BrowseFillsTheFieldAndTheDialogStaysOpen) {
     EXPECT_EQ(request.filterName, "BinFiles");
     EXPECT_EQ(request.filterPattern, "*.bin");
     EXPECT_EQ(request.initialFileName, "");
-    EXPECT_EQ(request.flags, platform::OFN_FILEMUSTEXIST | platform::OFN_PATHMUSTEXIST |
-                                 platform::OFN_CREATEPROMPT | platform::OFN_NOTESTFILECREATE |
-                                 platform::OFN_NOCHANGEDIR);
+    EXPECT_EQ(request.flags, platform::kOFN_FILEMUSTEXIST | platform::kOFN_PATHMUSTEXIST |
+                                 platform::kOFN_CREATEPROMPT | platform::kOFN_NOTESTFILECREATE |
+                                 platform::kOFN_NOCHANGEDIR);
 }
 
 TEST_F(FileNameDialog, BrowseCancelledKeepsTheTypedName) {

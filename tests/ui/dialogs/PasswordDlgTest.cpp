@@ -84,7 +84,7 @@ TEST_F(PasswordDialog, LettersAndDigitsAreStoredAsScanCodesAndShownMasked) {
     FieldState state;
     type("ab1");
     takeState(state);
-    EXPECT_EQ(runAndOk(), platform::IDOK);
+    EXPECT_EQ(runAndOk(), platform::kIDOK);
     EXPECT_EQ(state.keyCount, 3);
     EXPECT_EQ(state.codes, (std::vector<uint8_t>{kScanA, kScanB, kScan1}));
     EXPECT_EQ(state.shown, "***");
@@ -98,7 +98,7 @@ TEST_F(PasswordDialog, ShiftedLetterGivesTheSameCodeAndShiftBeeps) {
     FieldState state;
     const uint64_t beepsBefore = platform::BeepCount();
     typeKey('A', kScanA, 'a');
-    typeKey(platform::VK_SHIFT, kScanLeftShift, 0);
+    typeKey(platform::kVK_SHIFT, kScanLeftShift, 0);
     typeKey('A', kScanA, 'A');
     takeState(state);
     runAndOk();
@@ -154,16 +154,16 @@ TEST_F(PasswordDialog, KeysWithoutLetterOrDigitAreDroppedSilently) {
 
 TEST_F(PasswordDialog, WithheldKeysBeepAndLeaveTheCaretAtTheEnd) {
     const uint32_t keys[] = {
-        platform::VK_SHIFT,    platform::VK_CONTROL, platform::VK_PAUSE,   platform::VK_CAPITAL,
-        platform::VK_PRIOR,    platform::VK_NEXT,    platform::VK_END,     platform::VK_HOME,
-        platform::VK_LEFT,     platform::VK_UP,      platform::VK_RIGHT,   platform::VK_DOWN,
-        platform::VK_SNAPSHOT, platform::VK_INSERT,  platform::VK_NUMLOCK, platform::VK_SCROLL,
+        platform::kVK_SHIFT,    platform::kVK_CONTROL, platform::kVK_PAUSE,   platform::kVK_CAPITAL,
+        platform::kVK_PRIOR,    platform::kVK_NEXT,    platform::kVK_END,     platform::kVK_HOME,
+        platform::kVK_LEFT,     platform::kVK_UP,      platform::kVK_RIGHT,   platform::kVK_DOWN,
+        platform::kVK_SNAPSHOT, platform::kVK_INSERT,  platform::kVK_NUMLOCK, platform::kVK_SCROLL,
     };
     FieldState state;
     type("abc");
     const uint64_t beepsBefore = platform::BeepCount();
     for (uint32_t key : keys) {
-        typeKey(key, platform::MapVirtualKeyA(key, platform::MAPVK_VK_TO_VSC), 0);
+        typeKey(key, platform::MapVirtualKeyA(key, platform::kMAPVK_VK_TO_VSC), 0);
     }
     type("d");
     takeState(state);
@@ -177,7 +177,7 @@ TEST_F(PasswordDialog, OtherKeysReachTheEditControlWithoutABeep) {
     FieldState state;
     type("abc");
     const uint64_t beepsBefore = platform::BeepCount();
-    typeKey(platform::VK_DELETE, 0x53, 0);  // at the end of the text it deletes nothing
+    typeKey(platform::kVK_DELETE, 0x53, 0);  // at the end of the text it deletes nothing
     takeState(state);
     runAndOk();
     EXPECT_EQ(platform::BeepCount(), beepsBefore);
@@ -187,7 +187,7 @@ TEST_F(PasswordDialog, OtherKeysReachTheEditControlWithoutABeep) {
 TEST_F(PasswordDialog, BackspaceRemovesOneCodeAndOneMask) {
     FieldState state;
     type("abc");
-    typeKey(platform::VK_BACK, kScanBackspace, '\b');
+    typeKey(platform::kVK_BACK, kScanBackspace, '\b');
     takeState(state);
     type("e");
     runAndOk();
@@ -240,11 +240,11 @@ TEST_F(PasswordDialog, CancelLeavesThePasswordEntryAlone) {
         CPasswordDlg fresh;
         desktop().typeText(150, 1009, "abc");
         if (std::string(way) == "close box") {
-            desktop().systemCommand(150, platform::SC_CLOSE);
+            desktop().systemCommand(150, platform::kSC_CLOSE);
         } else {
             desktop().click(150, platform::IDC_CANCEL);
         }
-        EXPECT_EQ(fresh.doModal(), platform::IDCANCEL);
+        EXPECT_EQ(fresh.doModal(), platform::kIDCANCEL);
         EXPECT_EQ(process.passwordEntry.keyCount, 1);
         EXPECT_EQ(process.passwordEntry.scanCodes[0], 0x42);
     }

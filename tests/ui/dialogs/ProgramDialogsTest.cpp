@@ -83,10 +83,10 @@ TEST_F(ProgramDialogs, SuccessDialogHasNoCloseBoxAndNoDefaultButton) {
         hadSystemMenu = dialog.hasSystemMenu();
         defaultButton = dialog.defaultButton();
     });
-    desktop().systemCommand(140, platform::SC_CLOSE);
+    desktop().systemCommand(140, platform::kSC_CLOSE);
     desktop().run([&] { EXPECT_TRUE(dialog.isModalRunning()) << "the close command was ignored"; });
     desktop().click(140, 1013);
-    EXPECT_EQ(dialog.doModal(), platform::IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), platform::kIDCANCEL);
     EXPECT_FALSE(hadSystemMenu);
     EXPECT_EQ(defaultButton, 0);
     EXPECT_TRUE(desktop().dryCancels().empty());
@@ -103,10 +103,10 @@ TEST_F(ProgramDialogs, SuccessDialogAnswers) {
         const char* box;  // the restart's own failure box, if any
     };
     const Case cases[] = {
-        {"Yes restarts", "", true, platform::IDOK, 1, nullptr},
-        {"Yes closes although the restart fails", "restart", true, platform::IDOK, 0,
+        {"Yes restarts", "", true, platform::kIDOK, 1, nullptr},
+        {"Yes closes although the restart fails", "restart", true, platform::kIDOK, 0,
          "ExitWindowsEx"},
-        {"Escape only closes", "", false, platform::IDCANCEL, 0, nullptr},
+        {"Escape only closes", "", false, platform::kIDCANCEL, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,7 +148,7 @@ TEST_F(ProgramDialogs, FindNewBiosIsTopmostWithoutMoving) {
         rect = dialog.rect();
     });
     desktop().click(152, platform::IDC_OK);
-    EXPECT_EQ(dialog.doModal(), platform::IDOK);
+    EXPECT_EQ(dialog.doModal(), platform::kIDOK);
     EXPECT_TRUE(topmost);
     EXPECT_EQ(rect.cx, 205);
     EXPECT_EQ(rect.cy, 55);
@@ -157,7 +157,7 @@ TEST_F(ProgramDialogs, FindNewBiosIsTopmostWithoutMoving) {
 TEST_F(ProgramDialogs, FindNewBiosCancel) {
     CFindNewBiosDlg dialog;
     desktop().click(152, platform::IDC_CANCEL);
-    EXPECT_EQ(dialog.doModal(), platform::IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), platform::kIDCANCEL);
 }
 
 TEST_F(ProgramDialogs, AboutBoxClosesWithOk) {
@@ -165,7 +165,7 @@ TEST_F(ProgramDialogs, AboutBoxClosesWithOk) {
     std::string caption;
     desktop().run([&] { caption = about.text(); });
     desktop().click(100, platform::IDC_OK);
-    EXPECT_EQ(about.doModal(), platform::IDOK);
+    EXPECT_EQ(about.doModal(), platform::kIDOK);
     EXPECT_EQ(caption, "About Tarvik");
 }
 

@@ -46,7 +46,7 @@ TEST_F(MainWindowQt, AutomaticRunAsksInAQtMessageBoxAndCloses) {
         sheetView = probe().view(window_->sheet());
         probe().clickMessageBoxButton("Cancel");
     });
-    EXPECT_EQ(window_->runModal(), platform::IDCANCEL);
+    EXPECT_EQ(window_->runModal(), platform::kIDCANCEL);
     ASSERT_TRUE(asked.has_value());
     EXPECT_EQ(asked->caption, "Warning");
     EXPECT_NE(asked->text.find("Are you sure to update BIOS ?"), std::string::npos);
@@ -85,7 +85,7 @@ TEST_F(MainWindowQt, AdvancedTabHelpAndExit) {
         });
         probe().click(*window.control(CTarvikDlg::kHelp));
     });
-    EXPECT_EQ(window.runModal(), platform::IDCANCEL);
+    EXPECT_EQ(window.runModal(), platform::kIDCANCEL);
     EXPECT_TRUE(advancedShown);
     EXPECT_EQ(forceCheck, 1);
     // Unchecking "Force To Update All BIOS" with no keep option keeps nothing.

@@ -74,7 +74,7 @@ TEST_F(WatchQt, TrayClickDuringAStalledTransferIsAnswered) {
     probe().runLater([&] {
         // The minute to the first tick passes at once; the tick starts the transfer.
         machine_.clock().advance(60000);
-        platform::PostMessage(&window, platform::WM_NULL);
+        platform::PostWindowMessage(&window, platform::kWM_NULL);
         probe().runLater(clickWhenRequested);
     });
     probe().runWhenMessageBoxShown([&] {

@@ -35,7 +35,7 @@ TEST_P(ReadRomTest, ReadsAndIdentifiesTheRom) {
     EXPECT_NE(process.romImage.flashModule, nullptr);
     EXPECT_TRUE(process.statusWord & kFoundPassword);
     EXPECT_EQ(process.statusWord & kStartupFailureBits, 0u);
-    EXPECT_EQ(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(process.flashDeviceHandle, platform::kINVALID_HANDLE_VALUE);
     EXPECT_TRUE(page.desktop().boxes().empty());
 }
 
@@ -88,7 +88,7 @@ TEST_P(ReadRomTest, FailuresShowTheirBoxesAndStatusBits) {
         EXPECT_EQ(ReadRom(), c.result);
         EXPECT_EQ(process.romDataRead, 0) << "nothing of the earlier copy stands for the ROM";
         EXPECT_EQ(process.statusWord & kStartupFailureBits, c.statusBits);
-        EXPECT_EQ(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
+        EXPECT_EQ(process.flashDeviceHandle, platform::kINVALID_HANDLE_VALUE);
         if (c.result) {
             // The copy is identified all the same, with its zero bytes.
             ASSERT_EQ(process.romCopy.size, page.notebook.romFile().size());
@@ -107,7 +107,7 @@ TEST_P(ReadRomTest, FailuresShowTheirBoxesAndStatusBits) {
         for (size_t i = 0; i < boxes.size(); ++i) {
             EXPECT_EQ(boxes[i].text, expected[i].text);
             EXPECT_EQ(boxes[i].caption, expected[i].caption);
-            EXPECT_EQ(boxes[i].type, platform::MB_OK);
+            EXPECT_EQ(boxes[i].type, platform::kMB_OK);
             // The channel's own boxes have no owner; ReadRom's belong to the page.
             const bool channelBox = std::string(expected[i].caption) == "LoadSetupDefault";
             EXPECT_EQ(boxes[i].owner, channelBox ? nullptr : &page.page);

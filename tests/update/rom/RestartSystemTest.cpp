@@ -50,7 +50,7 @@ TEST(RestartSystem, BothRoutesAndTheirFailures) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, c.box);
             EXPECT_EQ(boxes[0].caption, "Tarvik");
-            EXPECT_EQ(boxes[0].type, platform::MB_OK);
+            EXPECT_EQ(boxes[0].type, platform::kMB_OK);
         } else {
             EXPECT_TRUE(boxes.empty());
         }

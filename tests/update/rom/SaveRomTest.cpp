@@ -74,7 +74,7 @@ TEST_F(SaveRom, AsksBeforeReplacingAnExistingFile) {
         bool replaced;
     };
     const Case cases[] = {
-        {"Yes", platform::IDYES, true}, {"No", platform::IDNO, false}, {"Enter", 0, false}};
+        {"Yes", platform::kIDYES, true}, {"No", platform::kIDNO, false}, {"Enter", 0, false}};
     const std::string before(700000, 'x');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,8 +88,8 @@ TEST_F(SaveRom, AsksBeforeReplacingAnExistingFile) {
         EXPECT_NE(boxes[0].text.find("already exists"), std::string::npos) << boxes[0].text;
         EXPECT_EQ(boxes[0].caption, "Save ROM");
         EXPECT_EQ(boxes[0].type,
-                  static_cast<unsigned>(platform::MB_YESNO | platform::MB_DEFBUTTON2 |
-                                        platform::MB_ICONEXCLAMATION));
+                  static_cast<unsigned>(platform::kMB_YESNO | platform::kMB_DEFBUTTON2 |
+                                        platform::kMB_ICONEXCLAMATION));
         const std::vector<uint8_t> file = ReadWholeFile(workPath("OLD.bin"));
         if (c.replaced) {
             EXPECT_EQ(file, romCopy());
@@ -119,7 +119,7 @@ TEST_F(SaveRom, FileThatCannotBeCreated) {
     EXPECT_EQ(boxes[0].text, "Could not open file.");
     EXPECT_EQ(boxes[0].caption, "Tarvik");
     EXPECT_EQ(boxes[0].owner, &page_.page);
-    EXPECT_EQ(boxes[0].type, platform::MB_OK);
+    EXPECT_EQ(boxes[0].type, platform::kMB_OK);
     ASSERT_EQ(page_.programStatus.getCount(), 1);
     EXPECT_EQ(page_.programStatus.getText(0), "Could not open file");
     EXPECT_EQ(page_.programStatus.getCurSel(), 0);
@@ -152,7 +152,7 @@ TEST_F(SaveRom, FailedWriteLeavesTheExistingFile) {
     page_.notebook.machine().writeFile("kept.bin", before);
     const size_t files = fileCount();
     page_.dialog.answer("kept.bin");
-    page_.desktop().answerBox(platform::IDYES);  // replace it
+    page_.desktop().answerBox(platform::kIDYES);  // replace it
     {
         FileSizeLimit limit(100000);
         ASSERT_TRUE(limit.active());

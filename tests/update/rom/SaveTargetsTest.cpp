@@ -63,7 +63,7 @@ class SaveTargets : public ::testing::Test {
     std::string Save(const std::string& name) {
         page_.programStatus.resetContent();
         page_.dialog.answer(name);
-        if (platform::NameTakenIgnoringCase(name)) page_.desktop().answerBox(platform::IDYES);
+        if (platform::NameTakenIgnoringCase(name)) page_.desktop().answerBox(platform::kIDYES);
         std::future<void> done = std::async(std::launch::async, [] { SaveRomToFile(); });
         if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             ADD_FAILURE() << "the save of " << name << " does not end";
@@ -227,7 +227,7 @@ TEST_F(SaveTargets, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
     ASSERT_EQ(::chmod(work("").c_str(), 0755), 0);
     page_.programStatus.resetContent();
     page_.dialog.answer(dir + "/mine.bin");
-    page_.desktop().answerBox(platform::IDYES);  // replace it
+    page_.desktop().answerBox(platform::kIDYES);  // replace it
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) ::_exit(3);

@@ -71,7 +71,7 @@ TEST_P(PasswordCheck, Outcomes) {
         if (c.passes) {
             EXPECT_TRUE(run.desktop().boxes().empty());
             EXPECT_EQ(process.statusWord & kPasswordRefused, 0u);
-            EXPECT_NE(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE)
+            EXPECT_NE(process.flashDeviceHandle, platform::kINVALID_HANDLE_VALUE)
                 << "the channel stays open";
         } else {
             ASSERT_FALSE(run.desktop().boxes().empty());
@@ -79,9 +79,9 @@ TEST_P(PasswordCheck, Outcomes) {
             EXPECT_EQ(box.text, "Password Check Error !");
             EXPECT_EQ(box.caption, "Check Password");
             EXPECT_EQ(box.owner, nullptr);
-            EXPECT_EQ(box.type, static_cast<unsigned>(platform::MB_OK));
+            EXPECT_EQ(box.type, static_cast<unsigned>(platform::kMB_OK));
             EXPECT_NE(process.statusWord & kPasswordRefused, 0u);
-            EXPECT_EQ(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
+            EXPECT_EQ(process.flashDeviceHandle, platform::kINVALID_HANDLE_VALUE);
         }
         // The typed keys are gone on every path.
         EXPECT_EQ(process.passwordEntry.keyCount, 0);

@@ -55,7 +55,7 @@ void CopyPlace(std::vector<uint8_t>& to, const std::vector<uint8_t>& from, AreaP
     std::copy_n(from.begin() + place.offset, place.size, to.begin() + place.offset);
 }
 
-bool ChannelClosed() { return process.flashDeviceHandle == platform::INVALID_HANDLE_VALUE; }
+bool ChannelClosed() { return process.flashDeviceHandle == platform::kINVALID_HANDLE_VALUE; }
 
 class ProgramRun : public ::testing::TestWithParam<RouteCase> {
   protected:
@@ -122,7 +122,7 @@ TEST_P(ProgramRun, SuccessReportsShowsTheNewRomAndDropsTheImage) {
     ExpectBoxes(run, {{kConfirmation, "Warning"}});
     const auto& confirmation = run.desktop().boxes()[0];
     EXPECT_EQ(confirmation.owner, &run.page);
-    EXPECT_EQ(confirmation.type, static_cast<unsigned>(platform::MB_OKCANCEL));
+    EXPECT_EQ(confirmation.type, static_cast<unsigned>(platform::kMB_OKCANCEL));
     EXPECT_EQ(run.statusLines(),
               (std::vector<std::string>{kLoaded, kNewFile, "Programming.........",
                                         "Program BIOS OK !!!!!!"}));
@@ -187,12 +187,12 @@ TEST_P(ProgramRun, BatteryCheck) {
         run.machine().setMachineKey("ac_line", c.acLine);
         process.options.checkPower = c.checkPower;
         prepare(run);
-        run.desktop().answerBox(platform::IDCANCEL);  // the confirmation, if it comes
+        run.desktop().answerBox(platform::kIDCANCEL);  // the confirmation, if it comes
         OnProgramBios();
         if (c.fails) {
             ExpectBoxes(run, {{"Battery Check Error !", "Check Power"}});
             EXPECT_EQ(run.desktop().boxes()[0].owner, &run.page);
-            EXPECT_EQ(run.desktop().boxes()[0].type, static_cast<unsigned>(platform::MB_OK));
+            EXPECT_EQ(run.desktop().boxes()[0].type, static_cast<unsigned>(platform::kMB_OK));
         } else {
             ExpectBoxes(run, {{kConfirmation, "Warning"}});
         }
@@ -205,7 +205,7 @@ TEST_P(ProgramRun, CancelAtTheConfirmationLeavesOnlyTheCopiedAreas) {
     RunPage run(GetParam());
     prepare(run, kKeepPassword);
     run.notebook.setFaults("driver_open");  // an attempt to open would show a box
-    run.desktop().answerBox(platform::IDCANCEL);
+    run.desktop().answerBox(platform::kIDCANCEL);
     OnProgramBios();
     ExpectBoxes(run, {{kConfirmation, "Warning"}});
     EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, kNewFile}));
@@ -276,8 +276,8 @@ TEST_P(ProgramRun, VerificationRefusals) {
         }
         run.desktop().clearRecords();
         run.notebook.setFaults("driver_open");
-        run.desktop().answerBox(platform::IDOK);      // the confirmation
-        run.desktop().answerBox(platform::IDCANCEL);  // the release-date question
+        run.desktop().answerBox(platform::kIDOK);      // the confirmation
+        run.desktop().answerBox(platform::kIDCANCEL);  // the release-date question
         OnProgramBios();
         std::vector<Box> expected{{kConfirmation, "Warning"}};
         expected.insert(expected.end(), c.verifyBoxes.begin(), c.verifyBoxes.end());
@@ -364,7 +364,7 @@ TEST_P(ProgramRun, UnattendedSkipsOnlyTheConfirmation) {
         process.areaMask = kVerifyAll;
         run.loadImage(rom);  // the same date: the question still comes
         run.desktop().clearRecords();
-        run.desktop().answerBox(platform::IDCANCEL);
+        run.desktop().answerBox(platform::kIDCANCEL);
         OnProgramBios();
         ASSERT_EQ(run.desktop().boxes().size(), 1u);
         EXPECT_EQ(run.desktop().boxes()[0].caption, "Warning");

@@ -43,8 +43,9 @@ class BusyMainWindow : public testing::TestMainWindow {
         if (message == ProgressStepMessage) {
             enabledWhileTicking = enabledWhileTicking || isEnabled();
             if (progressSteps == 0) {
-                platform::PostMessage(this, platform::WM_COMMAND, platform::MakeWParam(1012, 0));
-                platform::PostMessage(this, platform::WM_LBUTTONDOWN);
+                platform::PostWindowMessage(this, platform::kWM_COMMAND,
+                                            platform::MakeWParam(1012, 0));
+                platform::PostWindowMessage(this, platform::kWM_LBUTTONDOWN);
             }
         }
         return TestMainWindow::onMessage(message, wParam, lParam, result);
@@ -139,7 +140,7 @@ TEST(ProgramThreads, ThreadThatCannotStartEndsTheRunAsAFailure) {
         EXPECT_EQ(run.statusLines().back(), "Nothing was programmed.");
         EXPECT_EQ(run.statusLines().end()[-2], "Program BIOS Error !!!!!!");
         EXPECT_TRUE(run.romFile() == imagebuilder::BuildDemoRom());
-        EXPECT_EQ(process.flashDeviceHandle, platform::INVALID_HANDLE_VALUE);
+        EXPECT_EQ(process.flashDeviceHandle, platform::kINVALID_HANDLE_VALUE);
         EXPECT_FALSE(run.windows.progressWindow()->isVisible());
     }
 }

@@ -20,7 +20,7 @@ class ResettingPage : public FakeGeneralPage {
             ResetProcessState();
             inProgressAfter = ProgramRunInProgress();
         }
-        return platform::IDCANCEL;
+        return platform::kIDCANCEL;
     }
     int boxes = 0;
     bool inProgressBefore = false;

@@ -34,7 +34,7 @@ TEST(SignedRun, SequenceIsKeptAfterAVerifiedProgrammingOnly) {
     };
     const Case cases[] = {
         {"programmed and verified", 12, "", std::nullopt, 12, true},
-        {"cancelled at the confirmation", 12, "", platform::IDCANCEL, 10, false},
+        {"cancelled at the confirmation", 12, "", platform::kIDCANCEL, 10, false},
         {"programming fails", 12, "program", std::nullopt, 10, false},
         {"read-back differs", 12, "program_stale", std::nullopt, 10, false},
         {"same sequence", 10, "", std::nullopt, 10, true},

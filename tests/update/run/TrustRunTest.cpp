@@ -384,10 +384,10 @@ TEST_P(TrustRun, TornRomIsProgrammedWithTheNewModuleAndTheRecordedModel) {
          7,
          nullptr,
          false,
-         platform::IDNO,
+         platform::kIDNO,
          false,
          {kUnknownLine}},
-        {"F segment erased, nothing recorded: Yes", 7, nullptr, false, platform::IDYES, true, {}},
+        {"F segment erased, nothing recorded: Yes", 7, nullptr, false, platform::kIDYES, true, {}},
         {"F segment erased, nothing recorded, unattended",
          7,
          nullptr,
@@ -411,7 +411,7 @@ TEST_P(TrustRun, TornRomIsProgrammedWithTheNewModuleAndTheRecordedModel) {
         }
         prepare(run, kVerifyAll, image, &torn);
         process.options.unattended = c.unattended ? 1 : 0;
-        if (!c.unattended) run.desktop().answerBox(platform::IDOK);  // the confirmation
+        if (!c.unattended) run.desktop().answerBox(platform::kIDOK);  // the confirmation
         if (c.answer != 0) run.desktop().answerBox(c.answer);
         run.programAnsweringSuccess();
 
@@ -423,8 +423,8 @@ TEST_P(TrustRun, TornRomIsProgrammedWithTheNewModuleAndTheRecordedModel) {
             ASSERT_NE(question, boxes.end());
             EXPECT_EQ(question->type,
                       c.unattended
-                          ? static_cast<unsigned>(platform::MB_OK)
-                          : static_cast<unsigned>(platform::MB_YESNO | platform::MB_DEFBUTTON2));
+                          ? static_cast<unsigned>(platform::kMB_OK)
+                          : static_cast<unsigned>(platform::kMB_YESNO | platform::kMB_DEFBUTTON2));
         } else {
             EXPECT_EQ(question, boxes.end());
         }
@@ -574,8 +574,8 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
     };
     constexpr int kEnter = -1;
     const Case cases[] = {
-        {"No", platform::IDNO, false},
-        {"Yes", platform::IDYES, true},
+        {"No", platform::kIDNO, false},
+        {"Yes", platform::kIDYES, true},
         {"Enter answers No", kEnter, false},
         {"unattended", 0, true},
     };
@@ -595,7 +595,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
         if (c.answer == 0) {
             process.options.unattended = 1;
         } else {
-            run.desktop().answerBox(platform::IDOK);  // the confirmation
+            run.desktop().answerBox(platform::kIDOK);  // the confirmation
             if (c.answer != kEnter) run.desktop().answerBox(c.answer);
         }
         run.programAnsweringSuccess();
@@ -609,7 +609,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
             EXPECT_TRUE(Has(question, "could not be saved")) << question;
             EXPECT_TRUE(Has(question, "without a backup ?")) << question;
             EXPECT_EQ(run.desktop().boxes()[1].type,
-                      static_cast<unsigned>(platform::MB_YESNO | platform::MB_DEFBUTTON2));
+                      static_cast<unsigned>(platform::kMB_YESNO | platform::kMB_DEFBUTTON2));
         } else {
             EXPECT_EQ(std::count(captions.begin(), captions.end(), "Backup BIOS"), 0);
             const auto lines = run.statusLines();

@@ -100,7 +100,7 @@ TEST_F(WatchWindowTest, ExitDuringAStalledTransferIsAnsweredAndEndsTheProgram) {
     EXPECT_TRUE(requested);
     EXPECT_EQ(http.requests().size(), 1u);
     ASSERT_EQ(BoxesWithText("Do you want to exit Tarvik program ?"), 1);
-    EXPECT_EQ(Desktop().lastBox().answer, platform::IDYES);
+    EXPECT_EQ(Desktop().lastBox().answer, platform::kIDYES);
     // Answered and ended at once: the aborted transfer did not run to a limit.
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_LT(wholeRun, std::chrono::seconds(20));
@@ -115,9 +115,9 @@ TEST_F(WatchWindowTest, ImageFoundByATransferIsOfferedThroughThePump) {
 
     CTarvikDlg window;
     poll();
-    Desktop().command(kFindNewBios, platform::IDCANCEL);
+    Desktop().command(kFindNewBios, platform::kIDCANCEL);
     poll();
-    Desktop().command(kFindNewBios, platform::IDCANCEL);
+    Desktop().command(kFindNewBios, platform::kIDCANCEL);
     Desktop().trayRightClick();
     window.runModal();
 
@@ -134,7 +134,7 @@ TEST_F(WatchWindowTest, ReadFaultAfterAnUpdateLeavesNoStaleCopyToListOrSave) {
 
     CTarvikDlg window;
     poll();
-    Desktop().command(kFindNewBios, platform::IDOK);  // YES; the confirmation takes its OK
+    Desktop().command(kFindNewBios, platform::kIDOK);  // YES; the confirmation takes its OK
     // While "Program Successfully" is open the ROM can no longer be described:
     // the re-read after it fails.
     Desktop().run([this] { machine_.setMachineKey("fail", "rom_info"); });
