@@ -19,6 +19,7 @@
 #include "res/Resources.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowHost.h"
+#include "update/FlashFailureBoxes.h"
 #ifdef TARVIK_WITH_QT
 #include "platform/qt/QtDesktop.h"
 #endif
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     tarvik::RegisterTarvikResources();
     const std::unique_ptr<platform::Desktop> desktop = ChooseDesktop();
     platform::SetDesktop(desktop.get());
+    tarvik::SetFlashReporter(&tarvik::TheFlashFailureBoxes());
 
     platform::Environment environment;
     environment.machineDir = machineDir;
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
         return std::unique_ptr<tarvik::MainWindow>(std::make_unique<tarvik::CTarvikDlg>());
     };
     const int status = tarvik::RunStartRoutine(JoinArguments(argc, argv), makeMainWindow);
+    tarvik::SetFlashReporter(nullptr);
     platform::SetDesktop(nullptr);
     return status;
 }

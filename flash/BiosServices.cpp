@@ -486,7 +486,7 @@ bool EnableNT40Support(int on) {
     BiosCallBlock reply;
     if (!CallBios(ServiceRequest(kPowerGroup, HighLow(on, 0x11)), reply, name)) return false;
     if (reply.refused()) {
-        ShowChannelBox("Function not supported.", name);
+        ReportChannelFailure("Function not supported.", name);
         return false;
     }
     return true;

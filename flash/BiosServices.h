@@ -2,7 +2,7 @@
 // The BIOS service family: one register call per member (two for the
 // read-modify-write members). Inputs are integers of which the low byte is used
 // (the low 16 bits for counts and timer words); outputs are written through
-// references. Each member's name is the caption of the channel's failure box.
+// references. Each member's name is the caption of the channel's failure report.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,34 +1,41 @@
 #include "flash/ChannelMessages.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "flash/BiosCallBlock.h"
+#include "flash/FlashReporter.h"
 #include "platform/Device.h"
-#include "platform/window/MessageBox.h"
 
 namespace tarvik {
 
 namespace {
 // One message buffer for the whole channel.
 constexpr size_t kMessageChars = 255;
+
+std::atomic<FlashReporter*> installedReporter{nullptr};
 }  // namespace
 
-void ShowChannelBox(const char* text, const char* caption) {
-    platform::ShowMessageBox(nullptr, text, caption, platform::kMB_OK);
+void SetFlashReporter(FlashReporter* reporter) { installedReporter.store(reporter); }
+
+FlashReporter* InstalledFlashReporter() { return installedReporter.load(); }
+
+void ReportChannelFailure(const char* text, const char* caption) {
+    if (FlashReporter* reporter = InstalledFlashReporter()) reporter->reportFailure(text, caption);
 }
 
-void ShowDeviceIoControlFailed(const char* caption) {
+void ReportDeviceIoControlFailed(const char* caption) {
     char message[kMessageChars + 1];
     std::snprintf(message, sizeof message, "DeviceIoControl failed, Error: %d",
                   static_cast<int>(platform::GetLastError()));
-    ShowChannelBox(message, caption);
+    ReportChannelFailure(message, caption);
 }
 
-void ShowFunctionNotSupported(uint32_t replyEax) {
+void ReportFunctionNotSupported(uint32_t replyEax) {
     char message[kMessageChars + 1];
     std::snprintf(message, sizeof message, "Function not supported, Status: %d",
                   static_cast<int>(HighByte(replyEax)));
-    ShowChannelBox(message, "LoadSetupDefault");
+    ReportChannelFailure(message, "LoadSetupDefault");
 }
 
 }  // namespace tarvik

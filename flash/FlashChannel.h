@@ -32,7 +32,7 @@ bool OpenFlashDriver();
 bool CloseFlashDriver();
 
 // Sends one BIOS register call. True when it reached the BIOS; the BIOS's
-// verdict is then reply.status(). The caption names the call in the failure box.
+// verdict is then reply.status(). The caption names the call in the failure report.
 bool CallBios(BiosCallBlock request, BiosCallBlock& reply, const char* caption);
 
 // Fills the ROM fields of the ROM's record.

@@ -45,14 +45,14 @@ class FlashRoute {
 
     // One BIOS register call on the open device; true when it reached the
     // BIOS, whose verdict is then reply.status(). The caption names the call
-    // in a failure box (the NT route shows one when the request cannot be
-    // delivered; the 9x route shows none).
+    // in a failure report (the NT route reports one when the request cannot
+    // be delivered; the 9x route reports none).
     virtual bool callBios(const BiosCallBlock& request, BiosCallBlock& reply,
                           const char* caption) const = 0;
 
     // The route's verdict on a reply of the flash function: on the NT route a
-    // refused reply shows "Function not supported, Status: %d"; on the 9x
-    // route the reply also needs AH = 0, and nothing is shown.
+    // refused reply reports "Function not supported, Status: %d"; on the 9x
+    // route the reply also needs AH = 0, and nothing is reported.
     virtual bool flashReplyAccepted(const BiosCallBlock& reply) const = 0;
 
     // The address through which the BIOS F segment is reached; none when it

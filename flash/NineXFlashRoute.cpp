@@ -1,6 +1,6 @@
 // The 9x route: the virtual device driver "\\.\TKVXD.VXD", loaded while its
 // handle is open, and its register, mapping and programming blocks. No failure
-// on this route shows a message.
+// on this route is reported.
 
 #include <cstring>
 

@@ -15,7 +15,7 @@ const char kNtDeviceName[] = "\\\\.\\flash";
 constexpr uint32_t kProgramEdx = 4096;
 
 // Sends the block with the I/O control code, 80 bytes each way; a request that
-// cannot be delivered shows "DeviceIoControl failed, Error: %d" with the caption.
+// cannot be delivered reports "DeviceIoControl failed, Error: %d" with the caption.
 bool SendNtRequest(uint32_t code, const BiosCallBlock& request, BiosCallBlock& reply,
                    const char* caption) {
     BiosCallBlock answer;
@@ -23,7 +23,7 @@ bool SendNtRequest(uint32_t code, const BiosCallBlock& request, BiosCallBlock& r
     if (!platform::DeviceIoControl(process.flashDeviceHandle, code, request.data(),
                                    BiosCallBlock::kSize, answer.data(), BiosCallBlock::kSize,
                                    &returned)) {
-        ShowDeviceIoControlFailed(caption);
+        ReportDeviceIoControlFailed(caption);
         return false;
     }
     reply = answer;
@@ -55,7 +55,7 @@ class NtRoute final : public FlashRoute {
 
     bool flashReplyAccepted(const BiosCallBlock& reply) const override {
         if (!reply.refused()) return true;
-        ShowFunctionNotSupported(reply.reg(Reg::Eax));
+        ReportFunctionNotSupported(reply.reg(Reg::Eax));
         return false;
     }
 

@@ -39,7 +39,9 @@ class MappedImage {
     platform::MappedBuffer mapping_;
 };
 
-void ShowModuleNotFound() { ShowChannelBox("BIOS Program Module Not Found !", "Program ROM"); }
+void ReportModuleNotFound() {
+    ReportChannelFailure("BIOS Program Module Not Found !", "Program ROM");
+}
 
 // The BIOS writes romSize bytes from the image: an image of another length
 // would leave the ROM holding part of it, whatever the verification options say.
@@ -50,7 +52,7 @@ bool ImageFitsRom(const BiosImageInfo& newImage, const BiosImageInfo& rom) {
                   "BIOS image size is not the flash ROM size !\n"
                   "Image: %u bytes, flash ROM: %u bytes.\nNothing was programmed.",
                   static_cast<unsigned>(newImage.length), static_cast<unsigned>(rom.length));
-    ShowChannelBox(text, "Program ROM");
+    ReportChannelFailure(text, "Program ROM");
     return false;
 }
 
@@ -73,7 +75,7 @@ bool ProgramFlashROM(const ProgramSnapshot& snapshot) {
     const BiosImageInfo& newImage = snapshot.newImage;
     BiosImageInfo rom = snapshot.romImage;  // its work area is handed to the BIOS
     if (!newImage.flashModule) {
-        ShowModuleNotFound();
+        ReportModuleNotFound();
         return false;
     }
     if (!ImageFitsRom(newImage, rom)) return false;
@@ -87,7 +89,7 @@ bool ProgramFlashROM(const ProgramSnapshot& snapshot) {
         moduleFromNewImage ? image.moduleAddress() : romCopy->moduleAddress();
     if (moduleAddress == 0) {
         // The BIOS would run whatever lies at the address: never hand it no module.
-        ShowModuleNotFound();
+        ReportModuleNotFound();
         return false;
     }
 

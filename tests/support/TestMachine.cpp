@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/window/Desktop.h"
+#include "update/FlashFailureBoxes.h"
 
 namespace tarvik::testing {
 
@@ -36,6 +37,7 @@ TestMachine::TestMachine() {
     workDir_ = MakeTempDir("tarvik-work-");
     programPath_ = workDir_ + "/Tarvik.exe";
     resetProcess();
+    tarvik::SetFlashReporter(&tarvik::TheFlashFailureBoxes());
     if (machineDir_.empty() || workDir_.empty() || !platform::ChangeCurrentDirectory(workDir_)) {
         ADD_FAILURE() << "cannot make the temporary directories of a test machine";
         return;
@@ -51,6 +53,7 @@ TestMachine::TestMachine() {
 
 TestMachine::~TestMachine() {
     platform::ResetEnvironment();
+    tarvik::SetFlashReporter(nullptr);
     platform::SetDesktop(nullptr);
     if (!previousDir_.empty()) platform::ChangeCurrentDirectory(previousDir_);
     std::error_code error;

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh simulated notebook for one test: a temporary machine directory (with
 // its demo ROM), a temporary working directory made current, a virtual clock, a
-// scripted desktop and a reset process state, the flash route included.
+// scripted desktop with the flash failure boxes installed, and a reset process
+// state, the flash route included.
 // Everything is put back and removed when the object goes away.
 
 #include <string>

@@ -29,6 +29,7 @@
 #include "tools/package/Package.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDlg.h"
+#include "update/FlashFailureBoxes.h"
 #include "update/ProgramRun.h"
 
 namespace {
@@ -227,6 +228,7 @@ int main(int argc, char** argv) {
     {
         platform::QtDesktop desktop;
         platform::SetDesktop(&desktop);
+        tarvik::ScopedFlashReporter boxes(tarvik::TheFlashFailureBoxes());
         Screenshots shots(desktop, outDir);
         RenderTemplates(shots);
         RenderMainWindow(shots, machineDir);
