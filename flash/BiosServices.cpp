@@ -12,8 +12,6 @@ namespace tarvik {
 
 namespace {
 
-using Pick8 = uint8_t (*)(const BiosCallBlock&);
-
 // Sub-function 0x2A: the boot-option byte, read with BH = 0 and written with BH = 1.
 constexpr uint32_t kReadBootOptions = 0x002A;
 constexpr uint32_t kWriteBootOptions = 0x012A;
@@ -21,26 +19,77 @@ constexpr uint8_t kSimpleBootBit = 0x01;
 constexpr uint8_t kFastPostBit = 0x02;
 constexpr uint8_t kFastPostClearMask = 0xF9;  // clears bits 1 and 2
 
-// Reads one reply byte (the call must be carried out).
-bool ReadByte(const char* name, uint32_t eax, uint32_t ebx, Pick8 pick, uint8_t& out) {
-    BiosCallBlock reply;
-    if (!CallCarriedOut(name, ServiceRequest(eax, ebx), reply)) return false;
-    out = pick(reply);
-    return true;
+using In = MemberInput;
+using Rule = MemberRule;
+using Out = MemberOutput;
+
+// The members of one call, one row each: name, function group, sub-function,
+// the register carrying the value, the result rule and the byte read back.
+constexpr ServiceMember kMembers[] = {
+    {"GetTouchPad", kDisplayGroup, 0x020F, In::None, Rule::CarriedOut, Out::Al},
+    {"GetPointDev", kDisplayGroup, 0x0001, In::None, Rule::CarriedOut, Out::Cl},
+    {"EnableMemoryTest", kSystemGroup, 0x15, In::ValueInBh, Rule::CarriedOut},
+    {"GetMemoryTest", kSystemGroup, 0x0215, In::None, Rule::CarriedOut, Out::Al},
+    {"EnableSilentBoot", kSystemGroup, 0x16, In::ValueInBh, Rule::CarriedOut},
+    {"GetSilentBoot", kSystemGroup, 0x0216, In::None, Rule::CarriedOut, Out::Al},
+    {"GetSimpleBoot", kSystemGroup, kReadBootOptions, In::None, Rule::CarriedOut, Out::Al},
+    {"GetFastPOST", kSystemGroup, kReadBootOptions, In::None, Rule::CarriedOut, Out::Al},
+    {"EnableCDROMBoot", kSystemGroup, 0x06, In::ValueInBh, Rule::CarriedOut},
+    {"GetCDROMBoot", kSystemGroup, 0x0206, In::None, Rule::CarriedOut, Out::Al},
+    {"AskPowerOnPasswd", kSystemGroup, 0x0107, In::None, Rule::Status},
+    {"DisablePowerOnPasswd", kSystemGroup, 0x0007, In::None, Rule::CarriedOutWithStatus},
+    {"AskSetupPasswd", kSystemGroup, 0x0108, In::None, Rule::Status},
+    {"DisableSetupPasswd", kSystemGroup, 0x0008, In::None, Rule::Status},
+    {"EnablePMU", kPowerGroup, 0x01, In::ValueInBh, Rule::CarriedOut},
+    {"GetPMU", kPowerGroup, 0x0081, In::None, Rule::CarriedOut, Out::Bh},
+    {"EnableHotkeyBeep", kSystemGroup, 0x21, In::ValueInBh, Rule::CarriedOut},
+    {"GetHotkeyBeep", kSystemGroup, 0x0221, In::None, Rule::CarriedOut, Out::Al},
+    {"EnableModemRingWakeup", kPowerGroup, 0x05, In::ValueInBh, Rule::CarriedOut},
+    {"GetModemRingWakeup", kPowerGroup, 0x0205, In::None, Rule::CarriedOut, Out::Al},
+    {"EnableBattLowBeep", kPowerGroup, 0x08, In::ValueInBh, Rule::CarriedOut},
+    {"GetBattLowBeep", kPowerGroup, 0x0208, In::None, Rule::CarriedOut, Out::Al},
+    {"EnableSleepWhenBattLow", kPowerGroup, 0x09, In::ValueInBh, Rule::CarriedOut},
+    {"GetSleepWhenBattLow", kPowerGroup, 0x0209, In::None, Rule::CarriedOut, Out::Al},
+    {"EnableDspAlwaysOn", kPowerGroup, 0x0D, In::ValueInBh, Rule::CarriedOut},
+    {"GetDspAlwaysOn", kPowerGroup, 0x020D, In::None, Rule::CarriedOut, Out::Al},
+    {"EnableDisplayTimer", kPowerGroup, 0x02, In::ValueInBh, Rule::CarriedOut},
+    {"GetDisplayTimer", kPowerGroup, 0x0082, In::None, Rule::CarriedOut, Out::Bh},
+    {"EnableHDDTimer", kPowerGroup, 0x03, In::ValueInBh, Rule::CarriedOut},
+    {"GetHDDTimer", kPowerGroup, 0x0083, In::None, Rule::CarriedOut, Out::Bh},
+    {"EnableSystemSleepTimer", kPowerGroup, 0x04, In::ValueInBh, Rule::CarriedOut},
+    {"GetSystemSleepTimer", kPowerGroup, 0x0084, In::None, Rule::CarriedOut, Out::Bh},
+    {"EnableSystemSuspendTimer", kPowerGroup, 0x0A, In::ValueInBh, Rule::CarriedOut},
+    {"GetSystemSuspendTimer", kPowerGroup, 0x008A, In::None, Rule::CarriedOut, Out::Bh},
+    {"GetBootDisplay", kDisplayGroup, 0x000A, In::None, Rule::CarriedOut, Out::Cl},
+    {"SetBootDisplay", kDisplayGroup, 0x010A, In::ValueInEcx, Rule::CarriedOut},
+    {"GetDisplayDevice", kDisplayGroup, 0x000B, In::None, Rule::CarriedOut, Out::Cl},
+    {"SetDisplayDevice", kDisplayGroup, 0x010B, In::ValueInEcx, Rule::CarriedOut},
+    {"GetPanelType", kDisplayGroup, 0x000D, In::None, Rule::CarriedOut, Out::Al},
+    {"GetDisplayBrightness", kDisplayGroup, 0x0007, In::None, Rule::CarriedOut, Out::Cl},
+    {"SetDisplayBrightness", kDisplayGroup, 0x0107, In::ValueInEcx, Rule::CarriedOut},
+    {"GetDisplayContrast", kDisplayGroup, 0x0006, In::None, Rule::CarriedOut, Out::Cl},
+    {"SetDisplayContrast", kDisplayGroup, 0x0106, In::ValueInEcx, Rule::CarriedOut},
+    {"CheckMonitorConnected", kDisplayGroup, 0x000C, In::None, Rule::CarriedOut},
+    {"SetHotkeyButton", kDisplayGroup, 0x05, In::ValueInBh, Rule::CarriedOut},
+    {"CMOSChecksum", kSystemGroup, 0x12, In::ValueInBh, Rule::StatusFirst},
+    {"LoadSetupDefault", kSystemGroup, 0x0014, In::None, Rule::CarriedOut},
+};
+
+// The row of a member, found at compile time: a name without a row does not build.
+consteval const ServiceMember& Row(std::string_view name) {
+    for (const ServiceMember& member : kMembers) {
+        if (name == member.name) return member;
+    }
+    throw "no row for this member";
 }
 
-// Sets a value carried in BH with sub-function BL (the call must be carried out).
-bool SetInBh(const char* name, uint32_t eax, uint32_t subFunction, int value) {
-    BiosCallBlock reply;
-    return CallCarriedOut(name, ServiceRequest(eax, HighLow(value, subFunction)), reply);
-}
+// A member that returns one byte (or its status) and takes no value.
+bool Read(const ServiceMember& member, uint8_t& value) { return CallMember(member, 0, value); }
 
-// Sets a value carried in ECX (the call must be carried out).
-bool SetInEcx(const char* name, uint32_t eax, uint32_t ebx, int value) {
-    BiosCallBlock request = ServiceRequest(eax, ebx);
-    request.setReg(Reg::Ecx, static_cast<uint32_t>(value) & 0xFF);
-    BiosCallBlock reply;
-    return CallCarriedOut(name, request, reply);
+// A member that takes a value and returns nothing.
+bool Set(const ServiceMember& member, int value) {
+    uint8_t unused = 0;
+    return CallMember(member, value, unused);
 }
 
 // A status byte and CL of the cache members (the status byte is written first).
@@ -59,7 +108,9 @@ bool UpdateBootOptions(const char* name, uint8_t orMask, uint8_t andMask, bool o
     if (!CallBios(ServiceRequest(kSystemGroup, kReadBootOptions), reply, name)) return false;
     uint8_t options = Al(reply);
     options = on ? static_cast<uint8_t>(options | orMask) : static_cast<uint8_t>(options & andMask);
-    return SetInEcx(name, kSystemGroup, kWriteBootOptions, options);
+    return Set(
+        ServiceMember{name, kSystemGroup, kWriteBootOptions, In::ValueInEcx, Rule::CarriedOut},
+        options);
 }
 
 // A password check: BH = mode, BL = sub-function, ESI = the bytes, ECX = their count.
@@ -208,25 +259,17 @@ bool GetExtCacheStatus(uint8_t& status, uint8_t& cl) {
     return ReadCacheStatus("GetExtCacheStatus", 0x0004, status, cl);
 }
 
-bool GetTouchPad(uint8_t& value) {
-    return ReadByte("GetTouchPad", kDisplayGroup, 0x020F, Al, value);
-}
+bool GetTouchPad(uint8_t& value) { return Read(Row("GetTouchPad"), value); }
 
-bool GetPointDev(uint8_t& value) {
-    return ReadByte("GetPointDev", kDisplayGroup, 0x0001, Cl, value);
-}
+bool GetPointDev(uint8_t& value) { return Read(Row("GetPointDev"), value); }
 
-bool EnableMemoryTest(int on) { return SetInBh("EnableMemoryTest", kSystemGroup, 0x15, on); }
+bool EnableMemoryTest(int on) { return Set(Row("EnableMemoryTest"), on); }
 
-bool GetMemoryTest(uint8_t& value) {
-    return ReadByte("GetMemoryTest", kSystemGroup, 0x0215, Al, value);
-}
+bool GetMemoryTest(uint8_t& value) { return Read(Row("GetMemoryTest"), value); }
 
-bool EnableSilentBoot(int on) { return SetInBh("EnableSilentBoot", kSystemGroup, 0x16, on); }
+bool EnableSilentBoot(int on) { return Set(Row("EnableSilentBoot"), on); }
 
-bool GetSilentBoot(uint8_t& value) {
-    return ReadByte("GetSilentBoot", kSystemGroup, 0x0216, Al, value);
-}
+bool GetSilentBoot(uint8_t& value) { return Read(Row("GetSilentBoot"), value); }
 
 bool EnableSimpleBoot(int on) {
     return UpdateBootOptions("EnableSimpleBoot", kSimpleBootBit,
@@ -235,7 +278,7 @@ bool EnableSimpleBoot(int on) {
 
 bool GetSimpleBoot(uint8_t& value) {
     uint8_t options = 0;
-    if (!ReadByte("GetSimpleBoot", kSystemGroup, kReadBootOptions, Al, options)) return false;
+    if (!Read(Row("GetSimpleBoot"), options)) return false;
     value = (options & kSimpleBootBit) ? 1 : 0;
     return true;
 }
@@ -246,16 +289,14 @@ bool EnableFastPOST(int on) {
 
 bool GetFastPOST(uint8_t& value) {
     uint8_t options = 0;
-    if (!ReadByte("GetFastPOST", kSystemGroup, kReadBootOptions, Al, options)) return false;
+    if (!Read(Row("GetFastPOST"), options)) return false;
     value = (options & kFastPostBit) ? 0 : 1;
     return true;
 }
 
-bool EnableCDROMBoot(int on) { return SetInBh("EnableCDROMBoot", kSystemGroup, 0x06, on); }
+bool EnableCDROMBoot(int on) { return Set(Row("EnableCDROMBoot"), on); }
 
-bool GetCDROMBoot(uint8_t& value) {
-    return ReadByte("GetCDROMBoot", kSystemGroup, 0x0206, Al, value);
-}
+bool GetCDROMBoot(uint8_t& value) { return Read(Row("GetCDROMBoot"), value); }
 
 bool GetBootSeq(uint8_t* buffer, size_t size) {
     if (!buffer) return false;
@@ -278,14 +319,9 @@ bool SetBootSeq(const uint8_t* sequence, size_t size) {
     return CallCarriedOut("SetBootSeq", request, reply);
 }
 
-bool AskPowerOnPasswd(uint8_t& status) {
-    return CallWithStatus("AskPowerOnPasswd", ServiceRequest(kSystemGroup, 0x0107), status);
-}
+bool AskPowerOnPasswd(uint8_t& status) { return Read(Row("AskPowerOnPasswd"), status); }
 
-bool DisablePowerOnPasswd(uint8_t& status) {
-    return CallCarriedOutWithStatus("DisablePowerOnPasswd", ServiceRequest(kSystemGroup, 0x0007),
-                                    status);
-}
+bool DisablePowerOnPasswd(uint8_t& status) { return Read(Row("DisablePowerOnPasswd"), status); }
 
 bool SetChkPowerOnPasswd(int mode, const uint8_t* password, int count, uint8_t& status) {
     return PasswordCall("SetChkPowerOnPasswd", 0x07, mode, password, count, status);
@@ -295,31 +331,21 @@ bool SetChkSetupPasswd(int mode, const uint8_t* password, int count, uint8_t& st
     return PasswordCall("SetChkSetupPasswd", 0x08, mode, password, count, status);
 }
 
-bool AskSetupPasswd(uint8_t& status) {
-    return CallWithStatus("AskSetupPasswd", ServiceRequest(kSystemGroup, 0x0108), status);
-}
+bool AskSetupPasswd(uint8_t& status) { return Read(Row("AskSetupPasswd"), status); }
 
-bool DisableSetupPasswd(uint8_t& status) {
-    return CallWithStatus("DisableSetupPasswd", ServiceRequest(kSystemGroup, 0x0008), status);
-}
+bool DisableSetupPasswd(uint8_t& status) { return Read(Row("DisableSetupPasswd"), status); }
 
-bool EnablePMU(int on) { return SetInBh("EnablePMU", kPowerGroup, 0x01, on); }
+bool EnablePMU(int on) { return Set(Row("EnablePMU"), on); }
 
-bool GetPMU(uint8_t& value) { return ReadByte("GetPMU", kPowerGroup, 0x0081, Bh, value); }
+bool GetPMU(uint8_t& value) { return Read(Row("GetPMU"), value); }
 
-bool EnableHotkeyBeep(int on) { return SetInBh("EnableHotkeyBeep", kSystemGroup, 0x21, on); }
+bool EnableHotkeyBeep(int on) { return Set(Row("EnableHotkeyBeep"), on); }
 
-bool GetHotkeyBeep(uint8_t& value) {
-    return ReadByte("GetHotkeyBeep", kSystemGroup, 0x0221, Al, value);
-}
+bool GetHotkeyBeep(uint8_t& value) { return Read(Row("GetHotkeyBeep"), value); }
 
-bool EnableModemRingWakeup(int on) {
-    return SetInBh("EnableModemRingWakeup", kPowerGroup, 0x05, on);
-}
+bool EnableModemRingWakeup(int on) { return Set(Row("EnableModemRingWakeup"), on); }
 
-bool GetModemRingWakeup(uint8_t& value) {
-    return ReadByte("GetModemRingWakeup", kPowerGroup, 0x0205, Al, value);
-}
+bool GetModemRingWakeup(uint8_t& value) { return Read(Row("GetModemRingWakeup"), value); }
 
 bool SetResumeTimer(int mode, int value1, int value2, int value3, int value4, int value5) {
     BiosCallBlock request = ServiceRequest(kPowerGroup, HighLow(mode, 0x06));
@@ -344,25 +370,17 @@ bool GetResumeTimer(uint8_t& al, uint8_t& ch, uint8_t& dl, uint8_t& dh, uint16_t
     return true;
 }
 
-bool EnableBattLowBeep(int on) { return SetInBh("EnableBattLowBeep", kPowerGroup, 0x08, on); }
+bool EnableBattLowBeep(int on) { return Set(Row("EnableBattLowBeep"), on); }
 
-bool GetBattLowBeep(uint8_t& value) {
-    return ReadByte("GetBattLowBeep", kPowerGroup, 0x0208, Al, value);
-}
+bool GetBattLowBeep(uint8_t& value) { return Read(Row("GetBattLowBeep"), value); }
 
-bool EnableSleepWhenBattLow(int on) {
-    return SetInBh("EnableSleepWhenBattLow", kPowerGroup, 0x09, on);
-}
+bool EnableSleepWhenBattLow(int on) { return Set(Row("EnableSleepWhenBattLow"), on); }
 
-bool GetSleepWhenBattLow(uint8_t& value) {
-    return ReadByte("GetSleepWhenBattLow", kPowerGroup, 0x0209, Al, value);
-}
+bool GetSleepWhenBattLow(uint8_t& value) { return Read(Row("GetSleepWhenBattLow"), value); }
 
-bool EnableDspAlwaysOn(int on) { return SetInBh("EnableDspAlwaysOn", kPowerGroup, 0x0D, on); }
+bool EnableDspAlwaysOn(int on) { return Set(Row("EnableDspAlwaysOn"), on); }
 
-bool GetDspAlwaysOn(uint8_t& value) {
-    return ReadByte("GetDspAlwaysOn", kPowerGroup, 0x020D, Al, value);
-}
+bool GetDspAlwaysOn(uint8_t& value) { return Read(Row("GetDspAlwaysOn"), value); }
 
 bool SetPowerButtonAction(int value1, int value2) {
     BiosCallBlock request = ServiceRequest(kDisplayGroup, 0x0127);
@@ -380,33 +398,21 @@ bool GetPowerButtonAction(int value1, uint8_t& value) {
     return true;
 }
 
-bool EnableDisplayTimer(int value) {
-    return SetInBh("EnableDisplayTimer", kPowerGroup, 0x02, value);
-}
+bool EnableDisplayTimer(int value) { return Set(Row("EnableDisplayTimer"), value); }
 
-bool GetDisplayTimer(uint8_t& value) {
-    return ReadByte("GetDisplayTimer", kPowerGroup, 0x0082, Bh, value);
-}
+bool GetDisplayTimer(uint8_t& value) { return Read(Row("GetDisplayTimer"), value); }
 
-bool EnableHDDTimer(int value) { return SetInBh("EnableHDDTimer", kPowerGroup, 0x03, value); }
+bool EnableHDDTimer(int value) { return Set(Row("EnableHDDTimer"), value); }
 
-bool GetHDDTimer(uint8_t& value) { return ReadByte("GetHDDTimer", kPowerGroup, 0x0083, Bh, value); }
+bool GetHDDTimer(uint8_t& value) { return Read(Row("GetHDDTimer"), value); }
 
-bool EnableSystemSleepTimer(int value) {
-    return SetInBh("EnableSystemSleepTimer", kPowerGroup, 0x04, value);
-}
+bool EnableSystemSleepTimer(int value) { return Set(Row("EnableSystemSleepTimer"), value); }
 
-bool GetSystemSleepTimer(uint8_t& value) {
-    return ReadByte("GetSystemSleepTimer", kPowerGroup, 0x0084, Bh, value);
-}
+bool GetSystemSleepTimer(uint8_t& value) { return Read(Row("GetSystemSleepTimer"), value); }
 
-bool EnableSystemSuspendTimer(int value) {
-    return SetInBh("EnableSystemSuspendTimer", kPowerGroup, 0x0A, value);
-}
+bool EnableSystemSuspendTimer(int value) { return Set(Row("EnableSystemSuspendTimer"), value); }
 
-bool GetSystemSuspendTimer(uint8_t& value) {
-    return ReadByte("GetSystemSuspendTimer", kPowerGroup, 0x008A, Bh, value);
-}
+bool GetSystemSuspendTimer(uint8_t& value) { return Read(Row("GetSystemSuspendTimer"), value); }
 
 bool GetBrightnessContrastRange(uint8_t& ch, uint8_t& cl, uint8_t& dh, uint8_t& dl) {
     BiosCallBlock reply;
@@ -421,44 +427,25 @@ bool GetBrightnessContrastRange(uint8_t& ch, uint8_t& cl, uint8_t& dh, uint8_t& 
     return true;
 }
 
-bool GetBootDisplay(uint8_t& value) {
-    return ReadByte("GetBootDisplay", kDisplayGroup, 0x000A, Cl, value);
-}
+bool GetBootDisplay(uint8_t& value) { return Read(Row("GetBootDisplay"), value); }
 
-bool SetBootDisplay(int value) { return SetInEcx("SetBootDisplay", kDisplayGroup, 0x010A, value); }
+bool SetBootDisplay(int value) { return Set(Row("SetBootDisplay"), value); }
 
-bool GetDisplayDevice(uint8_t& value) {
-    return ReadByte("GetDisplayDevice", kDisplayGroup, 0x000B, Cl, value);
-}
+bool GetDisplayDevice(uint8_t& value) { return Read(Row("GetDisplayDevice"), value); }
 
-bool SetDisplayDevice(int value) {
-    return SetInEcx("SetDisplayDevice", kDisplayGroup, 0x010B, value);
-}
+bool SetDisplayDevice(int value) { return Set(Row("SetDisplayDevice"), value); }
 
-bool GetPanelType(uint8_t& value) {
-    return ReadByte("GetPanelType", kDisplayGroup, 0x000D, Al, value);
-}
+bool GetPanelType(uint8_t& value) { return Read(Row("GetPanelType"), value); }
 
-bool GetDisplayBrightness(uint8_t& value) {
-    return ReadByte("GetDisplayBrightness", kDisplayGroup, 0x0007, Cl, value);
-}
+bool GetDisplayBrightness(uint8_t& value) { return Read(Row("GetDisplayBrightness"), value); }
 
-bool SetDisplayBrightness(int value) {
-    return SetInEcx("SetDisplayBrightness", kDisplayGroup, 0x0107, value);
-}
+bool SetDisplayBrightness(int value) { return Set(Row("SetDisplayBrightness"), value); }
 
-bool GetDisplayContrast(uint8_t& value) {
-    return ReadByte("GetDisplayContrast", kDisplayGroup, 0x0006, Cl, value);
-}
+bool GetDisplayContrast(uint8_t& value) { return Read(Row("GetDisplayContrast"), value); }
 
-bool SetDisplayContrast(int value) {
-    return SetInEcx("SetDisplayContrast", kDisplayGroup, 0x0106, value);
-}
+bool SetDisplayContrast(int value) { return Set(Row("SetDisplayContrast"), value); }
 
-bool CheckMonitorConnected() {
-    BiosCallBlock reply;
-    return CallCarriedOut("CheckMonitorConnected", ServiceRequest(kDisplayGroup, 0x000C), reply);
-}
+bool CheckMonitorConnected() { return Set(Row("CheckMonitorConnected"), 0); }
 
 bool WSBICheck(uint8_t& status, uint16_t& version) {
     BiosCallBlock reply;
@@ -468,18 +455,13 @@ bool WSBICheck(uint8_t& status, uint16_t& version) {
     return true;
 }
 
-bool SetHotkeyButton(int value) { return SetInBh("SetHotkeyButton", kDisplayGroup, 0x05, value); }
+bool SetHotkeyButton(int value) { return Set(Row("SetHotkeyButton"), value); }
 
 bool CMOSChecksum(int mode, uint8_t& status) {
-    BiosCallBlock reply;
-    return CallWithStatusFirst("CMOSChecksum", ServiceRequest(kSystemGroup, HighLow(mode, 0x12)),
-                               reply, status);
+    return CallMember(Row("CMOSChecksum"), mode, status);
 }
 
-bool LoadSetupDefault() {
-    BiosCallBlock reply;
-    return CallCarriedOut("LoadSetupDefault", ServiceRequest(kSystemGroup, 0x0014), reply);
-}
+bool LoadSetupDefault() { return Set(Row("LoadSetupDefault"), 0); }
 
 bool EnableNT40Support(int on) {
     const char* name = "EnableNT40Support";

@@ -71,8 +71,12 @@ TEST_P(FlashReporting, ReportsTheFailureAndShowsNoBox) {
     FlashTestMachine notebook(testing::kRoutes[0], c.faults);
     Recording recording;
     ScopedFlashReporter installed(recording);
-    if (c.setup == Setup::DriverOpen) ASSERT_TRUE(OpenFlashDriver());
-    if (c.setup == Setup::RomRead) ASSERT_TRUE(notebook.openAndReadRom());
+    if (c.setup == Setup::DriverOpen) {
+        ASSERT_TRUE(OpenFlashDriver());
+    }
+    if (c.setup == Setup::RomRead) {
+        ASSERT_TRUE(notebook.openAndReadRom());
+    }
     ASSERT_TRUE(recording.reports.empty());
     EXPECT_FALSE(c.fail());
     CloseFlashDriver();
