@@ -77,22 +77,17 @@ class ServiceCall {
     ServiceCall(const std::string& dir, const MachineConfig& config, const Registers& in)
         : dir_(dir), config_(config), settings_(dir), in_(in), out_(in) {}
 
-    BiosReply run() {
-        switch (in_.ax()) {
-            case kVideoGroup:
-                out_.setAl(kVideoMemoryUnits);
-                return done();
-            case kSystemGroup:
-                return system();
-            case kPowerGroup:
-                return power();
-            case kDisplayGroup:
-                return display();
-        }
-        return refused(kBiosUnsupported);
-    }
+    BiosReply run();
 
   private:
+    // One member's answer: its group, its sub-function (BL) and what it does.
+    struct Answer {
+        uint16_t group;
+        uint8_t subFunction;
+        BiosReply (ServiceCall::*reply)();
+    };
+    static const Answer kAnswers[];
+
     BiosReply done(uint8_t status = kBiosOk) {
         out_.setAh(status);
         return BiosReply{BiosStatus::Done, out_};
@@ -103,121 +98,91 @@ class ServiceCall {
     }
     BiosReply stored(bool written) { return written ? done() : refused(kBiosRejected); }
 
-    BiosReply system() {
-        if (auto reply = tableCall()) return *reply;
-        uint8_t bh = in_.bh();
-        switch (in_.bl()) {
-            case 0x00:  // interface check
-                if (config_.hasFault("bios_interface")) return refused(kBiosUnsupported);
-                out_.setBx(uint16_t(config_.biosInterface));
-                return done();
-            case 0x01:  // processor: family, model, stepping, cache class, MHz
-                out_.setCl(6);
-                out_.setCh(8);
-                out_.setDl(3);
-                out_.setDh(1);
-                out_.setBx(850);
-                return done();
-            case 0x02:
-                return serialPort(bh);
-            case 0x03:
-                return parallelPort();
-            case 0x04:  // external cache: enabled, size in 16 KiB units
-                out_.setAl(1);
-                out_.setCl(16);
-                return done();
-            case 0x05:  // internal cache
-                out_.setAl(1);
-                out_.setCl(2);
-                return done();
-            case 0x07:
-                return password("power_on_password", bh, false);
-            case 0x08:
-                return password("", bh, true);
-            case 0x09:
-                return ideInfo(in_.edx);
-            case 0x0A:
-                return ideType(in_.edx);
-            case 0x12:
-                return cmosChecksum(bh);
-            case 0x13:
-                return bh == 0x81 ? assetTag() : refused(kBiosUnsupported);
-            case 0x14:
-                return stored(settings_.loadDefaults());
-            case 0x17:
-                return bootSequence(bh);
-            case 0x22:
-                out_.setCx(kSystemRamMiB);
-                return done();
-            case 0x2A:  // boot-option byte
-                if (bh == 0) {
-                    out_.setAl(uint8_t(settings_.number("boot_options")));
-                    return done();
-                }
-                if (bh == 1) return stored(settings_.setNumber("boot_options", in_.cl()));
-                return refused(kBiosUnsupported);
+    BiosReply interfaceCheck() {
+        if (config_.hasFault("bios_interface")) return refused(kBiosUnsupported);
+        out_.setBx(uint16_t(config_.biosInterface));
+        return done();
+    }
+
+    // Family, model, stepping, cache class, MHz.
+    BiosReply processor() {
+        out_.setCl(6);
+        out_.setCh(8);
+        out_.setDl(3);
+        out_.setDh(1);
+        out_.setBx(850);
+        return done();
+    }
+
+    // Enabled, size in 16 KiB units.
+    BiosReply externalCache() {
+        out_.setAl(1);
+        out_.setCl(16);
+        return done();
+    }
+
+    BiosReply internalCache() {
+        out_.setAl(1);
+        out_.setCl(2);
+        return done();
+    }
+
+    BiosReply powerOnPassword() { return password("power_on_password", in_.bh(), false); }
+    BiosReply setupPassword() { return password("", in_.bh(), true); }
+
+    BiosReply assetTagCall() { return in_.bh() == 0x81 ? assetTag() : refused(kBiosUnsupported); }
+
+    BiosReply loadDefaults() { return stored(settings_.loadDefaults()); }
+
+    BiosReply systemRam() {
+        out_.setCx(kSystemRamMiB);
+        return done();
+    }
+
+    // The boot-option byte: read with BH = 0, written from CL with BH = 1.
+    BiosReply bootOptions() {
+        if (in_.bh() == 0) {
+            out_.setAl(uint8_t(settings_.number("boot_options")));
+            return done();
         }
+        if (in_.bh() == 1) return stored(settings_.setNumber("boot_options", in_.cl()));
         return refused(kBiosUnsupported);
     }
 
-    BiosReply power() {
-        if (auto reply = tableCall()) return *reply;
-        uint8_t bl = in_.bl();
-        for (const Timer& timer : kTimers) {
-            if (bl == (timer.subFunction | kReadTimerBit)) {
-                out_.setBh(uint8_t(settings_.number(timer.key)));
-                return done();
-            }
-            if (bl == timer.subFunction) return stored(settings_.setNumber(timer.key, in_.bh()));
-        }
-        switch (bl) {
-            case 0x06:
-                return resumeTimer(in_.bh());
-            case 0x11:
-                if (in_.bh() > 1) return refused(kBiosRejected);
-                return stored(settings_.setNumber("nt40_support", in_.bh()));
-        }
-        return refused(kBiosUnsupported);
+    BiosReply nt40Support() {
+        if (in_.bh() > 1) return refused(kBiosRejected);
+        return stored(settings_.setNumber("nt40_support", in_.bh()));
     }
 
-    BiosReply display() {
-        if (auto reply = tableCall()) return *reply;
-        uint8_t bh = in_.bh();
-        for (const DisplayValue& value : kDisplayValues) {
-            if (in_.bl() != value.subFunction) continue;
-            if (bh == 0) {
-                out_.setCl(uint8_t(settings_.number(value.key)));
-                return done();
-            }
-            if (bh != 1) return refused(kBiosUnsupported);
-            if (in_.cl() > value.maxValue) return refused(kBiosRejected);
-            return stored(settings_.setNumber(value.key, in_.cl()));
-        }
-        switch (in_.bl()) {
-            case 0x01:  // pointing device: 1 = built-in touch pad
-                out_.setCl(1);
-                return done();
-            case 0x05:
-                return stored(settings_.setNumber("hotkey_button", bh));
-            case 0x08:  // brightness and contrast ranges
-                out_.setCh(0);
-                out_.setCl(kBrightnessMax);
-                out_.setDh(0);
-                out_.setDl(kContrastMax);
-                return done();
-            case 0x0C:  // monitor check offered; AL = 0: no external monitor
-                out_.setAl(0);
-                return done();
-            case 0x0D:  // panel type
-                out_.setAl(2);
-                return done();
-            case 0x27:
-                return powerButtonAction(bh);
-        }
-        return refused(kBiosUnsupported);
+    // Pointing device: 1 = built-in touch pad.
+    BiosReply pointingDevice() {
+        out_.setCl(1);
+        return done();
     }
 
-    // The on/off switches of the table; nothing when the call is not one.
+    BiosReply hotkeyButton() { return stored(settings_.setNumber("hotkey_button", in_.bh())); }
+
+    BiosReply brightnessContrastRange() {
+        out_.setCh(0);
+        out_.setCl(kBrightnessMax);
+        out_.setDh(0);
+        out_.setDl(kContrastMax);
+        return done();
+    }
+
+    // Monitor check offered; AL = 0: no external monitor.
+    BiosReply monitorCheck() {
+        out_.setAl(0);
+        return done();
+    }
+
+    BiosReply panelType() {
+        out_.setAl(2);
+        return done();
+    }
+
+    // The rows of the switch, timer and display-value tables; nothing when the
+    // call is none of them.
     std::optional<BiosReply> tableCall() {
         for (const Switch& item : kSwitches) {
             if (item.group != in_.ax() || item.subFunction != in_.bl()) continue;
@@ -228,10 +193,34 @@ class ServiceCall {
             if (in_.bh() > 1) return refused(kBiosRejected);
             return stored(settings_.setNumber(item.key, in_.bh()));
         }
+        if (in_.ax() == kPowerGroup) {
+            for (const Timer& timer : kTimers) {
+                if (in_.bl() == (timer.subFunction | kReadTimerBit)) {
+                    out_.setBh(uint8_t(settings_.number(timer.key)));
+                    return done();
+                }
+                if (in_.bl() == timer.subFunction) {
+                    return stored(settings_.setNumber(timer.key, in_.bh()));
+                }
+            }
+        }
+        if (in_.ax() == kDisplayGroup) {
+            for (const DisplayValue& value : kDisplayValues) {
+                if (in_.bl() != value.subFunction) continue;
+                if (in_.bh() == 0) {
+                    out_.setCl(uint8_t(settings_.number(value.key)));
+                    return done();
+                }
+                if (in_.bh() != 1) return refused(kBiosUnsupported);
+                if (in_.cl() > value.maxValue) return refused(kBiosRejected);
+                return stored(settings_.setNumber(value.key, in_.cl()));
+            }
+        }
         return std::nullopt;
     }
 
-    BiosReply serialPort(uint8_t port) {
+    BiosReply serialPort() {
+        const uint8_t port = in_.bh();
         static constexpr uint16_t kBases[] = {0x3F8, 0x2F8};
         static constexpr uint8_t kIrqs[] = {4, 3};
         if (port < 1 || port > 2) return refused(kBiosRejected);
@@ -259,7 +248,8 @@ class ServiceCall {
         return done();
     }
 
-    BiosReply ideInfo(uint32_t drive) {
+    BiosReply ideInfo() {
+        const uint32_t drive = in_.edx;
         if (drive > 1) return refused(kBiosRejected);
         bool disk = drive == 0;
         out_.setCx(disk ? 10240 : 0);  // MiB
@@ -268,13 +258,15 @@ class ServiceCall {
         return done();
     }
 
-    BiosReply ideType(uint32_t drive) {
+    BiosReply ideType() {
+        const uint32_t drive = in_.edx;
         // AL: 0 none, 1 hard disk, 5 CD-ROM drive.
         out_.setAl(drive == 0 ? 1 : drive == 1 ? 5 : 0);
         return done();
     }
 
-    BiosReply cmosChecksum(uint8_t mode) {
+    BiosReply cmosChecksum() {
+        const uint8_t mode = in_.bh();
         if (mode == 0)
             return done(settings_.number("cmos_checksum_valid") ? kBiosOk : kBiosRejected);
         if (mode == 1) return stored(settings_.setNumber("cmos_checksum_valid", 1));
@@ -294,7 +286,8 @@ class ServiceCall {
         return stored(settings_.setText("asset_tag", tag));
     }
 
-    BiosReply bootSequence(uint8_t mode) {
+    BiosReply bootSequence() {
+        const uint8_t mode = in_.bh();
         if (mode > 1) return refused(kBiosUnsupported);
         uint8_t* buffer = AddressSpace::instance().resolve(in_.esi, kBootSequenceLength);
         if (!buffer) return refused(kBiosRejected);
@@ -318,7 +311,8 @@ class ServiceCall {
         return stored(settings_.setText("boot_sequence", text));
     }
 
-    BiosReply resumeTimer(uint8_t mode) {
+    BiosReply resumeTimer() {
+        const uint8_t mode = in_.bh();
         if (mode == kReadSwitch) {
             out_.setAl(uint8_t(settings_.number("resume_timer_mode")));
             out_.setCh(uint8_t(settings_.number("resume_timer_1")));
@@ -338,7 +332,8 @@ class ServiceCall {
         return stored(ok);
     }
 
-    BiosReply powerButtonAction(uint8_t mode) {
+    BiosReply powerButtonAction() {
+        const uint8_t mode = in_.bh();
         if (in_.ch() > 1) return refused(kBiosRejected);
         std::string key = "power_button_action_" + std::to_string(in_.ch());
         if (mode == 0) {
@@ -389,6 +384,48 @@ class ServiceCall {
     Registers in_;
     Registers out_;
 };
+
+// Every member's answer besides the switch, timer and display-value tables.
+const ServiceCall::Answer ServiceCall::kAnswers[] = {
+    {kSystemGroup, 0x00, &ServiceCall::interfaceCheck},
+    {kSystemGroup, 0x01, &ServiceCall::processor},
+    {kSystemGroup, 0x02, &ServiceCall::serialPort},
+    {kSystemGroup, 0x03, &ServiceCall::parallelPort},
+    {kSystemGroup, 0x04, &ServiceCall::externalCache},
+    {kSystemGroup, 0x05, &ServiceCall::internalCache},
+    {kSystemGroup, 0x07, &ServiceCall::powerOnPassword},
+    {kSystemGroup, 0x08, &ServiceCall::setupPassword},
+    {kSystemGroup, 0x09, &ServiceCall::ideInfo},
+    {kSystemGroup, 0x0A, &ServiceCall::ideType},
+    {kSystemGroup, 0x12, &ServiceCall::cmosChecksum},
+    {kSystemGroup, 0x13, &ServiceCall::assetTagCall},
+    {kSystemGroup, 0x14, &ServiceCall::loadDefaults},
+    {kSystemGroup, 0x17, &ServiceCall::bootSequence},
+    {kSystemGroup, 0x22, &ServiceCall::systemRam},
+    {kSystemGroup, 0x2A, &ServiceCall::bootOptions},
+    {kPowerGroup, 0x06, &ServiceCall::resumeTimer},
+    {kPowerGroup, 0x11, &ServiceCall::nt40Support},
+    {kDisplayGroup, 0x01, &ServiceCall::pointingDevice},
+    {kDisplayGroup, 0x05, &ServiceCall::hotkeyButton},
+    {kDisplayGroup, 0x08, &ServiceCall::brightnessContrastRange},
+    {kDisplayGroup, 0x0C, &ServiceCall::monitorCheck},
+    {kDisplayGroup, 0x0D, &ServiceCall::panelType},
+    {kDisplayGroup, 0x27, &ServiceCall::powerButtonAction},
+};
+
+BiosReply ServiceCall::run() {
+    if (in_.ax() == kVideoGroup) {
+        out_.setAl(kVideoMemoryUnits);
+        return done();
+    }
+    if (auto reply = tableCall()) return *reply;
+    for (const Answer& answer : kAnswers) {
+        if (answer.group == in_.ax() && answer.subFunction == in_.bl()) {
+            return (this->*answer.reply)();
+        }
+    }
+    return refused(kBiosUnsupported);
+}
 
 }  // namespace
 
