@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "base/TextCase.h"
 #include "core/ProcessState.h"
-#include "platform/TextCase.h"
 
 namespace tarvik {
 
@@ -50,7 +50,7 @@ constexpr std::string_view kHelpWords[] = {"-h", "--help", "-?", "/h", "/help"};
 size_t HelpWordLength(std::string_view text) {
     const std::string_view word = text.substr(0, text.find(' '));
     for (std::string_view help : kHelpWords) {
-        if (platform::EqualIgnoringCase(word, help)) {
+        if (base::EqualIgnoringCase(word, help)) {
             return word.size();
         }
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Profile.h"
 #include "core/ProcessState.h"
 #include "flash/FlashService.h"
 #include "image/LoadBiosImage.h"
@@ -22,7 +23,6 @@
 #include "machine/images/ImageBuilder.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "platform/Profile.h"
 #include "platform/window/Dialog.h"
 #include "res/Resources.h"
 #include "ui/GeneralPageWindows.h"
@@ -79,8 +79,8 @@ class Notebook {
         ready_ = platform::InitEnvironment(environment) &&
                  platform::ChangeCurrentDirectory((dir_ / "work").string());
         const std::string ini = environment.machineDir + "/machine.ini";
-        platform::WriteIniString("machine", "os", "win2000", ini);
-        platform::WriteIniString("machine", "program_seconds", "3", ini);
+        base::WriteIniString("machine", "os", "win2000", ini);
+        base::WriteIniString("machine", "program_seconds", "3", ini);
         WriteBytes(dir_ / "work" / "flash.sys", machine::DriverFileContent("flash.sys"));
         tarvik::InstallFlashService();
     }

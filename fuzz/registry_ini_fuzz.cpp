@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/Profile.h"
+#include "base/TextCase.h"
 #include "machine/MachineConfig.h"
-#include "platform/Profile.h"
 #include "platform/RegFile.h"
-#include "platform/TextCase.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 
 std::string Read(const std::string& section, const std::string& key, const std::string& file) {
     char buffer[512];
-    const size_t n = platform::ReadIniString(section, key, "\x01none", buffer, sizeof buffer, file);
+    const size_t n = base::ReadIniString(section, key, "\x01none", buffer, sizeof buffer, file);
     return std::string(buffer, n);
 }
 
@@ -78,12 +78,12 @@ std::vector<std::pair<std::string, std::string>> NamesIn(std::string_view text) 
     std::vector<std::string> keys = {"os", "TarvikPath"};
     while (!text.empty() && sections.size() < 4 && keys.size() < 5) {
         const size_t end = text.find('\n');
-        std::string_view line = platform::TrimBlanks(text.substr(0, end));
+        std::string_view line = base::TrimBlanks(text.substr(0, end));
         if (!line.empty() && line.front() == '[') {
-            const std::string_view name = platform::TrimBlanks(line.substr(1, line.find(']') - 1));
+            const std::string_view name = base::TrimBlanks(line.substr(1, line.find(']') - 1));
             if (!name.empty()) sections.emplace_back(name);
         } else if (line.find('=') != std::string_view::npos) {
-            const std::string_view name = platform::TrimBlanks(line.substr(0, line.find('=')));
+            const std::string_view name = base::TrimBlanks(line.substr(0, line.find('=')));
             if (!name.empty()) keys.emplace_back(name);
         }
         if (end == std::string_view::npos) break;
@@ -107,7 +107,7 @@ void FuzzIni(std::string_view text) {
     // Write each value read back under its own name: nothing reads differently.
     for (size_t i = 0; i < names.size(); ++i) {
         if (before[i] == "\x01none") continue;
-        platform::WriteIniString(names[i].first, names[i].second, before[i], file);
+        base::WriteIniString(names[i].first, names[i].second, before[i], file);
     }
     for (size_t i = 0; i < names.size(); ++i) {
         Check(Read(names[i].first, names[i].second, file) == before[i]);

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstring>
 
+#include "base/Clock.h"
 #include "core/ProcessState.h"
 #include "image/ImageSignature.h"
 #include "image/ManifestText.h"
 #include "image/ReleaseSequence.h"
-#include "platform/Clock.h"
 #include "platform/Signature.h"
 
 namespace tarvik {
@@ -38,7 +38,7 @@ ReleaseRefusal CheckSignedRelease(const UpdateOptions& options,
 ReleaseFacts CurrentReleaseFacts() {
     const char* model = process.romImage.modelId;
     return {std::string_view(model, strnlen(model, sizeof process.romImage.modelId)),
-            LastAcceptedSequence(), platform::CurrentClock().unixSeconds()};
+            LastAcceptedSequence(), base::CurrentClock().unixSeconds()};
 }
 
 const char* ReleaseRefusalText(ReleaseRefusal refusal) {

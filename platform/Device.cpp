@@ -4,10 +4,10 @@
 #include <memory>
 #include <mutex>
 
+#include "base/TextCase.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/MachineProfile.h"
-#include "platform/TextCase.h"
 
 namespace platform {
 
@@ -50,18 +50,18 @@ bool FindVxdFile(base::Notebook& notebook) {
 }  // namespace
 
 Handle CreateFileA(const std::string& name, uint32_t, uint32_t, uint32_t, uint32_t) {
-    bool flash = EqualIgnoringCase(name, kFlashDevice);
-    bool vxd = EqualIgnoringCase(name, kVxdDevice);
+    bool flash = base::EqualIgnoringCase(name, kFlashDevice);
+    bool vxd = base::EqualIgnoringCase(name, kVxdDevice);
     base::Notebook* notebook = CurrentNotebook();
-    if (!notebook || (!flash && !vxd)) return Fail(ERROR_FILE_NOT_FOUND_CODE);
+    if (!notebook || (!flash && !vxd)) return Fail(kERROR_FILE_NOT_FOUND);
     if (notebook->hasFault("driver_open")) return Fail(kERROR_GEN_FAILURE);
     // The NT driver is reachable while its service runs; the virtual device
     // driver loads only on the 9x route, from a genuine driver file.
     const bool win9x = notebook->win9xFamily();
     if (flash && (win9x || !notebook->serviceRunning(kFlashService))) {
-        return Fail(ERROR_FILE_NOT_FOUND_CODE);
+        return Fail(kERROR_FILE_NOT_FOUND);
     }
-    if (vxd && (!win9x || !FindVxdFile(*notebook))) return Fail(ERROR_FILE_NOT_FOUND_CODE);
+    if (vxd && (!win9x || !FindVxdFile(*notebook))) return Fail(kERROR_FILE_NOT_FOUND);
     std::shared_ptr<base::NotebookDriver> driver =
         notebook->loadDriver(flash ? base::NotebookDriverKind::Nt : base::NotebookDriverKind::Vxd);
     if (!driver) return Fail(kERROR_GEN_FAILURE);
@@ -77,7 +77,7 @@ bool CloseHandle(Handle handle) {
     Devices& devices = TheDevices();
     std::lock_guard<std::mutex> lock(devices.mutex);
     if (devices.open.erase(handle) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        SetLastError(kERROR_INVALID_HANDLE);
         return false;
     }
     return true;
@@ -94,7 +94,7 @@ bool DeviceIoControl(Handle handle, uint32_t code, const void* in, uint32_t inSi
         if (it != devices.open.end()) driver = it->second;
     }
     if (!driver) {
-        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        SetLastError(kERROR_INVALID_HANDLE);
         return false;
     }
     base::DeviceReply result = driver->control(code, static_cast<const uint8_t*>(in), inSize,

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Clock.h"
 #include "base/TempFiles.h"
-#include "platform/Clock.h"
 #include "platform/NotebookCheck.h"
 #include "platform/SystemState.h"
 

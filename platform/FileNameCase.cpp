@@ -6,7 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/TextCase.h"
+#include "base/TextCase.h"
 
 namespace platform {
 
@@ -26,7 +26,8 @@ std::optional<std::string> MatchInDirectory(const std::string& dir, const std::s
     std::optional<std::string> best;
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::string candidate = it->path().filename().string();
-        if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
+        if (base::EqualIgnoringCase(candidate, name) && (!best || candidate < *best))
+            best = candidate;
     }
     return best;
 }

@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "base/BootCount.h"
-#include "platform/Clock.h"
+#include "base/Clock.h"
+#include "base/FileLock.h"
 #include "platform/Environment.h"
-#include "platform/FileLock.h"
 
 namespace platform {
 
@@ -53,14 +53,14 @@ bool NamedMutex::create(const std::string& name) {
     std::string dir = machineDir + "/locks";
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    fd_ = OpenLockFile(dir + "/" + LockFileName(name, base::NotebookBootCount(machineDir)));
+    fd_ = base::OpenLockFile(dir + "/" + LockFileName(name, base::NotebookBootCount(machineDir)));
     return fd_ >= 0;
 }
 
 NamedMutex::Wait NamedMutex::wait(unsigned timeoutMs) {
     if (fd_ < 0) return Wait::Failed;
     if (owned_) return Wait::Acquired;
-    Clock& clock = CurrentClock();
+    Clock& clock = base::CurrentClock();
     uint64_t start = clock.nowMs();
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {

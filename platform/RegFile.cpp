@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/TextCase.h"
+#include "base/TextCase.h"
 
 namespace platform {
 
@@ -15,12 +15,12 @@ constexpr size_t kHexLineWidth = 76;
 
 bool IsBelow(std::string_view path, std::string_view ancestor) {
     return path.size() > ancestor.size() + 1 && path[ancestor.size()] == '\\' &&
-           EqualIgnoringCase(path.substr(0, ancestor.size()), ancestor);
+           base::EqualIgnoringCase(path.substr(0, ancestor.size()), ancestor);
 }
 
 // Orders keys name by name, so "A" < "A\B" < "A B".
 bool PathBefore(std::string_view a, std::string_view b) {
-    std::string lowerA = LowerCase(a), lowerB = LowerCase(b);
+    std::string lowerA = base::LowerCase(a), lowerB = base::LowerCase(b);
     std::replace(lowerA.begin(), lowerA.end(), '\\', '\x01');
     std::replace(lowerB.begin(), lowerB.end(), '\\', '\x01');
     return lowerA < lowerB;
@@ -112,9 +112,9 @@ int HexDigit(char c) {
 
 std::optional<std::vector<uint8_t>> ParseHexList(std::string_view s) {
     std::vector<uint8_t> bytes;
-    s = TrimBlanks(s);
+    s = base::TrimBlanks(s);
     while (!s.empty()) {
-        std::string_view item = TrimBlanks(s.substr(0, s.find(',')));
+        std::string_view item = base::TrimBlanks(s.substr(0, s.find(',')));
         if (item.size() != 2 || HexDigit(item[0]) < 0 || HexDigit(item[1]) < 0) {
             return std::nullopt;
         }
@@ -127,7 +127,7 @@ std::optional<std::vector<uint8_t>> ParseHexList(std::string_view s) {
 }
 
 std::optional<uint32_t> ParseHexNumber(std::string_view s, size_t maxDigits) {
-    s = TrimBlanks(s);
+    s = base::TrimBlanks(s);
     if (s.empty() || s.size() > maxDigits) return std::nullopt;
     uint32_t number = 0;
     for (char c : s) {
@@ -142,7 +142,7 @@ std::optional<RegValue> ParseData(std::string_view s) {
     RegValue value;
     if (!s.empty() && s.front() == '"') {
         std::optional<std::string> text = TakeQuoted(s);
-        if (!text || !TrimBlanks(s).empty()) return std::nullopt;
+        if (!text || !base::TrimBlanks(s).empty()) return std::nullopt;
         value.type = kREG_SZ;
         value.data.assign(text->begin(), text->end());
         value.data.push_back(0);
@@ -186,9 +186,9 @@ std::optional<RegFileValue> ParseValueLine(std::string_view line) {
         if (!name) return std::nullopt;
         entry.name = std::move(*name);
     }
-    line = TrimBlanks(line);
+    line = base::TrimBlanks(line);
     if (line.empty() || line.front() != '=') return std::nullopt;
-    line = TrimBlanks(line.substr(1));
+    line = base::TrimBlanks(line.substr(1));
     std::optional<RegValue> value = ParseData(line);
     if (!value) return std::nullopt;
     entry.value = std::move(*value);
@@ -208,7 +208,7 @@ std::vector<LogicalLine> LogicalLines(std::string_view text) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        std::string_view trimmed = TrimBlanks(line);
+        std::string_view trimmed = base::TrimBlanks(line);
         // An empty line ends hex data that a backslash said goes on.
         if (continued && !trimmed.empty()) {
             lines.back().text += trimmed;
@@ -244,14 +244,14 @@ std::string NormalPath(std::string_view path) {
 
 RegFileValue* RegFileKey::findValue(std::string_view name) {
     for (RegFileValue& value : values) {
-        if (EqualIgnoringCase(value.name, name)) return &value;
+        if (base::EqualIgnoringCase(value.name, name)) return &value;
     }
     return nullptr;
 }
 
 RegFileKey* RegFileTree::find(std::string_view path) {
     for (RegFileKey& key : keys) {
-        if (EqualIgnoringCase(key.path, path)) return &key;
+        if (base::EqualIgnoringCase(key.path, path)) return &key;
     }
     return nullptr;
 }
@@ -270,7 +270,7 @@ bool RegFileTree::remove(std::string_view path) {
     if (!find(path)) return false;
     std::string doomed(path);
     std::erase_if(keys, [&](const RegFileKey& key) {
-        return EqualIgnoringCase(key.path, doomed) || IsBelow(key.path, doomed);
+        return base::EqualIgnoringCase(key.path, doomed) || IsBelow(key.path, doomed);
     });
     return true;
 }

@@ -4,9 +4,9 @@
 #include <functional>
 #include <system_error>
 
+#include "base/FileLock.h"
 #include "platform/Device.h"
 #include "platform/Environment.h"
-#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/RegFile.h"
 
@@ -60,7 +60,7 @@ long Load(RegFileTree& tree) {
 // Runs look on the registry as it is now, under a shared lock.
 long Read(const std::function<long(RegFileTree&)>& look) {
     if (CurrentEnvironment().machineDir.empty()) return kERROR_BADDB;
-    FileLock lock(LockPath(), FileLock::Mode::Shared);
+    base::FileLock lock(LockPath(), base::FileLock::Mode::Shared);
     if (!lock.locked()) return kERROR_BADDB;
     RegFileTree tree;
     long result = Load(tree);
@@ -71,7 +71,7 @@ long Read(const std::function<long(RegFileTree&)>& look) {
 // succeeds and says that it changed something.
 long Update(const std::function<long(RegFileTree&, bool& changed)>& change) {
     if (CurrentEnvironment().machineDir.empty()) return kERROR_BADDB;
-    FileLock lock(LockPath(), FileLock::Mode::Exclusive);
+    base::FileLock lock(LockPath(), base::FileLock::Mode::Exclusive);
     if (!lock.locked()) return kERROR_BADDB;
     RegFileTree tree;
     long result = Load(tree);

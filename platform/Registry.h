@@ -8,18 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/WinError.h"
+
 namespace platform {
 
 enum class RegRoot { LocalMachine, CurrentUser };
 
 enum RegType : uint32_t { kREG_SZ = 1, kREG_EXPAND_SZ = 2, kREG_BINARY = 3, kREG_DWORD = 4 };
-
-inline constexpr long kERROR_SUCCESS = 0;
-inline constexpr long kERROR_FILE_NOT_FOUND = 2;
-inline constexpr long kERROR_ACCESS_DENIED = 5;
-inline constexpr long kERROR_INVALID_HANDLE = 6;
-inline constexpr long kERROR_BADDB = 1009;        // registry file unreadable or not a registry
-inline constexpr long kERROR_KEY_DELETED = 1018;  // the open key was deleted meanwhile
 
 struct RegValue {
     uint32_t type = kREG_SZ;
@@ -49,8 +44,6 @@ class RegKey {
     RegRoot root_ = RegRoot::LocalMachine;
     std::string path_;
 };
-
-inline constexpr long kERROR_ALREADY_EXISTS = 183;
 
 // Creates a key with all its values in one rewrite of the registry file, so
 // that no other process and no kill ever sees it half made. kERROR_ALREADY_EXISTS

@@ -15,13 +15,6 @@ namespace {
 
 constexpr char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services";
 
-// Windows error numbers of the service manager.
-constexpr uint32_t kErrorBadExeFormat = 193;
-constexpr uint32_t kErrorServiceAlreadyRunning = 1056;
-constexpr uint32_t kErrorServiceNotActive = 1062;
-constexpr uint32_t kErrorServiceExists = 1073;
-constexpr uint32_t kErrorServiceDatabaseLocked = 1055;
-
 struct HandleEntry {
     bool manager = false;
     std::string service;  // name of an opened service
@@ -51,7 +44,7 @@ bool Lookup(ScHandle handle, bool manager, HandleEntry& entry) {
     std::lock_guard<std::mutex> lock(handles.mutex);
     auto it = handles.open.find(handle);
     if (it == handles.open.end() || it->second.manager != manager) {
-        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        SetLastError(kERROR_INVALID_HANDLE);
         return false;
     }
     entry = it->second;
@@ -111,7 +104,7 @@ ScHandle OpenSCManagerA(uint32_t) {
         return 0;
     }
     if (notebook->serviceManagerOpenRefused()) {
-        SetLastError(kErrorServiceDatabaseLocked);
+        SetLastError(kERROR_SERVICE_DATABASE_LOCKED);
         return 0;
     }
     return NewHandle(HandleEntry{true, {}});
@@ -137,7 +130,7 @@ ScHandle CreateServiceA(ScHandle manager, const std::string& name, const std::st
         return 0;
     }
     if (RegKeyExists(RegRoot::LocalMachine, ServiceKey(name))) {
-        SetLastError(kErrorServiceExists);
+        SetLastError(kERROR_SERVICE_EXISTS);
         return 0;
     }
     // The key and all its values in one rewrite: a kill never leaves half a service.
@@ -148,7 +141,7 @@ ScHandle CreateServiceA(ScHandle manager, const std::string& name, const std::st
                                            {"ImagePath", StringData(binaryPath)},
                                            {"DisplayName", StringData(displayName)}});
     if (written == kERROR_ALREADY_EXISTS) {
-        SetLastError(kErrorServiceExists);
+        SetLastError(kERROR_SERVICE_EXISTS);
         return 0;
     }
     if (written != kERROR_SUCCESS) {
@@ -180,7 +173,7 @@ bool StartServiceA(ScHandle service) {
         return false;
     }
     if (notebook->serviceRunning(entry.service)) {
-        SetLastError(kErrorServiceAlreadyRunning);
+        SetLastError(kERROR_SERVICE_ALREADY_RUNNING);
         return false;
     }
     // Only kernel drivers can run here; their file must be a driver of ours.
@@ -190,7 +183,7 @@ bool StartServiceA(ScHandle service) {
     }
     std::string path = DriverPath(*notebook, key, entry.service);
     if (!notebook->isGenuineDriverFile(path, entry.service + ".sys")) {
-        SetLastError(FileExists(path) ? kErrorBadExeFormat : ERROR_FILE_NOT_FOUND_CODE);
+        SetLastError(FileExists(path) ? kERROR_BAD_EXE_FORMAT : kERROR_FILE_NOT_FOUND);
         return false;
     }
     if (!notebook->markServiceRunning(entry.service, path)) {
@@ -207,7 +200,7 @@ bool StopService(ScHandle service) {
     base::Notebook* notebook = ServiceNotebook();
     if (!notebook) return false;
     if (!notebook->markServiceStopped(entry.service)) {
-        SetLastError(kErrorServiceNotActive);
+        SetLastError(kERROR_SERVICE_NOT_ACTIVE);
         return false;
     }
     return true;
@@ -232,7 +225,7 @@ bool CloseServiceHandle(ScHandle handle) {
     Handles& handles = TheHandles();
     std::lock_guard<std::mutex> lock(handles.mutex);
     if (handles.open.erase(handle) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        SetLastError(kERROR_INVALID_HANDLE);
         return false;
     }
     return true;

@@ -10,13 +10,13 @@
 #include <fstream>
 
 #include "base/BootCount.h"
+#include "base/FileRecords.h"
+#include "base/TextCase.h"
 #include "platform/Device.h"
 #include "platform/Environment.h"
-#include "platform/FileRecords.h"
 #include "platform/Files.h"
 #include "platform/MachineProfile.h"
 #include "platform/SystemState.h"
-#include "platform/TextCase.h"
 
 namespace platform {
 
@@ -24,9 +24,6 @@ namespace {
 
 constexpr intptr_t kProcessToken = 0x5A;
 constexpr uint64_t kShutdownPrivilege = 19;
-constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorNoSuchPrivilege = 1313;
-constexpr uint32_t kErrorPrivilegeNotHeld = 1314;
 
 std::atomic<bool> shutdownPrivilegeEnabled{false};
 std::atomic<uint64_t> beeps{0};
@@ -80,7 +77,7 @@ bool GetSystemPowerStatus(SystemPowerStatus& status) {
 
 bool OpenProcessToken(intptr_t& token) {
     if (MachineFault("process_token")) {
-        SetLastError(kErrorAccessDenied);
+        SetLastError(kERROR_ACCESS_DENIED);
         return false;
     }
     token = kProcessToken;
@@ -88,8 +85,8 @@ bool OpenProcessToken(intptr_t& token) {
 }
 
 bool LookupPrivilegeValueA(const std::string& name, uint64_t& luid) {
-    if (!EqualIgnoringCase(name, "SeShutdownPrivilege")) {
-        SetLastError(kErrorNoSuchPrivilege);
+    if (!base::EqualIgnoringCase(name, "SeShutdownPrivilege")) {
+        SetLastError(kERROR_NO_SUCH_PRIVILEGE);
         return false;
     }
     luid = kShutdownPrivilege;
@@ -98,7 +95,7 @@ bool LookupPrivilegeValueA(const std::string& name, uint64_t& luid) {
 
 bool AdjustTokenPrivileges(intptr_t token, uint64_t luid, bool enable) {
     if (token != kProcessToken) {
-        SetLastError(ERROR_INVALID_HANDLE_CODE);
+        SetLastError(kERROR_INVALID_HANDLE);
         return false;
     }
     base::Notebook* notebook = CurrentNotebook();
@@ -120,13 +117,13 @@ bool ExitWindowsEx(uint32_t flags) {
     }
     if ((flags & (kEWX_SHUTDOWN | kEWX_REBOOT | kEWX_POWEROFF)) && OnNtFamily() &&
         !shutdownPrivilegeEnabled) {
-        SetLastError(kErrorPrivilegeNotHeld);
+        SetLastError(kERROR_PRIVILEGE_NOT_HELD);
         return false;
     }
     const std::string& machineDir = CurrentEnvironment().machineDir;
     std::string line = RestartKind(flags) + " force=" + ((flags & kEWX_FORCE) ? "1" : "0") +
-                       " time=" + UtcTimeText() + "\n";
-    if (machineDir.empty() || !AppendLineToFile(JoinPath(machineDir, "restart.log"), line)) {
+                       " time=" + base::UtcTimeText() + "\n";
+    if (machineDir.empty() || !base::AppendLineToFile(JoinPath(machineDir, "restart.log"), line)) {
         SetLastError(kERROR_GEN_FAILURE);
         return false;
     }

@@ -1,9 +1,9 @@
 #include "ui/MainWindow.h"
 
+#include "base/Clock.h"
 #include "core/ProcessState.h"
 #include "core/UsageText.h"
 #include "image/LoadBiosImage.h"
-#include "platform/Clock.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageBox.h"
@@ -74,7 +74,7 @@ void CTarvikDlg::showLogo() {
     if (!logo.create(nullptr)) return;
     logo.showWindow(platform::kSW_SHOW);
     platform::UpdateWindow(&logo);
-    platform::CurrentClock().sleepMs(kLogoMilliseconds);
+    base::CurrentClock().sleepMs(kLogoMilliseconds);
     logo.destroy();
 }
 

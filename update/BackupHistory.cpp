@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FileRecords.h"
 #include "core/UpdateOptions.h"
-#include "platform/FileRecords.h"
 #include "platform/Files.h"
 #include "update/RomBackup.h"
 
@@ -103,8 +103,8 @@ std::optional<HistoryEntry> ParseLine(std::string_view line) {
 }
 
 void AppendHistoryLine(const std::string& line) {
-    if (!platform::MakeDirectory(BackupDirectory())) return;
-    platform::AppendLineToFile(HistoryPath(), line + "\n");
+    if (!base::MakeDirectory(BackupDirectory())) return;
+    base::AppendLineToFile(HistoryPath(), line + "\n");
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ LastRunEntries ReadLastRunEntries() {
 
 BackupHistoryEntry::BackupHistoryEntry(const BiosImageInfo& rom, const BiosImageInfo& newImage,
                                        uint32_t keptAreas)
-    : time_(platform::UtcTimeText()),
+    : time_(base::UtcTimeText()),
       oldBios_(Describe(rom)),
       newBios_(Describe(newImage)),
       kept_(KeptAreas(keptAreas)) {
@@ -167,8 +167,8 @@ void BackupHistoryEntry::setBackup(const std::string& name) {
 }
 
 bool BackupHistoryEntry::writeStarted() {
-    if (!platform::MakeDirectory(BackupDirectory())) return false;
-    return platform::AppendLineToFile(HistoryPath(), startedLine() + "\n");
+    if (!base::MakeDirectory(BackupDirectory())) return false;
+    return base::AppendLineToFile(HistoryPath(), startedLine() + "\n");
 }
 
 void BackupHistoryEntry::setResult(const std::string& result, RunOutcome outcome) {
@@ -188,8 +188,8 @@ std::string BackupHistoryEntry::startedLine() const {
 }
 
 std::string BackupHistoryEntry::endedLine() const {
-    return platform::UtcTimeText() + kSeparator + kEnded + kSeparator + "run " + time_ +
-           kSeparator + fields() + kSeparator + "outcome " + OutcomeWord(outcome_) + kSeparator +
+    return base::UtcTimeText() + kSeparator + kEnded + kSeparator + "run " + time_ + kSeparator +
+           fields() + kSeparator + "outcome " + OutcomeWord(outcome_) + kSeparator +
            Printable(result_);
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileRecords.h"
+#include "base/FileRecords.h"
 #include "platform/Files.h"
 #include "update/RomBackup.h"
 
@@ -59,7 +59,7 @@ std::optional<FlashWriteRecord> ReadFlashWriteRecord() {
 }
 
 bool WriteFlashWriteRecord(const FlashWriteRecord& record) {
-    if (!platform::MakeDirectory(BackupDirectory())) return false;
+    if (!base::MakeDirectory(BackupDirectory())) return false;
     const std::string text =
         std::string(kStateKey) + std::string(record.ended ? kEnded : kWriting) + "\n" +
         std::string(kModelKey) + (IsModelId(record.modelId) ? record.modelId : "") + "\n";

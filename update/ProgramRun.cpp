@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/Clock.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "flash/BiosServices.h"
@@ -19,7 +20,6 @@
 #include "image/DataAreas.h"
 #include "image/ReleaseSequence.h"
 #include "image/VerifyImage.h"
-#include "platform/Clock.h"
 #include "platform/System.h"
 #include "platform/window/Controls.h"
 #include "platform/window/MessageBox.h"
@@ -91,8 +91,8 @@ class AutoResetEvent {
     // Blocks until the event is signalled or nudged (since the last wait).
     void waitSignalledOrNudged() {
         std::unique_lock<std::mutex> lock(mutex_);
-        platform::CurrentClock().waitFor(lock, changed_, platform::kInfiniteWait,
-                                         [this] { return signalled_ || nudged_; });
+        base::CurrentClock().waitFor(lock, changed_, base::kInfiniteWait,
+                                     [this] { return signalled_ || nudged_; });
         nudged_ = false;
     }
 
@@ -222,7 +222,7 @@ int32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot
         if (ticker.joinable()) ticker.join();
         if (worker.joinable()) worker.join();
     }
-    platform::Clock& clock = platform::CurrentClock();
+    base::Clock& clock = base::CurrentClock();
     page.setProgress(kBarAfterProgramming);
     clock.sleepMs(kClosingPauseMs);
     page.setProgress(progressRange);

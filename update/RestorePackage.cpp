@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/FileRecords.h"
 #include "core/ProcessState.h"
 #include "flash/FlashRoute.h"
 #include "flash/FlashService.h"
 #include "image/ImageFile.h"
-#include "platform/FileRecords.h"
 #include "platform/Files.h"
 
 namespace tarvik {
@@ -76,18 +76,17 @@ RestorePackageResult WriteRestorePackage(const std::string& backupPath, const ui
     const size_t programBytes = bytes.size();
     bytes.insert(bytes.end(), header.begin(), header.end());
     bytes.insert(bytes.end(), rom, rom + size);
-    switch (
-        platform::WriteNewFileAtomically(result.path, bytes.data(), bytes.size(), kProgramMode)) {
-        case platform::NewFileResult::Written:
+    switch (base::WriteNewFileAtomically(result.path, bytes.data(), bytes.size(), kProgramMode)) {
+        case base::NewFileResult::Written:
             result.written = true;
             CopyDriverFilesBeside(result.path);
             return result;
-        case platform::NewFileResult::Exists:
+        case base::NewFileResult::Exists:
             bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(programBytes));
             result.written = CarriesRom(result.path, bytes, limit);
             if (!result.written) result.failure = "Another file " + result.path + " is there.";
             return result;
-        case platform::NewFileResult::Failed:
+        case base::NewFileResult::Failed:
             break;
     }
     result.failure = "The file " + result.path + " cannot be written.";

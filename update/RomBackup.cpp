@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/FileRecords.h"
+#include "base/FileRecords.h"
 #include "platform/Files.h"
 
 namespace tarvik {
@@ -51,25 +51,25 @@ RomBackupResult WriteRomBackup(const BiosImageInfo& rom, const uint8_t* data, ui
         return result;
     }
     const std::string dir = BackupDirectory();
-    if (!platform::MakeDirectory(dir)) {
+    if (!base::MakeDirectory(dir)) {
         result.failure = "The folder " + dir + " cannot be made.";
         return result;
     }
     for (unsigned attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         const std::string path = platform::JoinPath(dir, BackupFileName(rom, attempt));
-        switch (platform::WriteNewFileAtomically(path, data, size)) {
-            case platform::NewFileResult::Written:
+        switch (base::WriteNewFileAtomically(path, data, size)) {
+            case base::NewFileResult::Written:
                 result.written = true;
                 result.path = path;
                 return result;
-            case platform::NewFileResult::Exists:
+            case base::NewFileResult::Exists:
                 if (FileHolds(path, data, size)) {
                     result.written = true;
                     result.path = path;
                     return result;
                 }
                 continue;
-            case platform::NewFileResult::Failed:
+            case base::NewFileResult::Failed:
                 result.failure = "The file " + path + " cannot be written.";
                 return result;
         }

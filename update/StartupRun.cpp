@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/Profile.h"
 #include "platform/Files.h"
-#include "platform/Profile.h"
 #include "platform/Registry.h"
 
 namespace tarvik {
@@ -33,9 +33,8 @@ std::string StartupIniPath() {
 
 std::string readStartupDirectory() {
     char buffer[kStartupDirectoryBuffer] = {};
-    const size_t copied =
-        platform::ReadIniString(std::string(kIniSection), std::string(kIniPathKey), "", buffer,
-                                sizeof buffer, StartupIniPath());
+    const size_t copied = base::ReadIniString(std::string(kIniSection), std::string(kIniPathKey),
+                                              "", buffer, sizeof buffer, StartupIniPath());
     return std::string(buffer, std::min(copied, sizeof buffer - 1));
 }
 
@@ -70,8 +69,8 @@ void registerStartupRun() {
         platform::kERROR_SUCCESS) {
         return;
     }
-    if (!platform::WriteIniString(std::string(kIniSection), std::string(kIniPathKey),
-                                  WithTrailingSeparator(directory), StartupIniPath())) {
+    if (!base::WriteIniString(std::string(kIniSection), std::string(kIniPathKey),
+                              WithTrailingSeparator(directory), StartupIniPath())) {
         // Put the Run value back as it was.
         if (previous) {
             key.setValue(valueName, previous->type, previous->data.data(), previous->data.size());

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "base/TextCase.h"
 #include "platform/Files.h"
-#include "platform/TextCase.h"
 #include "platform/console/ConsoleEscape.h"
 #include "platform/console/ConsoleText.h"
 #include "platform/window/Controls.h"
@@ -112,7 +112,8 @@ int ConsoleDesktop::messageBox(const MessageBoxRequest& box) {
             }
             return result;
         }
-        if (TrimBlanks(line).empty()) return buttons[static_cast<size_t>(defaultIndex)].result;
+        if (base::TrimBlanks(line).empty())
+            return buttons[static_cast<size_t>(defaultIndex)].result;
         for (const MessageBoxButton& b : buttons) {
             if (AnswerMatches(line, b.label)) return b.result;
         }
@@ -224,7 +225,7 @@ bool ConsoleDesktop::waitInTray(const WaitContext& context) {
         PostWindowMessage(trayWindow_, tray_->callbackMessage, tray_->id, kWM_LBUTTONDBLCLK);
     } else if (AnswerMatches(line, "exit")) {
         PostWindowMessage(trayWindow_, tray_->callbackMessage, tray_->id, kWM_RBUTTONDOWN);
-    } else if (!TrimBlanks(line).empty()) {
+    } else if (!base::TrimBlanks(line).empty()) {
         out_ << "Type show or exit." << std::endl;
     } else if (!interactive_ && context.deadlineMs) {
         return false;  // a scripted empty line waits for the next timer
@@ -262,7 +263,7 @@ bool ConsoleDesktop::answerDialog(Dialog& dialog, const std::string& line) {
     std::vector<Control*> controls;
     std::vector<PropertySheetWindow*> sheets;
     collectVisible(dialog, controls, sheets);
-    if (TrimBlanks(line).empty()) {
+    if (base::TrimBlanks(line).empty()) {
         PostEnterKey(dialog);  // as the Enter key in the window
         return true;
     }
@@ -289,9 +290,9 @@ bool ConsoleDesktop::answerDialog(Dialog& dialog, const std::string& line) {
         if (!edit || !edit->isWindowEnabled()) continue;
         if (edit->isPassword()) {
             SetFocus(edit);
-            PostTypedText(*edit, TrimBlanks(line));
+            PostTypedText(*edit, base::TrimBlanks(line));
         } else {
-            edit->setText(TrimBlanks(line));
+            edit->setText(base::TrimBlanks(line));
             edit->setSel(-1, -1);
         }
         PostWindowMessage(&dialog, kWM_COMMAND, MakeWParam(dialog.defaultCommand(), kBN_CLICKED),
@@ -366,7 +367,7 @@ std::optional<std::string> ConsoleDesktop::openFileDialog(const OpenFileRequest&
              << "), empty line to cancel:" << std::endl;
         std::string line;
         if (reader_.readLine(line) == LineReader::Status::End) return std::nullopt;
-        std::string name(TrimBlanks(line));
+        std::string name(base::TrimBlanks(line));
         if (name.empty()) return std::nullopt;
         if (lowerExtension(name).empty() && !request.defaultExtension.empty()) {
             const std::string& ext = request.defaultExtension;

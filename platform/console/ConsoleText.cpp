@@ -1,6 +1,6 @@
 #include "platform/console/ConsoleText.h"
 
-#include "platform/TextCase.h"
+#include "base/TextCase.h"
 
 namespace platform {
 
@@ -20,8 +20,8 @@ std::string PlainLabel(std::string_view label) {
 }
 
 bool AnswerMatches(std::string_view answer, std::string_view label) {
-    std::string_view typed = TrimBlanks(answer);
-    return !typed.empty() && EqualIgnoringCase(typed, TrimBlanks(PlainLabel(label)));
+    std::string_view typed = base::TrimBlanks(answer);
+    return !typed.empty() && base::EqualIgnoringCase(typed, base::TrimBlanks(PlainLabel(label)));
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/console/LineReader.h"
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 namespace platform {
 
@@ -78,7 +78,7 @@ LineReader::Status LineReader::readLineUntil(std::string& line,
             pending->done.notify_all();
         });
     }
-    Clock& clock = CurrentClock();
+    base::Clock& clock = base::CurrentClock();
     bool finished;
     {
         std::unique_lock<std::mutex> lock(pending->mutex);

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/Files.h"
 #include "platform/qt/QtCaptionWidth.h"
 #include "platform/qt/QtDesktopState.h"
@@ -157,7 +157,7 @@ bool QtDesktop::waitForInput(const WaitContext& context) {
     QTimer deadline;
     bool timedOut = false;
     if (context.deadlineMs) {
-        uint64_t now = CurrentClock().nowMs();
+        uint64_t now = base::CurrentClock().nowMs();
         uint64_t remaining = *context.deadlineMs > now ? *context.deadlineMs - now : 0;
         deadline.setSingleShot(true);
         deadline.setTimerType(Qt::PreciseTimer);

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/TextCase.h"
+#include "base/TextCase.h"
 
 namespace platform {
 
@@ -27,7 +27,7 @@ int AverageCharWidth(const QFont& font) {
 
 QFont FittedFont(std::string_view fontName, int pointSize, BaseUnits units) {
     // The system font of dialogs is bold.
-    bool bold = EqualIgnoringCase(fontName, "System");
+    bool bold = base::EqualIgnoringCase(fontName, "System");
     std::string key = std::string(fontName) + "/" + std::to_string(pointSize) + "/" +
                       std::to_string(units.charWidth) + "x" + std::to_string(units.charHeight);
     static std::map<std::string, QFont> cache;

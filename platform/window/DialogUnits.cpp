@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TextCase.h"
+#include "base/TextCase.h"
 
 namespace platform {
 
@@ -46,7 +46,7 @@ BaseUnits BaseUnitsForFont(std::string_view fontName, int pointSize) {
     FontTable& t = table();
     std::lock_guard<std::mutex> guard(t.mutex);
     for (const FontUnits& f : t.entries) {
-        if (f.size == pointSize && EqualIgnoringCase(f.name, fontName)) return f.units;
+        if (f.size == pointSize && base::EqualIgnoringCase(f.name, fontName)) return f.units;
     }
     return BaseUnits{};
 }
@@ -55,7 +55,7 @@ void SetBaseUnitsForFont(std::string_view fontName, int pointSize, BaseUnits uni
     FontTable& t = table();
     std::lock_guard<std::mutex> guard(t.mutex);
     for (FontUnits& f : t.entries) {
-        if (f.size == pointSize && EqualIgnoringCase(f.name, fontName)) {
+        if (f.size == pointSize && base::EqualIgnoringCase(f.name, fontName)) {
             f.units = units;
             return;
         }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/window/Desktop.h"
 #include "platform/window/Dialog.h"
 
@@ -67,7 +67,7 @@ bool takePaint(Message& out, Window* filter) {
 
 bool takeTimer(Message& out, Window* filter, bool remove) {
     Queue& q = queue();
-    uint64_t now = CurrentClock().nowMs();
+    uint64_t now = base::CurrentClock().nowMs();
     Timer* due = nullptr;
     for (Timer& t : q.timers) {
         if (t.dueMs > now) continue;
@@ -121,13 +121,13 @@ void GetWindowMessage(Message& out) {
         context.modal = InnermostModalDialog();
         context.deadlineMs = nextTimerDue();
         if (CurrentDesktop().waitForInput(context)) continue;
-        Clock& clock = CurrentClock();
+        base::Clock& clock = base::CurrentClock();
         std::unique_lock<std::mutex> lock(q.mutex);
-        uint32_t timeout = kInfiniteWait;
+        uint32_t timeout = base::kInfiniteWait;
         if (context.deadlineMs) {
             uint64_t now = clock.nowMs();
             uint64_t wait = *context.deadlineMs > now ? *context.deadlineMs - now : 0;
-            timeout = static_cast<uint32_t>(std::min<uint64_t>(wait, kInfiniteWait - 1));
+            timeout = static_cast<uint32_t>(std::min<uint64_t>(wait, base::kInfiniteWait - 1));
         }
         clock.waitFor(lock, q.posted, timeout, [&q] { return !q.messages.empty(); });
     }
@@ -143,7 +143,7 @@ LRESULT DispatchWindowMessage(const Message& message) {
 unsigned SetTimer(Window* window, unsigned id, uint32_t periodMs) {
     if (!window || !window->exists()) return 0;
     Queue& q = queue();
-    uint64_t due = CurrentClock().nowMs() + periodMs;
+    uint64_t due = base::CurrentClock().nowMs() + periodMs;
     for (Timer& t : q.timers) {
         if (t.window == window->handle() && t.id == id) {
             t.periodMs = periodMs;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/TextCase.h"
+#include "base/TextCase.h"
 
 namespace platform {
 
@@ -126,14 +126,14 @@ class Parser {
         if (end == std::string_view::npos) end = text_.size();
         std::string_view lineText = text_.substr(pos_ + 1, end - pos_ - 1);
         pos_ = end;
-        std::string_view rest = TrimBlanks(lineText);
+        std::string_view rest = base::TrimBlanks(lineText);
         if (rest.substr(0, 6) != "define") return;
-        rest = TrimBlanks(rest.substr(6));
+        rest = base::TrimBlanks(rest.substr(6));
         size_t nameEnd = 0;
         while (nameEnd < rest.size() && !std::isspace(static_cast<unsigned char>(rest[nameEnd])))
             ++nameEnd;
         std::string name(rest.substr(0, nameEnd));
-        std::string value(TrimBlanks(rest.substr(nameEnd)));
+        std::string value(base::TrimBlanks(rest.substr(nameEnd)));
         int64_t number = 0;
         if (parseNumberText(value, number)) defines_[name] = number;
     }
@@ -240,7 +240,7 @@ class Parser {
     }
 
     bool isName(const char* keyword) const {
-        return token_.kind == TokenKind::Name && EqualIgnoringCase(token_.text, keyword);
+        return token_.kind == TokenKind::Name && base::EqualIgnoringCase(token_.text, keyword);
     }
     bool isPunct(char c) const { return token_.kind == TokenKind::Punct && token_.text[0] == c; }
     bool isBegin() const { return isName("BEGIN") || isPunct('{'); }
@@ -555,7 +555,7 @@ class Parser {
 
     static bool kindFromClass(ControlTemplate& c) {
         const std::string& cls = c.className;
-        if (EqualIgnoringCase(cls, "Button")) {
+        if (base::EqualIgnoringCase(cls, "Button")) {
             switch (c.style & kBS_TYPEMASK) {
                 case kBS_DEFPUSHBUTTON:
                     c.kind = ControlKind::DefPushButton;
@@ -573,7 +573,7 @@ class Parser {
             }
             return true;
         }
-        if (EqualIgnoringCase(cls, "Static")) {
+        if (base::EqualIgnoringCase(cls, "Static")) {
             uint32_t type = c.style & kSS_TYPEMASK;
             if (type == kSS_ICON) {
                 c.kind = ControlKind::Icon;
@@ -587,15 +587,15 @@ class Parser {
             }
             return true;
         }
-        if (EqualIgnoringCase(cls, "Edit")) {
+        if (base::EqualIgnoringCase(cls, "Edit")) {
             c.kind = ControlKind::Edit;
             return true;
         }
-        if (EqualIgnoringCase(cls, "ListBox")) {
+        if (base::EqualIgnoringCase(cls, "ListBox")) {
             c.kind = ControlKind::ListBox;
             return true;
         }
-        if (EqualIgnoringCase(cls, "msctls_progress32")) {
+        if (base::EqualIgnoringCase(cls, "msctls_progress32")) {
             c.kind = ControlKind::ProgressBar;
             return true;
         }

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "AppFixture.h"
+#include "base/Profile.h"
 #include "core/UsageText.h"
 #include "platform/NamedMutex.h"
-#include "platform/Profile.h"
 #include "platform/window/TabStops.h"
 
 namespace tarvik::testing {
@@ -79,7 +79,7 @@ std::string DirectoryState(const std::string& dir) {
 
 TEST_F(Program, ABadProfileValueEndsTheStartNamingFileAndKey) {
     const std::string ini = MachineDir() + "/machine.ini";
-    ASSERT_TRUE(platform::WriteIniString("machine", "battery_percent", "300", ini));
+    ASSERT_TRUE(base::WriteIniString("machine", "battery_percent", "300", ini));
     const std::string before = DirectoryState(MachineDir());
     const std::string printed = Run("");
     EXPECT_NE(status_, 0);

@@ -9,11 +9,11 @@
 #include "AppFixture.h"
 #include "app/StartRoutine.h"
 #include "base/BootCount.h"
+#include "base/Profile.h"
 #include "core/ProcessState.h"
 #include "core/UsageText.h"
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
-#include "platform/Profile.h"
 #include "platform/window/MessageBox.h"
 #include "tests/platform/ChildProcess.h"
 #include "update/StartupRun.h"
@@ -267,7 +267,7 @@ TEST_F(StartRoutine, SystemStartWithoutUsableDirectoryStaysPut) {
 
     log_ = WindowLog{};
     ASSERT_TRUE(
-        platform::WriteIniString("Tarvik", "TarvikPath", WorkDir() + "/gone/", StartupIniPath()));
+        base::WriteIniString("Tarvik", "TarvikPath", WorkDir() + "/gone/", StartupIniPath()));
     RunStartRoutine("/sysb", Factory());
     EXPECT_EQ(log_.seenDirectory, WorkDir());
     EXPECT_EQ(log_.seenOptions.showLogo, 0);

@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/Profile.h"
 #include "machine/DriverFile.h"
 #include "machine/images/ImageBuilder.h"
 #include "platform/NamedMutex.h"
-#include "platform/Profile.h"
 #include "tests/support/TestMachine.h"
 #include "tools/package/Package.h"
 

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/Profile.h"
 #include "machine/DriverFile.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Profile.h"
 #include "tests/support/TestMachine.h"
 #include "tools/package/Package.h"
 
@@ -296,8 +296,8 @@ TEST_F(UserTrials, RelativeMachineFolderSurvivesTheSystemStartDirectory) {
     for (const char* file : {"setting.txt", "flash.sys", "TKVXD.VXD"}) {
         fs::copy_file(Work(file), registered + "/" + file);
     }
-    ASSERT_TRUE(platform::WriteIniString("Tarvik", "TarvikPath", registered + "/",
-                                         Machine("windows/Tarvik.ini")));
+    ASSERT_TRUE(base::WriteIniString("Tarvik", "TarvikPath", registered + "/",
+                                     Machine("windows/Tarvik.ini")));
     const std::string out = Run("OK\nNo\n", "./Tarvik.exe", "/sysb", "notebook");
     EXPECT_EQ(status_, 0) << out;
     EXPECT_FALSE(Has(out, "Device Driver Open Fail !")) << out;

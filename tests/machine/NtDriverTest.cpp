@@ -157,7 +157,7 @@ TEST_F(NtDriverTest, UndeliverableRequestsFailWithAWindowsError) {
     Bytes block(80, 0);
     EXPECT_FALSE(platform::DeviceIoControl(0x7777, machine::kIoctlBiosCall, block.data(), 80,
                                            block.data(), 80, nullptr));
-    EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_HANDLE_CODE);
+    EXPECT_EQ(platform::GetLastError(), platform::kERROR_INVALID_HANDLE);
 }
 
 TEST_F(NtDriverTest, LastErrorBelongsToTheThread) {

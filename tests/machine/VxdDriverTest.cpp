@@ -77,7 +77,7 @@ TEST_F(VxdDriverTest, ClosedHandleTakesNoMoreRequests) {
     ASSERT_TRUE(platform::CloseHandle(handle));
     Bytes block(32, 0);
     EXPECT_FALSE(send(handle, machine::kIoctlVxdCall, block));
-    EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_HANDLE_CODE);
+    EXPECT_EQ(platform::GetLastError(), platform::kERROR_INVALID_HANDLE);
     EXPECT_FALSE(platform::CloseHandle(handle));
 }
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/Environment.h"
 #include "tests/support/TestMachine.h"
 
@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 TEST(VirtualClockTest, SleepsAndAdvancesMoveTimeExactly) {
-    VirtualClock clock;
+    base::VirtualClock clock;
     EXPECT_EQ(clock.nowMs(), 0u);
     clock.sleepMs(1000);
     clock.sleepMs(0);
@@ -21,7 +21,7 @@ TEST(VirtualClockTest, SleepsAndAdvancesMoveTimeExactly) {
 }
 
 TEST(VirtualClockTest, WaitThatRunsOutAdvancesByTheWholeTimeout) {
-    VirtualClock clock;
+    base::VirtualClock clock;
     std::mutex mutex;
     std::condition_variable cv;
     std::unique_lock<std::mutex> lock(mutex);
@@ -33,7 +33,7 @@ TEST(VirtualClockTest, WaitThatRunsOutAdvancesByTheWholeTimeout) {
 }
 
 TEST(VirtualClockTest, WaitWhoseConditionHoldsTakesNoTime) {
-    VirtualClock clock;
+    base::VirtualClock clock;
     std::mutex mutex;
     std::condition_variable cv;
     std::unique_lock<std::mutex> lock(mutex);
@@ -42,7 +42,7 @@ TEST(VirtualClockTest, WaitWhoseConditionHoldsTakesNoTime) {
 }
 
 TEST(VirtualClockTest, EndlessWaitEndsWhenAnotherThreadSignals) {
-    VirtualClock clock;
+    base::VirtualClock clock;
     std::mutex mutex;
     std::condition_variable cv;
     bool done = false;
@@ -54,14 +54,14 @@ TEST(VirtualClockTest, EndlessWaitEndsWhenAnotherThreadSignals) {
     });
     {
         std::unique_lock<std::mutex> lock(mutex);
-        EXPECT_TRUE(clock.waitFor(lock, cv, kInfiniteWait, [&] { return done; }));
+        EXPECT_TRUE(clock.waitFor(lock, cv, base::kInfiniteWait, [&] { return done; }));
     }
     worker.join();
     EXPECT_EQ(clock.sleptMs(), 2000u);
 }
 
 TEST(VirtualClockTest, ThreadsSleepingAtOnceAddUp) {
-    VirtualClock clock;
+    base::VirtualClock clock;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
@@ -74,7 +74,7 @@ TEST(VirtualClockTest, ThreadsSleepingAtOnceAddUp) {
 }
 
 TEST(SystemClockTest, WaitReturnsTheConditionAndTimeDoesNotGoBack) {
-    SystemClock clock;
+    base::SystemClock clock;
     std::mutex mutex;
     std::condition_variable cv;
     std::unique_lock<std::mutex> lock(mutex);
@@ -87,11 +87,11 @@ TEST(SystemClockTest, WaitReturnsTheConditionAndTimeDoesNotGoBack) {
 TEST(CurrentClockTest, IsTheEnvironmentsClockOrTheSystemClock) {
     {
         tarvik::testing::TestMachine machine;
-        EXPECT_EQ(&CurrentClock(), &machine.clock());
-        CurrentClock().sleepMs(700);
+        EXPECT_EQ(&base::CurrentClock(), &machine.clock());
+        base::CurrentClock().sleepMs(700);
         EXPECT_EQ(machine.clock().nowMs(), 700u);
     }
-    EXPECT_NE(dynamic_cast<SystemClock*>(&CurrentClock()), nullptr);
+    EXPECT_NE(dynamic_cast<base::SystemClock*>(&base::CurrentClock()), nullptr);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/Clock.h"
 #include "machine/SimulatedNotebook.h"
-#include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "tests/support/TestMachine.h"
 
@@ -56,11 +56,11 @@ TEST(EnvironmentTest, DefaultMachineDirectoryFollowsTheVariableElseHome) {
 TEST(EnvironmentTest, AMissingMachineDirectoryIsCreatedWithItsRom) {
     tarvik::testing::TestMachine scratch;
     std::string dir = scratch.workDir() + "/new/machine";
-    VirtualClock clock;
+    base::VirtualClock clock;
     ASSERT_TRUE(InitEnvironment(
         Environment{dir, "/opt/Tarvik.exe", &clock, &machine::TheSimulatedNotebook()}));
     EXPECT_EQ(CurrentEnvironment().machineDir, dir);
-    EXPECT_EQ(&CurrentClock(), &clock);
+    EXPECT_EQ(&base::CurrentClock(), &clock);
     EXPECT_TRUE(fs::is_regular_file(dir + "/rom.bin"));
     EXPECT_TRUE(fs::is_directory(dir + "/windows/system32/drivers"));
 }
@@ -70,7 +70,7 @@ TEST(EnvironmentTest, WithoutAMachineDirectoryNothingIsInstalled) {
     base::Notebook* notebook = &machine::TheSimulatedNotebook();
     EXPECT_FALSE(InitEnvironment(Environment{"", "/opt/Tarvik.exe", nullptr, notebook}));
     EXPECT_EQ(CurrentEnvironment().machineDir, "");
-    EXPECT_NE(dynamic_cast<SystemClock*>(&CurrentClock()), nullptr);
+    EXPECT_NE(dynamic_cast<base::SystemClock*>(&base::CurrentClock()), nullptr);
 
     scratch.writeFile("blocker", "a file, not a directory");
     EXPECT_FALSE(InitEnvironment(

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/FileRecords.h"
+#include "base/FileRecords.h"
 #include "platform/Files.h"
 #include "tests/support/TestMachine.h"
 
@@ -135,7 +135,7 @@ TEST_F(FilesTest, ProgramPathComesFromTheEnvironment) {
 // glue the next one to it.
 TEST_F(FilesTest, LogLinesAreAppendedWholeOrNotAtAll) {
     const std::string log = machine.workDir() + "/history.txt";
-    ASSERT_TRUE(AppendLineToFile(log, "first line\n"));
+    ASSERT_TRUE(base::AppendLineToFile(log, "first line\n"));
     {
         void (*previousHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
         rlimit previous{};
@@ -143,7 +143,7 @@ TEST_F(FilesTest, LogLinesAreAppendedWholeOrNotAtAll) {
         rlimit limit = previous;
         limit.rlim_cur = 20;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-        const bool appended = AppendLineToFile(log, "a line too long for the disk\n");
+        const bool appended = base::AppendLineToFile(log, "a line too long for the disk\n");
         ::setrlimit(RLIMIT_FSIZE, &previous);
         ::signal(SIGXFSZ, previousHandler);
         EXPECT_FALSE(appended);
@@ -152,7 +152,7 @@ TEST_F(FilesTest, LogLinesAreAppendedWholeOrNotAtAll) {
     EXPECT_EQ(std::string(afterFull.begin(), afterFull.end()), "first line\n");
 
     WriteFileAtomically(log, reinterpret_cast<const uint8_t*>("first line\ncut li"), 17);
-    ASSERT_TRUE(AppendLineToFile(log, "next line\n"));
+    ASSERT_TRUE(base::AppendLineToFile(log, "next line\n"));
     const std::vector<uint8_t> afterCut = read(log);
     EXPECT_EQ(std::string(afterCut.begin(), afterCut.end()), "first line\ncut li\nnext line\n");
 }

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Profile.h"
+#include "base/Profile.h"
 #include "tests/support/TestMachine.h"
 
 namespace platform {
@@ -22,7 +22,7 @@ class ProfileTest : public ::testing::Test {
     std::string read(const std::string& section, const std::string& key, const char* def = "dflt",
                      size_t bufferSize = 64) {
         std::vector<char> buffer(bufferSize + 1, '#');
-        size_t count = ReadIniString(section, key, def, buffer.data(), bufferSize, path());
+        size_t count = base::ReadIniString(section, key, def, buffer.data(), bufferSize, path());
         EXPECT_EQ(buffer[count], '\0');
         EXPECT_EQ(buffer[bufferSize], '#') << "wrote past the buffer";
         return std::string(buffer.data(), count);
@@ -86,12 +86,12 @@ TEST_F(ProfileTest, ResultIsCutToTheBuffer) {
     EXPECT_EQ(read("Tarvik", "TarvikPath", "", 1), "");
     EXPECT_EQ(read("Tarvik", "Missing", "0123456789", 5), "0123");
     char untouched = '#';
-    EXPECT_EQ(ReadIniString("Tarvik", "TarvikPath", "", &untouched, 0, path()), 0u);
+    EXPECT_EQ(base::ReadIniString("Tarvik", "TarvikPath", "", &untouched, 0, path()), 0u);
     EXPECT_EQ(untouched, '#');
 }
 
 TEST_F(ProfileTest, WriteCreatesTheFileAndSection) {
-    ASSERT_TRUE(WriteIniString("Tarvik", "TarvikPath", "/tools/", path()));
+    ASSERT_TRUE(base::WriteIniString("Tarvik", "TarvikPath", "/tools/", path()));
     EXPECT_EQ(contents(), "[Tarvik]\nTarvikPath=/tools/\n");
     EXPECT_EQ(read("tarvik", "TARVIKPATH"), "/tools/");
 }
@@ -104,7 +104,7 @@ TEST_F(ProfileTest, WriteReplacesTheKeyAndKeepsEveryOtherLine) {
                       "keep=me\r\n"
                       "[Other]\r\n"
                       "TarvikPath=untouched\r\n");
-    ASSERT_TRUE(WriteIniString("Tarvik", "TarvikPath", "/new/", path()));
+    ASSERT_TRUE(base::WriteIniString("Tarvik", "TarvikPath", "/new/", path()));
     EXPECT_EQ(contents(),
               "; settings\r\n"
               "[tarvik]\r\n"
@@ -116,23 +116,23 @@ TEST_F(ProfileTest, WriteReplacesTheKeyAndKeepsEveryOtherLine) {
 
 TEST_F(ProfileTest, WriteAddsANewKeyAtTheEndOfItsSection) {
     machine.writeFile("test.ini", "[A]\nx=1\n\n[B]\ny=2\n");
-    ASSERT_TRUE(WriteIniString("a", "z", "3", path()));
-    ASSERT_TRUE(WriteIniString("C", "w", "4", path()));
+    ASSERT_TRUE(base::WriteIniString("a", "z", "3", path()));
+    ASSERT_TRUE(base::WriteIniString("C", "w", "4", path()));
     EXPECT_EQ(contents(), "[A]\nx=1\nz=3\n\n[B]\ny=2\n[C]\nw=4\n");
 }
 
 TEST_F(ProfileTest, WriteRefusesTextThatWouldChangeTheFileStructure) {
     machine.writeFile("test.ini", "[Tarvik]\nTarvikPath=/old/\n");
-    EXPECT_FALSE(WriteIniString("Tarvik", "TarvikPath", "/a\n[Evil]\nx=1", path()));
-    EXPECT_FALSE(WriteIniString("Tarvik", "Key=x", "v", path()));
-    EXPECT_FALSE(WriteIniString("Tar]vik", "Key", "v", path()));
-    EXPECT_FALSE(WriteIniString("Tarvik", "  ", "v", path()));
-    EXPECT_FALSE(WriteIniString("", "Key", "v", path()));
+    EXPECT_FALSE(base::WriteIniString("Tarvik", "TarvikPath", "/a\n[Evil]\nx=1", path()));
+    EXPECT_FALSE(base::WriteIniString("Tarvik", "Key=x", "v", path()));
+    EXPECT_FALSE(base::WriteIniString("Tar]vik", "Key", "v", path()));
+    EXPECT_FALSE(base::WriteIniString("Tarvik", "  ", "v", path()));
+    EXPECT_FALSE(base::WriteIniString("", "Key", "v", path()));
     EXPECT_EQ(contents(), "[Tarvik]\nTarvikPath=/old/\n");
 }
 
 TEST_F(ProfileTest, WriteIntoAMissingDirectoryFails) {
-    EXPECT_FALSE(WriteIniString("A", "b", "c", machine.workDir() + "/no/such/x.ini"));
+    EXPECT_FALSE(base::WriteIniString("A", "b", "c", machine.workDir() + "/no/such/x.ini"));
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(SystemTest, TokenAndPrivilegeFailures) {
     EXPECT_FALSE(LookupPrivilegeValueA("SeDebugPrivilege", luid));
     EXPECT_TRUE(LookupPrivilegeValueA("seshutdownprivilege", luid));
     EXPECT_FALSE(AdjustTokenPrivileges(token, luid, true));  // no token opened
-    EXPECT_EQ(GetLastError(), static_cast<uint32_t>(ERROR_INVALID_HANDLE_CODE));
+    EXPECT_EQ(GetLastError(), kERROR_INVALID_HANDLE);
     machine.setMachineKey("fail", "process_token");
     EXPECT_FALSE(OpenProcessToken(token));
 }

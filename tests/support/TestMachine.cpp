@@ -7,11 +7,11 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/Profile.h"
 #include "core/ProcessState.h"
 #include "machine/SimulatedNotebook.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "platform/Profile.h"
 #include "platform/window/Desktop.h"
 #include "update/FlashFailureBoxes.h"
 
@@ -67,7 +67,7 @@ void TestMachine::resetProcess() {
 }
 
 void TestMachine::setMachineKey(const std::string& key, const std::string& value) {
-    bool written = platform::WriteIniString("machine", key, value, machineDir_ + "/machine.ini");
+    bool written = base::WriteIniString("machine", key, value, machineDir_ + "/machine.ini");
     EXPECT_TRUE(written) << "cannot write " << key << " to machine.ini";
 }
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/window/ScriptedDesktop.h"
 
 namespace tarvik::testing {
@@ -28,7 +28,7 @@ class TestMachine {
     // The program file the platform reports: workDir()/Tarvik.exe (not created).
     const std::string& programPath() const { return programPath_; }
 
-    platform::VirtualClock& clock() { return clock_; }
+    base::VirtualClock& clock() { return clock_; }
     platform::ScriptedDesktop& desktop() { return desktop_; }
 
     // ResetProcessState(), then this machine's desktop installed again: a fresh
@@ -45,7 +45,7 @@ class TestMachine {
     std::string machineDir_;
     std::string workDir_;
     std::string programPath_;
-    platform::VirtualClock clock_;
+    base::VirtualClock clock_;
     platform::ScriptedDesktop desktop_;
     bool ready_ = false;
 };

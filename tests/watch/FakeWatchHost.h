@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/window/Window.h"
 #include "watch/OnlineWatch.h"
 #include "watch/WatchHost.h"
@@ -20,7 +20,7 @@ namespace tarvik::testing {
 
 class FakeWatchHost : public WatchHost {
   public:
-    explicit FakeWatchHost(platform::VirtualClock& clock) : clock_(clock) {}
+    explicit FakeWatchHost(base::VirtualClock& clock) : clock_(clock) {}
 
     platform::Window* window() override { return &mainWindow; }
     void showMainWindow() override { events.push_back("show window"); }
@@ -63,7 +63,7 @@ class FakeWatchHost : public WatchHost {
         uint32_t periodMs;
         uint64_t dueMs;
     };
-    platform::VirtualClock& clock_;
+    base::VirtualClock& clock_;
     std::deque<bool> answers_;
     std::optional<Timer> timer_;
     mutable std::mutex noticeMutex_;

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/console/LineReader.h"
 
 namespace platform {
@@ -58,7 +58,8 @@ TEST_F(TypedAhead, ALineReadWhileWaitingIsDroppedBeforeTheQuestion) {
     LineReader reader(in, true);
     std::string line;
     // A wait with timers running (the logo): the read goes on in the background.
-    ASSERT_EQ(reader.readLineUntil(line, CurrentClock().nowMs() + 1), LineReader::Status::Timeout);
+    ASSERT_EQ(reader.readLineUntil(line, base::CurrentClock().nowMs() + 1),
+              LineReader::Status::Timeout);
     Type("OK\n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!reader.lineWaiting() && std::chrono::steady_clock::now() < deadline) {
@@ -79,7 +80,8 @@ TEST_F(TypedAhead, DiscardingLeavesAReadThatStillWaits) {
     std::istream in(&buffer);
     LineReader reader(in, true);
     std::string line;
-    ASSERT_EQ(reader.readLineUntil(line, CurrentClock().nowMs() + 1), LineReader::Status::Timeout);
+    ASSERT_EQ(reader.readLineUntil(line, base::CurrentClock().nowMs() + 1),
+              LineReader::Status::Timeout);
     reader.discardReceived();  // nothing has arrived: the read stays
     Type("Yes\n");
     ASSERT_EQ(reader.readLine(line), LineReader::Status::Line);

@@ -18,7 +18,7 @@ class WindowTest : public ::testing::Test {
     }
 
     platform::ScriptedDesktop& desktop() { return machine_.desktop(); }
-    platform::VirtualClock& clock() { return machine_.clock(); }
+    base::VirtualClock& clock() { return machine_.clock(); }
 
     TestMachine machine_;
 };

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "base/Clock.h"
 #include "core/ProcessState.h"
 #include "image/LoadBiosImage.h"
-#include "platform/Clock.h"
 #include "platform/window/Controls.h"
 #include "platform/window/MessageQueue.h"
 #include "res/Resources.h"
@@ -49,10 +49,10 @@ bool TestMainWindow::onMessage(uint32_t message, platform::WPARAM, platform::LPA
 void RecordingDesktop::windowEvent(platform::Window& window, platform::WindowEvent event) {
     auto* bar = dynamic_cast<platform::ProgressBar*>(&window);
     if (bar && event == platform::WindowEvent::Changed) {
-        barChanges.push_back({bar->pos(), platform::CurrentClock().nowMs()});
+        barChanges.push_back({bar->pos(), base::CurrentClock().nowMs()});
     }
     if (event == platform::WindowEvent::Hidden && page && &window == page->progressWindow()) {
-        progressHiddenAtMs.push_back(platform::CurrentClock().nowMs());
+        progressHiddenAtMs.push_back(base::CurrentClock().nowMs());
     }
     ScriptedDesktop::windowEvent(window, event);
 }
