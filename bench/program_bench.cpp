@@ -123,15 +123,16 @@ void BM_ProgramRunNtRoute(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         tarvik::LoadBiosImage();
-        tarvik::process.programResult = 0;
         state.ResumeTiming();
         const std::clock_t cpuStart = std::clock();
         const auto wallStart = std::chrono::steady_clock::now();
-        tarvik::OnProgramBios();
+        const tarvik::ProgramOutcome outcome = tarvik::OnProgramBios();
         wallSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-        if (tarvik::process.programResult == 0) return state.SkipWithError("programming failed");
+        if (outcome != tarvik::ProgramOutcome::Verified) {
+            return state.SkipWithError("programming failed");
+        }
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["wall_s"] = wallSeconds / runs;

@@ -58,7 +58,6 @@ struct ProcessState {
     std::string ownImageFileName;  // the whole base name + ".exe", never cut
     char trayTipText[kTrayTipChars + 1] = {};
     intptr_t flashDeviceHandle = kInvalidHandle;
-    int32_t programResult = 0;
     // The General page the commands report to; null while none is bound.
     GeneralPage* generalPage = nullptr;
     // Thread starts a programming run may still make; -1 for no limit (tests).

@@ -168,13 +168,6 @@ void ShowPageBox(GeneralPage& page, const char* text, const char* caption) {
     page.showBox(text, caption, platform::kMB_OK);
 }
 
-// The worker's step: programs from its snapshot, stores the result where its
-// starter reads it after the signal, then signals that it is done.
-void ProgramStep(const ProgramSnapshot& snapshot, int32_t& result) {
-    result = ProgramFlashROM(snapshot) ? 1 : 0;
-    programDoneEvent.signal();
-}
-
 // Dispatches the main window's messages until the worker signals that it is
 // done; sleeps whenever nothing is there to dispatch.
 void WaitForWorker(platform::Window* mainWindow) {
@@ -197,21 +190,21 @@ void StopTicking() {
 
 // The worker programs from a snapshot it owns and hands back its result; the
 // records stay untouched while this thread dispatches.
-int32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot) {
+uint32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot) {
     programDoneEvent.clear();
     page.setProgress(0);
     tickPending = false;
     progressTicking = 1;
     platform::Window* mainWindow = platform::GetMainWindow();
     const platform::WindowHandle handle = mainWindow ? mainWindow->handle() : 0;
-    int32_t result = 0;
+    uint32_t result = 0;  // the worker's, read after the join
     {
         MainWindowInputHold hold(mainWindow);
         std::thread ticker;
         std::thread worker;
         const bool started =
             StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
-            StartRunThread(worker, [&snapshot, &result] { ProgramStep(snapshot, result); });
+            StartRunThread(worker, [&snapshot, &result] { result = ProgramThreadProc(snapshot); });
         if (started) {
             WaitForWorker(mainWindow);
         } else {
@@ -283,9 +276,8 @@ ProgramSnapshot SnapshotToProgram(GeneralPage& page,
 // The BIOS has been asked to program: the ROM is read back whatever it
 // answered, and the run tells what the ROM holds now.
 ProgramOutcome FinishProgramming(GeneralPage& page, const ProgramSnapshot& snapshot,
-                                 const std::string& modelId, const std::string& backupPath,
-                                 BackupHistoryEntry& history) {
-    const bool biosSaidYes = process.programResult != 0;
+                                 bool biosSaidYes, const std::string& modelId,
+                                 const std::string& backupPath, BackupHistoryEntry& history) {
     if (!biosSaidYes) ShowPageBox(page, "Program ROM Fail !", kOpenDriverCaption);
     const ReadBackResult readBack = ReadBackProgrammedRom(snapshot, RomAsRead());
     const bool romWhole =
@@ -362,9 +354,9 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     page.showProgressWindow();
     page.appendStatusLine("Programming.........");
     page.repaint();
-    ProgramWithProgress(page, snapshot);
+    const bool biosSaidYes = ProgramWithProgress(page, snapshot);
     page.hideProgressWindow();
-    return FinishProgramming(page, snapshot, modelId, backupPath, history);
+    return FinishProgramming(page, snapshot, biosSaidYes, modelId, backupPath, history);
 }
 
 }  // namespace
@@ -379,21 +371,15 @@ ProgramOutcome OnProgramBios() {
 
 bool ProgramRunInProgress() { return runInProgress; }
 
-void ProgramWithProgress() { ProgramWithProgress(BoundGeneralPage()); }
-
-void ProgramWithProgress(GeneralPage& page) { ProgramWithProgress(page, TakeProgramSnapshot()); }
-
-void ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot) {
-    if (!CurrentFlashRoute().programsInBackground()) {
-        process.programResult = ProgramFlashROM(snapshot) ? 1 : 0;
-        return;
-    }
-    process.programResult = ProgramOnWorkerThread(page, snapshot);
+bool ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot) {
+    if (!CurrentFlashRoute().programsInBackground()) return ProgramFlashROM(snapshot);
+    return ProgramOnWorkerThread(page, snapshot) != 0;
 }
 
-uint32_t ProgramThreadProc(platform::WindowHandle) {
-    ProgramStep(TakeProgramSnapshot(), process.programResult);
-    return 0;
+uint32_t ProgramThreadProc(const ProgramSnapshot& snapshot) {
+    const uint32_t result = ProgramFlashROM(snapshot) ? 1 : 0;
+    programDoneEvent.signal();
+    return result;
 }
 
 uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow) {

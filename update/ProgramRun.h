@@ -31,22 +31,19 @@ ProgramOutcome OnProgramBios();
 // run, check this first.
 bool ProgramRunInProgress();
 
-// Programs newImage and leaves the outcome in process.programResult: directly on
-// the 9x route; on the NT route on a worker thread that owns a snapshot of what
-// it programs, while the calling (main) thread dispatches the main window's
-// messages and a tick thread posts ProgressStepMessage; the page's progress bar
-// shows the way. A thread that cannot be started gives a failure.
-void ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot);
-// The same for a snapshot of the records as they are.
-void ProgramWithProgress(GeneralPage& page);
-// The same on the bound General page.
-void ProgramWithProgress();
+// Programs the snapshot's new image and returns true when the BIOS reported
+// success: directly on the 9x route; on the NT route on a worker thread that
+// owns the snapshot, while the calling (main) thread dispatches the main
+// window's messages and a tick thread posts ProgressStepMessage; the page's
+// progress bar shows the way. A thread that cannot be started gives a failure.
+bool ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot);
 
-// Thread procedures of the NT route. The worker programs a snapshot of the
-// records, signals that it is done and stores the result in
-// process.programResult; the ticker posts ProgressStepMessage to the window, at most one pending at
-// a time, until the run stops it. Both return 0.
-uint32_t ProgramThreadProc(platform::WindowHandle mainWindow);
+// Thread procedures of the NT route. The worker programs the snapshot it is
+// handed, signals that it is done and returns 1 when the BIOS reported success,
+// else 0; its starter reads the result after the join. The ticker posts
+// ProgressStepMessage to the window, at most one pending at a time, until the
+// run stops it, and returns 0.
+uint32_t ProgramThreadProc(const ProgramSnapshot& snapshot);
 uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow);
 
 // The main window's handling of ProgressStepMessage: advances the progress bar
