@@ -1,5 +1,6 @@
 #include "flash/BiosServices.h"
 
+#include <iterator>
 #include <vector>
 
 #include "flash/ChannelMessages.h"
@@ -74,6 +75,16 @@ constexpr ServiceMember kMembers[] = {
     {"CMOSChecksum", kSystemGroup, 0x12, In::ValueInBh, Rule::StatusFirst},
     {"LoadSetupDefault", kSystemGroup, 0x0014, In::None, Rule::CarriedOut},
 };
+
+consteval bool RowNamesAreUnique() {
+    for (size_t i = 0; i < std::size(kMembers); ++i) {
+        for (size_t j = i + 1; j < std::size(kMembers); ++j) {
+            if (std::string_view(kMembers[i].name) == kMembers[j].name) return false;
+        }
+    }
+    return true;
+}
+static_assert(RowNamesAreUnique(), "a member has two rows");
 
 // The row of a member, found at compile time: a name without a row does not build.
 consteval const ServiceMember& Row(std::string_view name) {
