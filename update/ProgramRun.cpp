@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "platform/window/Controls.h"
+#include "platform/window/Desktop.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "update/BackupHistory.h"
@@ -64,6 +65,8 @@ constexpr uint32_t kFirstKeyMessage = 0x0100;
 constexpr uint32_t kLastKeyMessage = 0x0109;
 constexpr uint32_t kFirstMouseMessage = 0x0200;
 constexpr uint32_t kLastMouseMessage = 0x020E;
+// A close asked for while the flash is written is refused with this line.
+constexpr char kCannotCloseLine[] = "Writing the BIOS: the program cannot close now !!";
 
 // An event that resets itself when the waiter sees it. It can also be nudged:
 // a nudge wakes the waiter without signalling the event, so the waiter sleeps
@@ -144,6 +147,29 @@ class MainWindowInputHold {
     platform::Window* window_;
 };
 
+// A busy cursor over the program's windows while the flash is written.
+class BusyCursor {
+  public:
+    BusyCursor() { platform::CurrentDesktop().showBusy(true); }
+    ~BusyCursor() { platform::CurrentDesktop().showBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The close box, Alt+F4, the system menu's Close, or cancel.
+bool IsCloseRequest(const platform::Message& message) {
+    switch (message.message) {
+        case platform::kWM_CLOSE:
+            return true;
+        case platform::kWM_SYSCOMMAND:
+            return (message.wParam & 0xFFF0u) == platform::kSC_CLOSE;
+        case platform::kWM_COMMAND:
+            return platform::LowWord(message.wParam) == platform::kIDCANCEL;
+        default:
+            return false;
+    }
+}
+
 bool IsUserInput(uint32_t message) {
     return (message >= kFirstKeyMessage && message <= kLastKeyMessage) ||
            (message >= kFirstMouseMessage && message <= kLastMouseMessage) ||
@@ -169,23 +195,47 @@ void ShowPageBox(GeneralPage& page, const char* text, const char* caption) {
 }
 
 // The worker's step: programs from its snapshot, stores the result where its
-// starter reads it after the signal, then signals that it is done.
-void ProgramStep(const ProgramSnapshot& snapshot, int32_t& result) {
+// starter reads it after the signal, then signals that it is done (and posts
+// to the main window, whose pump may wait on the desktop).
+void ProgramStep(const ProgramSnapshot& snapshot, int32_t& result,
+                 platform::WindowHandle mainWindow) {
     result = ProgramFlashROM(snapshot) ? 1 : 0;
     programDoneEvent.signal();
+    platform::PostWindowMessage(mainWindow, platform::kWM_NULL);
 }
 
-// Dispatches the main window's messages until the worker signals that it is
-// done; sleeps whenever nothing is there to dispatch.
-void WaitForWorker(platform::Window* mainWindow) {
+// Handles what is posted while the flash is written: a close is refused with a
+// status line, other input dropped, everything else dispatched.
+void HandleWhileWriting(GeneralPage& page, const platform::Message& message) {
+    if (IsCloseRequest(message)) {
+        page.appendStatusLine(kCannotCloseLine);
+    } else if (!IsUserInput(message.message)) {
+        platform::DispatchWindowMessage(message);
+    }
+}
+
+// Handles every message posted so far, then what the desktop hands over of
+// what the user did meanwhile.
+void HandlePendingWhileWriting(GeneralPage& page) {
+    platform::Message message;
+    while (platform::PeekWindowMessage(message, nullptr, true)) HandleWhileWriting(page, message);
+    platform::WaitForInputWhileBusy(platform::CurrentClock().nowMs());
+    while (platform::PeekWindowMessage(message, nullptr, true)) HandleWhileWriting(page, message);
+}
+
+// Handles messages until the worker signals that it is done; the desktop
+// delivers what the user does meanwhile, and the thread sleeps whenever
+// nothing is there.
+void WaitForWorker(GeneralPage& page, platform::Window* mainWindow) {
     for (;;) {
         if (programDoneEvent.testAndReset()) return;
         platform::Message message;
-        if (mainWindow && mainWindow->exists() &&
-            platform::PeekWindowMessage(message, mainWindow, true)) {
-            if (!IsUserInput(message.message)) platform::DispatchWindowMessage(message);
+        if (platform::PeekWindowMessage(message, nullptr, true)) {
+            HandleWhileWriting(page, message);
             continue;
         }
+        // The worker's end is posted to the main window, which wakes the desktop.
+        if (mainWindow && mainWindow->exists() && platform::WaitForInputWhileBusy()) continue;
         programDoneEvent.waitSignalledOrNudged();
     }
 }
@@ -196,24 +246,28 @@ void StopTicking() {
 }
 
 // The worker programs from a snapshot it owns and hands back its result; the
-// records stay untouched while this thread dispatches.
-int32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot) {
+// records stay untouched while this thread handles messages. The main window is
+// disabled and a busy cursor shows meanwhile. With the bar (the NT route) a
+// tick thread moves it, and it ends at eight tenths and then the top.
+int32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot, bool withBar) {
     programDoneEvent.clear();
-    page.setProgress(0);
+    if (withBar) page.setProgress(0);
     tickPending = false;
-    progressTicking = 1;
+    progressTicking = withBar ? 1 : 0;
     platform::Window* mainWindow = platform::GetMainWindow();
     const platform::WindowHandle handle = mainWindow ? mainWindow->handle() : 0;
     int32_t result = 0;
+    MainWindowInputHold hold(mainWindow);
+    BusyCursor busy;
     {
-        MainWindowInputHold hold(mainWindow);
         std::thread ticker;
         std::thread worker;
         const bool started =
-            StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
-            StartRunThread(worker, [&snapshot, &result] { ProgramStep(snapshot, result); });
+            (!withBar || StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); })) &&
+            StartRunThread(worker,
+                           [&snapshot, &result, handle] { ProgramStep(snapshot, result, handle); });
         if (started) {
-            WaitForWorker(mainWindow);
+            WaitForWorker(page, mainWindow);
         } else {
             result = 0;
         }
@@ -222,11 +276,15 @@ int32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot
         if (ticker.joinable()) ticker.join();
         if (worker.joinable()) worker.join();
     }
-    platform::Clock& clock = platform::CurrentClock();
-    page.setProgress(kBarAfterProgramming);
-    clock.sleepMs(kClosingPauseMs);
-    page.setProgress(progressRange);
-    clock.sleepMs(kClosingPauseMs);
+    if (withBar) {
+        platform::Clock& clock = platform::CurrentClock();
+        page.setProgress(kBarAfterProgramming);
+        clock.sleepMs(kClosingPauseMs);
+        page.setProgress(progressRange);
+        clock.sleepMs(kClosingPauseMs);
+    }
+    // A close asked for during the pauses is refused too, not carried out later.
+    HandlePendingWhileWriting(page);
     return result;
 }
 
@@ -384,15 +442,12 @@ void ProgramWithProgress() { ProgramWithProgress(BoundGeneralPage()); }
 void ProgramWithProgress(GeneralPage& page) { ProgramWithProgress(page, TakeProgramSnapshot()); }
 
 void ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot) {
-    if (!CurrentFlashRoute().programsInBackground()) {
-        process.programResult = ProgramFlashROM(snapshot) ? 1 : 0;
-        return;
-    }
-    process.programResult = ProgramOnWorkerThread(page, snapshot);
+    process.programResult =
+        ProgramOnWorkerThread(page, snapshot, CurrentFlashRoute().programsInBackground());
 }
 
-uint32_t ProgramThreadProc(platform::WindowHandle) {
-    ProgramStep(TakeProgramSnapshot(), process.programResult);
+uint32_t ProgramThreadProc(platform::WindowHandle mainWindow) {
+    ProgramStep(TakeProgramSnapshot(), process.programResult, mainWindow);
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The programming run: carries the kept data areas into the loaded image, checks
 // the battery, asks the user, verifies the image and has the BIOS program the
-// flash ROM, on the NT route on a worker thread while a tick thread keeps the
-// progress bar moving.
+// flash ROM on a worker thread while the main window is disabled under a busy
+// cursor; on the NT route a tick thread keeps the progress bar moving.
 
 #include <cstdint>
 
@@ -31,21 +31,24 @@ ProgramOutcome OnProgramBios();
 // run, check this first.
 bool ProgramRunInProgress();
 
-// Programs newImage and leaves the outcome in process.programResult: directly on
-// the 9x route; on the NT route on a worker thread that owns a snapshot of what
-// it programs, while the calling (main) thread dispatches the main window's
-// messages and a tick thread posts ProgressStepMessage; the page's progress bar
-// shows the way. A thread that cannot be started gives a failure.
+// Programs newImage and leaves the outcome in process.programResult: on a worker
+// thread that owns a snapshot of what it programs, while the calling (main)
+// thread handles the messages and the desktop's input (a close is refused with
+// the status line "Writing the BIOS: the program cannot close now !!", other
+// input dropped). On the NT route a tick thread also posts ProgressStepMessage;
+// the page's progress bar shows the way. A thread that cannot be started gives
+// a failure.
 void ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot);
 // The same for a snapshot of the records as they are.
 void ProgramWithProgress(GeneralPage& page);
 // The same on the bound General page.
 void ProgramWithProgress();
 
-// Thread procedures of the NT route. The worker programs a snapshot of the
-// records, signals that it is done and stores the result in
-// process.programResult; the ticker posts ProgressStepMessage to the window, at most one pending at
-// a time, until the run stops it. Both return 0.
+// Thread procedures of the run. The worker programs a snapshot of the records,
+// stores the result in process.programResult, signals that it is done and
+// posts kWM_NULL to the window; the ticker (NT route) posts ProgressStepMessage
+// to the window, at most one pending at a time, until the run stops it. Both
+// return 0.
 uint32_t ProgramThreadProc(platform::WindowHandle mainWindow);
 uint32_t ProgressTickThreadProc(platform::WindowHandle mainWindow);
 

@@ -100,7 +100,7 @@ TEST(ProgressBar, MovesInStepsOfTenWhileTheBiosProgramsAndInputIsHeldOff) {
     platform::SetMainWindow(&run.mainWindow);
 }
 
-TEST(ProgressBar, NineXRouteShowsTheWaitWindowAndStartsNoThread) {
+TEST(ProgressBar, NineXRouteShowsTheWaitWindowAndNoBar) {
     RunPage run(kNineX);
     Prepare(run);
     run.programAnsweringSuccess();
@@ -123,12 +123,15 @@ TEST(ProgressBar, StaleTickAfterTheRunLeavesTheBarAlone) {
 TEST(ProgramThreads, ThreadThatCannotStartEndsTheRunAsAFailure) {
     struct Case {
         const char* name;
+        testing::RouteCase route;
         int starts;
     };
-    const Case cases[] = {{"tick thread", 0}, {"worker thread", 1}};
+    // The 9x route starts the worker alone.
+    const Case cases[] = {
+        {"tick thread", kNt, 0}, {"worker thread", kNt, 1}, {"9x worker thread", kNineX, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunPage run(kNt);
+        RunPage run(c.route);
         Prepare(run);
         SetRunThreadStartsForTesting(c.starts);
         OnProgramBios();
