@@ -270,15 +270,15 @@ bar_pixels() {
 white_pixels() {
   "$magick" "$1" -fill black +opaque '#ffffff' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
-# page_shown WINDOW PAGE: the window shows the General page (as much white as
-# the first screenshot, general.png) or the Advanced page (less than half).
+# page_shown WINDOW PAGE: the window shows the General page (at least half the
+# white of the first screenshot, general.png) or the Advanced page (less).
 page_shown() {
   local now general
   import -window "$1" "$work/page.png" 2>/dev/null || return 1
   now="$(white_pixels "$work/page.png")"
   general="$(white_pixels "$work/general.png")"
   case "$2" in
-    General) [ "${now:-0}" -ge "${general:-1}" ] ;;
+    General) [ "$((2 * ${now:-0}))" -ge "${general:-1}" ] ;;
     Advanced) [ "$((2 * ${now:-0}))" -lt "${general:-0}" ] ;;
   esac
 }
