@@ -7,32 +7,11 @@
 #include <string_view>
 
 #include "app/SettingFile.h"
+#include "app/SettingSwitches.h"
 
 namespace tarvik {
 
 namespace {
-
-// Items that set a flag to 1 or 0, in the order they are tried.
-struct SwitchItem {
-    std::string_view key;
-    int32_t UpdateOptions::*field;
-};
-
-constexpr SwitchItem kSwitchItems[] = {
-    {"KEEPDMIDATA", &UpdateOptions::keepDmiData},
-    {"KEEPBUCODEDATA", &UpdateOptions::keepBuCodeData},
-    {"KEEPPASSWORD", &UpdateOptions::keepPasswordData},
-    {"KEEPBOOTBLOCK", &UpdateOptions::keepBootBlock},
-    {"REBOOT", &UpdateOptions::rebootAfterUpdate},
-    {"LOADCMOS", &UpdateOptions::loadCmosDefault},
-    {"CHECKPASSWORD", &UpdateOptions::checkPassword},
-    {"CHECKPOWER", &UpdateOptions::checkPower},
-    {"VERIFYRELEASEDATE", &UpdateOptions::verifyReleaseDate},
-    {"VERIFYSIZE", &UpdateOptions::verifySize},
-    {"VERIFYMODELID", &UpdateOptions::verifyModelId},
-    {"VERIFYCHECKSUM", &UpdateOptions::verifyChecksum},
-    {"SHOWLOGO", &UpdateOptions::showLogo},
-};
 
 constexpr int32_t kDefaultPollingMinutes = 5;
 
@@ -128,7 +107,7 @@ ItemResult ApplyItem(std::string_view item, UpdateOptions& options) {
         return ItemResult::Ignored;
     }
 
-    for (const SwitchItem& rule : kSwitchItems) {
+    for (const SettingSwitch& rule : kSettingSwitches) {
         if (key == rule.key && (value == "1" || value == "0")) {
             options.*rule.field = value == "1" ? 1 : 0;
             return ItemResult::Applied;

@@ -21,15 +21,7 @@ ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
 if grep -q '^TARVIK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" || [ "${TARVIK_X_TESTS:-1}" = 0 ]; then
   echo "Qt face on a real X server: not in this build"
 else
-  # A failed suite runs once more on a new X session and must then pass whole: the
-  # tray's double-click under trayer was seen to miss about once in ten runs, and
-  # the "Open Driver" box's caption check to fail; neither cause is found yet.
   status=0
   timeout 900 tools/x-session.sh tests/x11/qt-face.sh "$build" || status=$?
-  if [ "$status" != 0 ]; then
-    echo "Qt face on X: the first run failed ($status); running the suite once more"
-    status=0
-    timeout 900 tools/x-session.sh tests/x11/qt-face.sh "$build" || status=$?
-  fi
   exit "$status"
 fi

@@ -4,7 +4,8 @@
 # named by X_SESSION_THEME, e.g. Clearlooks) and trayer as the notification
 # area. All three are ended when the command ends.
 #   tools/x-session.sh COMMAND [ARGS...]
-# The command sees DISPLAY; its exit status is the script's. When the server,
+# The command sees DISPLAY; its exit status is the script's. X_SESSION_DISPLAY=N
+# takes display :N instead of a free one. When the server,
 # the window manager or the tray does not start, the script ends with 3.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,8 +29,8 @@ wait_for() {
   done
 }
 
-# Xvfb chooses a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$session/display" \
+# Xvfb chooses a free display and writes its number (X_SESSION_DISPLAY names one).
+Xvfb ${X_SESSION_DISPLAY:+":$X_SESSION_DISPLAY"} -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$session/display" \
   2>"$session/xvfb.log" &
 pids+=($!)
 wait_for 10 test -s "$session/display" || { echo "Xvfb did not start" >&2; cat "$session/xvfb.log" >&2; exit 3; }

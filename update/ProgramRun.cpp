@@ -22,6 +22,7 @@
 #include "image/VerifyImage.h"
 #include "platform/System.h"
 #include "platform/window/Controls.h"
+#include "platform/window/Desktop.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "update/BackupHistory.h"
@@ -64,6 +65,8 @@ constexpr uint32_t kFirstKeyMessage = 0x0100;
 constexpr uint32_t kLastKeyMessage = 0x0109;
 constexpr uint32_t kFirstMouseMessage = 0x0200;
 constexpr uint32_t kLastMouseMessage = 0x020E;
+// A close asked for while the flash is written is refused with this line.
+constexpr char kCannotCloseLine[] = "Writing the BIOS: the program cannot close now !!";
 
 // An event that resets itself when the waiter sees it. It can also be nudged:
 // a nudge wakes the waiter without signalling the event, so the waiter sleeps
@@ -144,6 +147,29 @@ class MainWindowInputHold {
     platform::Window* window_;
 };
 
+// A busy cursor over the program's windows while the flash is written.
+class BusyCursor {
+  public:
+    BusyCursor() { platform::CurrentDesktop().showBusy(true); }
+    ~BusyCursor() { platform::CurrentDesktop().showBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The close box, Alt+F4, the system menu's Close, or cancel.
+bool IsCloseRequest(const platform::Message& message) {
+    switch (message.message) {
+        case platform::kWM_CLOSE:
+            return true;
+        case platform::kWM_SYSCOMMAND:
+            return (message.wParam & 0xFFF0u) == platform::kSC_CLOSE;
+        case platform::kWM_COMMAND:
+            return platform::LowWord(message.wParam) == platform::kIDCANCEL;
+        default:
+            return false;
+    }
+}
+
 bool IsUserInput(uint32_t message) {
     return (message >= kFirstKeyMessage && message <= kLastKeyMessage) ||
            (message >= kFirstMouseMessage && message <= kLastMouseMessage) ||
@@ -168,17 +194,38 @@ void ShowPageBox(GeneralPage& page, const char* text, const char* caption) {
     page.showBox(text, caption, platform::kMB_OK);
 }
 
-// Dispatches the main window's messages until the worker signals that it is
-// done; sleeps whenever nothing is there to dispatch.
-void WaitForWorker(platform::Window* mainWindow) {
+// Handles what is posted while the flash is written: a close is refused with a
+// status line, other input dropped, everything else dispatched.
+void HandleWhileWriting(GeneralPage& page, const platform::Message& message) {
+    if (IsCloseRequest(message)) {
+        page.appendStatusLine(kCannotCloseLine);
+    } else if (!IsUserInput(message.message)) {
+        platform::DispatchWindowMessage(message);
+    }
+}
+
+// Handles every message posted so far, then what the desktop hands over of
+// what the user did meanwhile.
+void HandlePendingWhileWriting(GeneralPage& page) {
+    platform::Message message;
+    while (platform::PeekWindowMessage(message, nullptr, true)) HandleWhileWriting(page, message);
+    platform::WaitForInputWhileBusy(base::CurrentClock().nowMs());
+    while (platform::PeekWindowMessage(message, nullptr, true)) HandleWhileWriting(page, message);
+}
+
+// Handles messages until the worker signals that it is done; the desktop
+// delivers what the user does meanwhile, and the thread sleeps whenever
+// nothing is there.
+void WaitForWorker(GeneralPage& page, platform::Window* mainWindow) {
     for (;;) {
         if (programDoneEvent.testAndReset()) return;
         platform::Message message;
-        if (mainWindow && mainWindow->exists() &&
-            platform::PeekWindowMessage(message, mainWindow, true)) {
-            if (!IsUserInput(message.message)) platform::DispatchWindowMessage(message);
+        if (platform::PeekWindowMessage(message, nullptr, true)) {
+            HandleWhileWriting(page, message);
             continue;
         }
+        // The worker's end is posted to the main window, which wakes the desktop.
+        if (mainWindow && mainWindow->exists() && platform::WaitForInputWhileBusy()) continue;
         programDoneEvent.waitSignalledOrNudged();
     }
 }
@@ -189,7 +236,9 @@ void StopTicking() {
 }
 
 // The worker programs from a snapshot it owns and hands back its result; the
-// records stay untouched while this thread dispatches.
+// records stay untouched while this thread handles messages. The main window is
+// disabled and a busy cursor shows meanwhile; a tick thread moves the bar, which
+// ends at eight tenths and then the top.
 uint32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapshot) {
     programDoneEvent.clear();
     page.setProgress(0);
@@ -198,15 +247,20 @@ uint32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapsho
     platform::Window* mainWindow = platform::GetMainWindow();
     const platform::WindowHandle handle = mainWindow ? mainWindow->handle() : 0;
     uint32_t result = 0;  // the worker's, read after the join
+    MainWindowInputHold hold(mainWindow);
+    BusyCursor busy;
     {
-        MainWindowInputHold hold(mainWindow);
         std::thread ticker;
         std::thread worker;
-        const bool started =
-            StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
-            StartRunThread(worker, [&snapshot, &result] { result = ProgramThreadProc(snapshot); });
+        // The worker's end is also posted to the main window, whose wait may be
+        // on the desktop.
+        const bool started = StartRunThread(ticker, [handle] { ProgressTickThreadProc(handle); }) &&
+                             StartRunThread(worker, [&snapshot, &result, handle] {
+                                 result = ProgramThreadProc(snapshot);
+                                 platform::PostWindowMessage(handle, platform::kWM_NULL);
+                             });
         if (started) {
-            WaitForWorker(mainWindow);
+            WaitForWorker(page, mainWindow);
         } else {
             result = 0;
         }
@@ -220,7 +274,20 @@ uint32_t ProgramOnWorkerThread(GeneralPage& page, const ProgramSnapshot& snapsho
     clock.sleepMs(kClosingPauseMs);
     page.setProgress(progressRange);
     clock.sleepMs(kClosingPauseMs);
+    // A close asked for during the pauses is refused too, not carried out later.
+    HandlePendingWhileWriting(page);
     return result;
+}
+
+// The 9x route programs on this thread: nothing is handled meanwhile, so the
+// main window is disabled under a busy cursor, and a close asked for during the
+// write is refused once it is done, not carried out.
+bool ProgramOnThisThread(GeneralPage& page, const ProgramSnapshot& snapshot) {
+    MainWindowInputHold hold(platform::GetMainWindow());
+    BusyCursor busy;
+    const bool programmed = ProgramFlashROM(snapshot);
+    HandlePendingWhileWriting(page);
+    return programmed;
 }
 
 bool UserConfirms(GeneralPage& page) {
@@ -372,7 +439,7 @@ ProgramOutcome OnProgramBios() {
 bool ProgramRunInProgress() { return runInProgress; }
 
 bool ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot) {
-    if (!CurrentFlashRoute().programsInBackground()) return ProgramFlashROM(snapshot);
+    if (!CurrentFlashRoute().programsInBackground()) return ProgramOnThisThread(page, snapshot);
     return ProgramOnWorkerThread(page, snapshot) != 0;
 }
 

@@ -33,9 +33,12 @@ bool ProgramRunInProgress();
 
 // Programs the snapshot's new image and returns true when the BIOS reported
 // success: directly on the 9x route; on the NT route on a worker thread that
-// owns the snapshot, while the calling (main) thread dispatches the main
-// window's messages and a tick thread posts ProgressStepMessage; the page's
+// owns the snapshot, while the calling (main) thread handles the messages and
+// the desktop's input and a tick thread posts ProgressStepMessage; the page's
 // progress bar shows the way. A thread that cannot be started gives a failure.
+// On both routes the main window is disabled under a busy cursor meanwhile, and
+// a close is refused with the status line "Writing the BIOS: the program cannot
+// close now !!" (on the 9x route once the write is done), never carried out.
 bool ProgramWithProgress(GeneralPage& page, const ProgramSnapshot& snapshot);
 
 // Thread procedures of the NT route. The worker programs the snapshot it is

@@ -189,6 +189,9 @@ void ConsoleDesktop::endProgressLine() {
 void ConsoleDesktop::wake() { reader_.wake(); }
 
 bool ConsoleDesktop::waitForInput(const WaitContext& context) {
+    // Lines typed while the program is at work wait for the next question
+    // (which discards what was typed ahead on a terminal).
+    if (context.busy) return false;
     Dialog* modal = context.modal;
     if (modal && modal->isWindowVisible()) return waitInDialog(*modal, context);
     if (tray_ && FindWindowByHandle(trayWindow_)) return waitInTray(context);

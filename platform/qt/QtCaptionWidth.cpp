@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 
 namespace platform {
 
@@ -37,8 +39,29 @@ bool CaptionFittingMessageBox::event(QEvent* event) {
 }
 
 void CaptionFittingMessageBox::showEvent(QShowEvent* event) {
+    reserveCaptionWidth();
     QMessageBox::showEvent(event);
     fitCaption();
+}
+
+void CaptionFittingMessageBox::reserveCaptionWidth() {
+    // The box sizes itself to its layout's minimum when shown: a text column
+    // that wide gives the caption its room before the window is mapped. (A box
+    // widened after mapping was seen placed in the screen's corner, its title
+    // bar above the screen.)
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!grid || !label) return;
+    grid->activate();
+    const int missing = CaptionFittingWidth(windowTitle()) - grid->totalMinimumSize().width();
+    if (missing <= 0) return;
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+    label->setWordWrap(false);  // as the box measures it first
+    grid->setColumnMinimumWidth(column, label->minimumSizeHint().width() + missing);
 }
 
 void CaptionFittingMessageBox::fitCaption() {

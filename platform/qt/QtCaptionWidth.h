@@ -12,7 +12,8 @@ namespace platform {
 // bar's buttons, each a square of the title bar's height.
 int CaptionFittingWidth(const QString& caption);
 
-// A message box that is never narrower than its caption needs.
+// A message box that is never narrower than its caption needs, sized so before
+// it is mapped.
 class CaptionFittingMessageBox : public QMessageBox {
   public:
     using QMessageBox::QMessageBox;
@@ -22,6 +23,7 @@ class CaptionFittingMessageBox : public QMessageBox {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void reserveCaptionWidth();
     void fitCaption();
 };
 

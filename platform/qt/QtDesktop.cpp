@@ -127,7 +127,7 @@ QtDesktop::QtDesktop() {
     state_ = std::make_unique<QtDesktopState>();
 }
 
-QtDesktop::~QtDesktop() = default;
+QtDesktop::~QtDesktop() { showBusy(false); }
 
 bool QtDesktop::DisplayAvailable() {
     return EnvironmentSet("QT_QPA_PLATFORM") || EnvironmentSet("DISPLAY") ||
@@ -256,5 +256,17 @@ bool QtDesktop::trayIcon(TrayOperation operation, const TrayIconData& icon) {
 }
 
 void QtDesktop::beep(uint32_t) { QApplication::beep(); }
+
+void QtDesktop::showBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+    // Put on screen now: the program may hold the thread next.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace platform

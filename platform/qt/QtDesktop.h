@@ -37,12 +37,14 @@ class QtDesktop : public Desktop {
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
     bool trayIcon(TrayOperation operation, const TrayIconData& icon) override;
     void beep(uint32_t type) override;
+    void showBusy(bool busy) override;
 
     // The renderer's state, for QtProbe.
     QtDesktopState& state() { return *state_; }
 
   private:
     std::unique_ptr<QtDesktopState> state_;
+    bool busy_ = false;
 };
 
 }  // namespace platform

@@ -409,6 +409,11 @@ bool QtProbe::answerFileDialog(const std::optional<std::string>& path) {
 
 bool QtProbe::trayShown() { return desktop_.state().tray.shown(); }
 
+bool QtProbe::busyCursorShown() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
 bool QtProbe::trayUsesStandIn() { return desktop_.state().tray.standIn() != nullptr; }
 
 std::string QtProbe::trayTip() {

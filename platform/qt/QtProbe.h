@@ -120,6 +120,9 @@ class QtProbe {
     // Makes the next icons stand-ins even where a system tray exists.
     void allowSystemTray(bool allowed);
 
+    // Whether the busy cursor shows over the program's windows.
+    bool busyCursorShown();
+
     // Saves what the window's widget shows as a PNG file: on a display with a
     // window manager the whole window from the screen, frame included.
     bool saveScreenshot(Window& window, const std::string& path);

@@ -69,6 +69,9 @@ enum class WindowEvent {
 struct WaitContext {
     Dialog* modal = nullptr;             // innermost modal dialog, if any
     std::optional<uint64_t> deadlineMs;  // clock time of the next timer, if any
+    // The program is at work (its windows disabled, no modal dialog waiting):
+    // only what a user does now is delivered, no answer meant for later.
+    bool busy = false;
 };
 
 class Desktop {
@@ -116,6 +119,9 @@ class Desktop {
     }
 
     virtual void beep(uint32_t type) { (void)type; }
+    // The program is at work and takes no input (or no longer): a busy cursor
+    // over its windows.
+    virtual void showBusy(bool busy) { (void)busy; }
     // True when the desktop may be asked only from the thread that set it;
     // message boxes asked from another thread are then handed to that thread.
     virtual bool needsUiThread() const { return false; }

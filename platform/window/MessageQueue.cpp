@@ -133,6 +133,13 @@ void GetWindowMessage(Message& out) {
     }
 }
 
+bool WaitForInputWhileBusy(std::optional<uint64_t> deadlineMs) {
+    WaitContext context;
+    context.busy = true;
+    context.deadlineMs = deadlineMs;
+    return CurrentDesktop().waitForInput(context);
+}
+
 LRESULT DispatchWindowMessage(const Message& message) {
     Window* window = FindWindowByHandle(message.window);
     if (!window) return 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
@@ -32,6 +33,10 @@ bool PeekWindowMessage(Message& out, Window* filter, bool remove);
 // desktop is asked for input, then the pump waits on the clock for a post or
 // the next timer.
 void GetWindowMessage(Message& out);
+// While the program is at work: lets the desktop deliver what a user does now
+// (WaitContext::busy), waiting at most until the deadline. False when it had
+// nothing to deliver.
+bool WaitForInputWhileBusy(std::optional<uint64_t> deadlineMs = std::nullopt);
 // Delivers a message to its window's procedure; 0 for a window that is gone.
 LRESULT DispatchWindowMessage(const Message& message);
 

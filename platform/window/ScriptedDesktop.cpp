@@ -148,6 +148,13 @@ Window* ScriptedDesktop::findTarget(const Action& action) const {
 }
 
 bool ScriptedDesktop::waitForInput(const WaitContext& context) {
+    if (context.busy) {
+        if (busyActions_.empty()) return false;
+        std::function<void()> action = std::move(busyActions_.front());
+        busyActions_.pop_front();
+        action();
+        return true;
+    }
     while (!actions_.empty()) {
         Action& front = actions_.front();
         if (front.timerRuns > 0) {
@@ -218,6 +225,7 @@ void ScriptedDesktop::clearRecords() {
     dryCancels_.clear();
     unmet_.clear();
     beeps_ = 0;
+    busyShown_.clear();
 }
 
 }  // namespace platform

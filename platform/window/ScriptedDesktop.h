@@ -77,6 +77,9 @@ class ScriptedDesktop : public Desktop {
     void letTimerRun(int count = 1);
     // Any code, run when a modal pump waits.
     void run(std::function<void()> action);
+    // Code run when the program waits at work (WaitContext::busy), as a user
+    // acting then; busy waits run nothing else.
+    void whileBusy(std::function<void()> action) { busyActions_.push_back(std::move(action)); }
 
     size_t pendingActions() const { return actions_.size(); }
 
@@ -87,6 +90,7 @@ class ScriptedDesktop : public Desktop {
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
     bool trayIcon(TrayOperation operation, const TrayIconData& icon) override;
     void beep(uint32_t type) override;
+    void showBusy(bool busy) override { busyShown_.push_back(busy); }
 
     // --- records -----------------------------------------------------------------
     const std::vector<ShownBox>& boxes() const { return boxes_; }
@@ -104,6 +108,9 @@ class ScriptedDesktop : public Desktop {
     // Actions whose dialog or control could not be found.
     const std::vector<std::string>& unmetActions() const { return unmet_; }
     int beeps() const { return beeps_; }
+    // Each change of the busy cursor, in order (true: shown).
+    const std::vector<bool>& busyShown() const { return busyShown_; }
+    size_t pendingBusyActions() const { return busyActions_.size(); }
     void clearRecords();
 
   private:
@@ -128,6 +135,7 @@ class ScriptedDesktop : public Desktop {
     std::deque<int> boxAnswers_;
     std::deque<std::optional<std::string>> fileAnswers_;
     std::deque<Action> actions_;
+    std::deque<std::function<void()>> busyActions_;
     std::vector<ShownBox> boxes_;
     std::vector<WindowRecord> windows_;
     std::vector<TrayRecord> tray_;
@@ -136,6 +144,7 @@ class ScriptedDesktop : public Desktop {
     std::vector<std::string> dryCancels_;
     std::vector<std::string> unmet_;
     int beeps_ = 0;
+    std::vector<bool> busyShown_;
 };
 
 }  // namespace platform

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
 #include "OptionsMatch.h"
+#include "app/CommandLine.h"
 #include "app/SettingFile.h"
+#include "app/SettingSwitches.h"
 #include "core/ProcessState.h"
 
 namespace tarvik::testing {
@@ -18,32 +24,43 @@ void Apply(const std::string& text, UpdateOptions& options) {
                      options);
 }
 
-// The setting file's switches and the field each one sets.
-struct Switch {
-    const char* key;
-    int32_t UpdateOptions::*field;
-};
+// The switches the setting file documents (README.md).
+constexpr std::string_view kDocumentedSwitches[] = {
+    "KEEPDMIDATA",   "KEEPBUCODEDATA", "KEEPPASSWORD", "KEEPBOOTBLOCK",     "REBOOT",
+    "LOADCMOS",      "CHECKPASSWORD",  "CHECKPOWER",   "VERIFYRELEASEDATE", "VERIFYSIZE",
+    "VERIFYMODELID", "VERIFYCHECKSUM", "SHOWLOGO"};
 
-const Switch kSwitches[] = {
-    {"KEEPDMIDATA", &UpdateOptions::keepDmiData},
-    {"KEEPBUCODEDATA", &UpdateOptions::keepBuCodeData},
-    {"KEEPPASSWORD", &UpdateOptions::keepPasswordData},
-    {"KEEPBOOTBLOCK", &UpdateOptions::keepBootBlock},
-    {"REBOOT", &UpdateOptions::rebootAfterUpdate},
-    {"LOADCMOS", &UpdateOptions::loadCmosDefault},
-    {"CHECKPASSWORD", &UpdateOptions::checkPassword},
-    {"CHECKPOWER", &UpdateOptions::checkPower},
-    {"VERIFYRELEASEDATE", &UpdateOptions::verifyReleaseDate},
-    {"VERIFYSIZE", &UpdateOptions::verifySize},
-    {"VERIFYMODELID", &UpdateOptions::verifyModelId},
-    {"VERIFYCHECKSUM", &UpdateOptions::verifyChecksum},
-    {"SHOWLOGO", &UpdateOptions::showLogo},
-};
+TEST(SettingSwitchTable, HoldsTheDocumentedSwitchesEachWithAFieldOfItsOwn) {
+    std::vector<std::string_view> keys;
+    std::vector<int32_t UpdateOptions::*> fields;
+    for (const SettingSwitch& s : kSettingSwitches) {
+        keys.push_back(s.key);
+        EXPECT_EQ(std::count(fields.begin(), fields.end(), s.field), 0) << s.key;
+        fields.push_back(s.field);
+    }
+    EXPECT_EQ(keys, std::vector<std::string_view>(std::begin(kDocumentedSwitches),
+                                                  std::end(kDocumentedSwitches)));
+}
 
-class SettingSwitch : public ::testing::TestWithParam<Switch> {};
+// A switch that repeats a command-line option sets what the option sets.
+TEST(SettingSwitchTable, SwitchesWithAnOptionSetWhatTheOptionSets) {
+    const std::pair<std::string_view, std::string_view> pairs[] = {
+        {"KEEPDMIDATA", "/sdmi"},   {"KEEPBUCODEDATA", "/sbuc"}, {"KEEPPASSWORD", "/spsw"},
+        {"KEEPBOOTBLOCK", "/sbbk"}, {"REBOOT", "/sreb"},         {"LOADCMOS", "/lcmos"}};
+    for (const auto& [key, option] : pairs) {
+        SCOPED_TRACE(key);
+        UpdateOptions bySetting;
+        Apply("#" + std::string(key) + "=1#", bySetting);
+        UpdateOptions byOption;
+        ApplyCommandLine(option, byOption);
+        ExpectSameOptions(byOption, bySetting);
+    }
+}
 
-TEST_P(SettingSwitch, SetsItsFieldToOneOrZeroAndNothingElse) {
-    const Switch& s = GetParam();
+class SettingSwitchItem : public ::testing::TestWithParam<SettingSwitch> {};
+
+TEST_P(SettingSwitchItem, SetsItsFieldToOneOrZeroAndNothingElse) {
+    const SettingSwitch& s = GetParam();
     for (int32_t value : {1, 0, 1}) {
         UpdateOptions expected;
         expected.*s.field = value;
@@ -54,8 +71,8 @@ TEST_P(SettingSwitch, SetsItsFieldToOneOrZeroAndNothingElse) {
     }
 }
 
-TEST_P(SettingSwitch, AcceptsOnlyTheExactTexts) {
-    const std::string key = GetParam().key;
+TEST_P(SettingSwitchItem, AcceptsOnlyTheExactTexts) {
+    const std::string key(GetParam().key);
     std::string lower = key;
     for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
     for (const std::string& item : {key + "=yes", key + " = 1", key + "= 1", key + "=1 ",
@@ -69,7 +86,7 @@ TEST_P(SettingSwitch, AcceptsOnlyTheExactTexts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SettingSwitch, ::testing::ValuesIn(kSwitches),
+INSTANTIATE_TEST_SUITE_P(Table, SettingSwitchItem, ::testing::ValuesIn(kSettingSwitches),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.key); });
 
 struct SettingCase {

@@ -23,9 +23,11 @@ import() { timeout 20 import "$@"; }
 work="$(mktemp -d)"
 program_pid=""
 helper_pid=""
+site_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
   [ -n "$helper_pid" ] && kill "$helper_pid" 2>/dev/null
+  [ -n "$site_pid" ] && kill "$site_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -205,36 +207,37 @@ has_reference_window() { [ -n "$(reference_window)" ]; }
 whole_caption_width() {
   local caption="$1"
   if [ -z "${whole_width[$caption]:-}" ]; then
-    local ref id
+    local ref drawn=""
     xmessage -title "$caption" -name tarvik-reference \
       "$(printf '%0.sW' $(seq 1 90))" >/dev/null 2>&1 &
     helper_pid=$!
     ref=""
     wait_for 10 has_reference_window && ref="$(reference_window)"
-    if [ -n "$ref" ] && title_shot "$ref" "$work/reference.png"; then
-      whole_width[$caption]="$(drawn_caption_width "$work/reference.png")"
-    fi
+    # Measured once the window manager has drawn the title.
+    [ -n "$ref" ] && wait_for 10 caption_drawn "$ref" 2 && whole_width[$caption]="$drawn"
     kill "$helper_pid" 2>/dev/null
     wait "$helper_pid" 2>/dev/null
     helper_pid=""
+    wait_for 10 sh -c "! xdotool search --all --onlyvisible --classname '^tarvik-reference\$' >/dev/null 2>&1"
   fi
   echo "${whole_width[$caption]:-0}"
 }
 
-# caption_fits WINDOW CAPTION: the title bar shows the whole caption.
+# caption_drawn WINDOW WIDTH: the window's title bar on screen shows at least
+# WIDTH pixels of caption (sets drawn).
+caption_drawn() {
+  title_shot "$1" "$work/title-$1.png" || return 1
+  drawn="$(drawn_caption_width "$work/title-$1.png")"
+  [ "${drawn:-0}" -ge "$2" ]
+}
+
+# caption_fits WINDOW CAPTION: the title bar shows the whole caption. The frame
+# is drawn once the window is mapped and may be drawn again as the box settles.
 caption_fits() {
-  local shot="$work/title-$1.png" drawn whole attempt
+  local whole drawn=""
   whole="$(whole_caption_width "$2")"
-  # The frame is drawn once the window is mapped and may be repainted as the
-  # box settles: look up to three times, 0.3 s apart.
-  for attempt in 1 2 3; do
-    sleep 0.3
-    title_shot "$1" "$shot" || return 1
-    drawn="$(drawn_caption_width "$shot")"
-    [ "${drawn:-0}" -ge "$whole" ] && break
-  done
-  if [ "${drawn:-0}" -lt "$whole" ] || [ "$whole" -le 1 ]; then
-    echo "  \"$2\": drawn ${drawn:-0} px of $whole px, frame ${fw} px wide" >&2
+  if [ "$whole" -le 1 ] || ! wait_for 10 caption_drawn "$1" "$whole"; then
+    echo "  \"$2\": drawn ${drawn:-0} px of $whole px, frame ${fw:-?} px wide at ${fx:-?},${fy:-?}" >&2
     return 1
   fi
 }
@@ -262,12 +265,34 @@ bar_pixels() {
     -fill white -opaque '#ff00ff' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 
+# Pixels of pure white in a screenshot: the General page's three lists show
+# much white, the Advanced page's check boxes little.
+white_pixels() {
+  "$magick" "$1" -fill black +opaque '#ffffff' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
+}
+# page_shown WINDOW PAGE: the window shows the General page (at least half the
+# white of the first screenshot, general.png) or the Advanced page (less).
+page_shown() {
+  local now general
+  import -window "$1" "$work/page.png" 2>/dev/null || return 1
+  now="$(white_pixels "$work/page.png")"
+  general="$(white_pixels "$work/general.png")"
+  case "$2" in
+    General) [ "$((2 * ${now:-0}))" -ge "${general:-1}" ] ;;
+    Advanced) [ "$((2 * ${now:-0}))" -lt "${general:-0}" ] ;;
+  esac
+}
+
 # The notification area's icon of the program: its window, which trayer embeds
-# in its panel. Sets ix iy (its middle on screen).
+# in its panel. Sets ix iy (its middle on screen). trayer docks a new icon at
+# the panel's left end first and moves it to the right end (the session's
+# --align right) a moment later: only an icon at the right end is found.
 find_tray_icon() {
-  local line size abs w h
-  line="$(xwininfo -root -tree | awk '/"panel"/{p=1; next} p && /"Tarvik": \(/{print; exit}')"
-  [ -n "$line" ] || return 1
+  local tree panel line size abs w h px pw
+  tree="$(xwininfo -root -tree)" || return 1
+  panel="$(grep -m1 '"panel"' <<<"$tree")"
+  line="$(awk '/"panel"/{p=1; next} p && /"Tarvik": \(/{print; exit}' <<<"$tree")"
+  [ -n "$panel" ] && [ -n "$line" ] || return 1
   size="$(grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*' <<<"$line" | head -n1)"
   abs="$(grep -o ' +-\?[0-9]*+-\?[0-9]*$' <<<"$line")"
   w="${size%%x*}"
@@ -276,7 +301,12 @@ find_tray_icon() {
   abs="${abs# +}"
   ix=$((${abs%%+*} + w / 2))
   iy=$((${abs#*+} + h / 2))
-  [ "$w" -gt 1 ] && [ "$h" -gt 1 ]
+  pw="$(grep -o '[0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*' <<<"$panel" | head -n1)"
+  pw="${pw%%x*}"
+  px="$(grep -o ' +-\?[0-9]*+-\?[0-9]*$' <<<"$panel")"
+  px="${px# +}"
+  px="${px%%+*}"
+  [ "$w" -gt 1 ] && [ "$h" -gt 1 ] && [ $((px + pw - ${abs%%+*} - w)) -le 4 ]
 }
 
 # --- cases ------------------------------------------------------------------------------
@@ -291,13 +321,7 @@ case_tray_double_click() {
   start_program
   check "the icon appears in the notification area" wait_for 20 find_tray_icon
   check "the main window stays hidden while watching" no_window "$MAIN"
-  # A loaded machine may stretch a click pair beyond the double-click time:
-  # then a person double-clicks again (three tries).
-  local try
-  for try in 1 2 3; do
-    xdotool mousemove "$ix" "$iy" click --repeat 2 --delay 80 1
-    wait_window "$MAIN" 5 && break
-  done
+  xdotool mousemove "$ix" "$iy" click --repeat 2 --delay 80 1
   check "a double-click shows the main window" wait_window "$MAIN" 10
   check "the automatic run asks for confirmation" wait_window "Warning" 15
   if [ -n "$window" ]; then
@@ -442,9 +466,47 @@ case_box_captions() {
   check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
 }
 
+# The watch's own update that is cancelled leaves the main window open: Ctrl+Tab
+# shows the Advanced page, Ctrl+Shift+Tab the General page again.
+case_page_keys() {
+  mkdir -p "$work/site"
+  cp "$work/demo.bin" "$work/site/QN.bin"
+  python3 "$root/tests/support/servers/http_server.py" --root "$work/site" >"$work/site.port" &
+  site_pid=$!
+  wait_for 10 test -s "$work/site.port" || { fail "the site does not start"; return; }
+  new_case page-keys \
+    "#FTPFILE=http://127.0.0.1:$(head -n1 "$work/site.port")/QN.bin# #POLLINGTIME=1# #SHOWLOGO=0#"
+  start_program
+  # The first poll falls within the first minute.
+  check "the watch offers the new BIOS" wait_window "Find New BIOS" 75
+  if [ -n "$window" ]; then
+    keys_to "$window" Return  # YES
+    check "the update asks for confirmation" wait_window "Warning" 20
+  fi
+  [ -n "$window" ] && keys_to "$window" Escape
+  check "the confirmation goes" wait_for 10 no_window "Warning"
+  local main
+  main="$(find_window "$MAIN")"
+  check "the main window stays open" test -n "$main"
+  if [ -n "$main" ]; then
+    focus "$main"
+    check "the General page shows" import -window "$main" "$work/general.png"
+    xdotool key ctrl+Tab
+    check "Ctrl+Tab shows the Advanced page" wait_for 10 page_shown "$main" Advanced
+    xdotool key ctrl+shift+Tab
+    check "Ctrl+Shift+Tab shows the General page" wait_for 10 page_shown "$main" General
+    keys_to "$main" Escape
+  fi
+  expect_program_end 15
+  check "the ROM is unchanged" test "$(rom_sum)" = "$rom_before"
+  kill "$site_pid" 2>/dev/null
+  wait "$site_pid" 2>/dev/null
+  site_pid=""
+}
+
 # Every case, or the ones named on the command line after the build folder.
 all_cases=(tray_double_click tray_right_click password_accepted password_refused
-  cancel_by_escape cancel_by_close_box cancel_by_alt_f4 progress box_captions)
+  cancel_by_escape cancel_by_close_box cancel_by_alt_f4 progress box_captions page_keys)
 shift || true
 selected=("${@:-${all_cases[@]}}")
 case_password_accepted() { case_password abc7 yes; }

@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ProcessState.h"
 #include "core/UsageText.h"
+#include "platform/Environment.h"
 #include "platform/window/Controls.h"
 #include "platform/window/MessageBox.h"
 #include "tests/platform/qt/QtFixture.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/MainWindow.h"
+#include "ui/SuccessDlg.h"
 
 namespace tarvik::testing {
 namespace {
@@ -95,6 +98,61 @@ TEST_F(MainWindowQt, AdvancedTabHelpAndExit) {
     ASSERT_TRUE(help.has_value());
     EXPECT_EQ(help->text, std::string(UsageText()));
     EXPECT_EQ(help->icon, "information");
+}
+
+// While the flash is written the main window is disabled under a busy cursor,
+// and its close box adds a status line instead of closing it.
+TEST_F(MainWindowQt, CloseBoxWhileTheFlashIsWrittenIsRefused) {
+    // Real time: the BIOS takes a real second to program.
+    platform::Environment environment = platform::CurrentEnvironment();
+    environment.clock = nullptr;
+    ASSERT_TRUE(platform::InitEnvironment(environment));
+    machine_.setMachineKey("program_seconds", "1");
+    process.options.autoRunPending = 1;
+    CTarvikDlg& window = *window_;
+    bool busySeen = false;
+    bool enabledWhileBusy = true;
+    bool closeBoxClicked = false;
+    // "No" in "Program Successfully" once it shows (looked for every 20 ms).
+    std::function<void()> answerSuccess = [&] {
+        for (platform::Window* w : platform::AllWindows()) {
+            auto* dialog = dynamic_cast<platform::Dialog*>(w);
+            if (dialog && dialog->templateId() == CSuccessDlg::kTemplateId &&
+                dialog->isWindowVisible()) {
+                probe().click(*dialog->control(CSuccessDlg::kNoButton));
+                return;
+            }
+        }
+        if (window.runInProgress()) probe().runAfter(20, answerSuccess);
+    };
+    // Looks every 20 ms until the busy cursor shows, then clicks the close box.
+    std::function<void()> lookForBusy = [&] {
+        if (!probe().busyCursorShown()) {
+            if (window.runInProgress()) probe().runAfter(20, lookForBusy);
+            return;
+        }
+        busySeen = true;
+        std::optional<platform::RenderedView> view = probe().view(window);
+        enabledWhileBusy = !view || view->enabled;
+        closeBoxClicked = probe().closeBox(window);
+        answerSuccess();
+    };
+    probe().runWhenMessageBoxShown([&] {
+        probe().clickMessageBoxButton("OK");
+        probe().runAfter(20, lookForBusy);
+    });
+    window.runModal();
+
+    EXPECT_TRUE(busySeen);
+    EXPECT_FALSE(enabledWhileBusy);
+    EXPECT_TRUE(closeBoxClicked);
+    EXPECT_FALSE(probe().busyCursorShown());
+    const std::vector<std::string>& lines = window.sheet().generalPage().listBox(1003)->lines();
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Writing the BIOS: the program cannot close now !!"),
+        lines.end());
+    EXPECT_EQ(lines.back(), "Program BIOS OK !!!!!!");
+    EXPECT_EQ(RomBytes(machine_), image_);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "machine/images/ImageBuilder.h"
 #include "platform/Device.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/MessageQueue.h"
 #include "tests/update/run/RunPage.h"
 #include "update/ProgramRun.h"
 
@@ -408,6 +409,42 @@ TEST_P(ProgramRun, NoSecondRunWhileOneIsInProgress) {
     EXPECT_EQ(boxesAfter, boxesBefore) << "the second press did nothing";
     EXPECT_FALSE(ProgramRunInProgress());
     EXPECT_EQ(run.statusLines().size(), 4u);
+}
+
+// While the flash is written the main window is disabled under a busy cursor;
+// a close asked for then (close box, Alt+F4, the system menu, cancel) is
+// refused with a status line and not carried out after the run.
+TEST_P(ProgramRun, CloseWhileTheFlashIsWrittenIsRefusedWithAStatusLine) {
+    constexpr char kCannotClose[] = "Writing the BIOS: the program cannot close now !!";
+    RunPage run(GetParam());
+    prepare(run);
+    run.mainWindow.showWindow(platform::kSW_SHOW);
+    bool enabledWhileWriting = true;
+    std::vector<bool> busyWhileWriting;
+    run.desktop().whileBusy([&] {
+        enabledWhileWriting = run.mainWindow.isEnabled();
+        busyWhileWriting = run.desktop().busyShown();
+        platform::PostWindowMessage(&run.mainWindow, platform::kWM_SYSCOMMAND, platform::kSC_CLOSE);
+        platform::PostWindowMessage(&run.mainWindow, platform::kWM_CLOSE);
+        platform::PostWindowMessage(&run.mainWindow, platform::kWM_COMMAND,
+                                    platform::MakeWParam(platform::kIDCANCEL, 0));
+    });
+    EXPECT_EQ(run.programAnsweringSuccess(), ProgramOutcome::Verified);
+
+    EXPECT_EQ(run.desktop().pendingBusyActions(), 0u) << "the close was tried while writing";
+    EXPECT_FALSE(enabledWhileWriting);
+    EXPECT_EQ(busyWhileWriting, std::vector<bool>{true});
+    EXPECT_EQ(run.desktop().busyShown(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(run.statusLines(),
+              (std::vector<std::string>{kLoaded, kNewFile, "Programming.........", kCannotClose,
+                                        kCannotClose, kCannotClose, "Program BIOS OK !!!!!!"}));
+    // What is still queued reaches the window as the next pump would deliver it.
+    platform::Message message;
+    while (platform::PeekWindowMessage(message, nullptr, true))
+        platform::DispatchWindowMessage(message);
+    EXPECT_TRUE(run.mainWindow.isWindowVisible()) << "no close was carried out afterwards";
+    EXPECT_TRUE(run.mainWindow.isEnabled());
+    EXPECT_TRUE(run.romFile() == image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ProgramRun, ::testing::ValuesIn(kRoutes),
