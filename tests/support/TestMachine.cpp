@@ -80,7 +80,8 @@ void TestMachine::setMachineKey(const std::string& key, const std::string& value
 }
 
 void TestMachine::writeFile(const std::string& path, const std::string& bytes) {
-    std::string full = !path.empty() && path.front() == '/' ? path : workDir_ + "/" + path;
+    const bool absolute = !path.empty() && (path.front() == '/' || fs::path(path).is_absolute());
+    std::string full = absolute ? path : workDir_ + "/" + path;
     std::ofstream file(full, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     EXPECT_TRUE(file.good()) << "cannot write " << full;
