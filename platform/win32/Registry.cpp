@@ -1,12 +1,20 @@
 // The registry of the Windows build: the system's own (the Reg* API), keys
 // under HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER. Results are the system's
 // error numbers, as in the file-backed registry of the POSIX build.
+// With TARVIK_REGISTRY_PER_NOTEBOOK=1 in the environment (the unit tests, whose
+// notebooks are many and short-lived while the system's registry is one) both
+// roots are keys of HKEY_CURRENT_USER\Software\Tarvik notebooks\<folder hash>,
+// one per notebook, as the POSIX build keeps one registry file per notebook.
 
 #include "platform/Registry.h"
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/Device.h"
+#include "platform/Environment.h"
 
 namespace platform {
 
@@ -14,9 +22,42 @@ namespace {
 
 constexpr size_t kMaxValueBytes = 1024 * 1024;
 
-HKEY RootKey(RegRoot root) {
-    return root == RegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+// The key of a notebook's own registry, made when first used; null when the
+// system's roots are used or the key cannot be made.
+HKEY NotebookRoot(RegRoot root) {
+    const char* perNotebook = std::getenv("TARVIK_REGISTRY_PER_NOTEBOOK");
+    if (!perNotebook || std::string(perNotebook) != "1") return nullptr;
+    uint64_t hash = 1469598103934665603ULL;
+    for (unsigned char c : CurrentEnvironment().machineDir) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char name[96];
+    std::snprintf(name, sizeof name, "Software\\Tarvik notebooks\\%016llx\\%s",
+                  static_cast<unsigned long long>(hash),
+                  root == RegRoot::LocalMachine ? "HKLM" : "HKCU");
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return key;
 }
+
+// The root key of the registry in use; each call's root is closed by its
+// RootGuard.
+struct RootGuard {
+    explicit RootGuard(RegRoot root) : own(NotebookRoot(root)) {
+        key = own ? own : (root == RegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
+    }
+    ~RootGuard() {
+        if (own) ::RegCloseKey(own);
+    }
+    RootGuard(const RootGuard&) = delete;
+    RootGuard& operator=(const RootGuard&) = delete;
+    HKEY own;
+    HKEY key;
+};
 
 // The key path without empty names ("A\\\\B\\" is "A\\B").
 std::string CleanPath(const std::string& path) {
@@ -36,7 +77,8 @@ std::string CleanPath(const std::string& path) {
 
 // Opens the key for the access asked; the root itself when path is empty.
 long OpenKey(RegRoot root, const std::string& path, REGSAM access, HKEY& key) {
-    return ::RegOpenKeyExA(RootKey(root), path.c_str(), 0, access, &key);
+    RootGuard base(root);
+    return ::RegOpenKeyExA(base.key, path.c_str(), 0, access, &key);
 }
 
 }  // namespace
@@ -58,7 +100,8 @@ long RegKey::create(RegRoot root, const std::string& path) {
     close();
     const std::string clean = CleanPath(path);
     HKEY key;
-    const long result = ::RegCreateKeyExA(RootKey(root), clean.c_str(), 0, nullptr, 0,
+    RootGuard base(root);
+    const long result = ::RegCreateKeyExA(base.key, clean.c_str(), 0, nullptr, 0,
                                           KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
     if (result != ERROR_SUCCESS) return result;
     ::RegCloseKey(key);
@@ -161,8 +204,9 @@ long RegCreateKeyWithValues(RegRoot root, const std::string& path,
     }
     HKEY key;
     DWORD disposition = 0;
-    long result = ::RegCreateKeyExA(RootKey(root), clean.c_str(), 0, nullptr, 0,
-                                    KEY_READ | KEY_WRITE, nullptr, &key, &disposition);
+    RootGuard base(root);
+    long result = ::RegCreateKeyExA(base.key, clean.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                                    nullptr, &key, &disposition);
     if (result != ERROR_SUCCESS) return result;
     if (disposition == REG_OPENED_EXISTING_KEY) {
         ::RegCloseKey(key);
@@ -174,14 +218,15 @@ long RegCreateKeyWithValues(RegRoot root, const std::string& path,
         if (result != ERROR_SUCCESS) break;
     }
     ::RegCloseKey(key);
-    if (result != ERROR_SUCCESS) ::RegDeleteTreeA(RootKey(root), clean.c_str());
+    if (result != ERROR_SUCCESS) ::RegDeleteTreeA(base.key, clean.c_str());
     return result;
 }
 
 long RegDeleteKeyTree(RegRoot root, const std::string& path) {
     const std::string clean = CleanPath(path);
     if (clean.empty()) return kERROR_ACCESS_DENIED;
-    return ::RegDeleteTreeA(RootKey(root), clean.c_str());
+    RootGuard base(root);
+    return ::RegDeleteTreeA(base.key, clean.c_str());
 }
 
 bool RegKeyExists(RegRoot root, const std::string& path) {
