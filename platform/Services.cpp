@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 
+#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -79,7 +80,10 @@ std::string DriverPath(base::Notebook& notebook, const RegKey& key, const std::s
     for (char& c : path) {
         if (c == '\\') c = '/';
     }
-    if (path.front() == '/') return path;
+    // Absolute: from the root ("/x") or with a drive ("C:/x").
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                       path[1] == ':' && path[2] == '/';
+    if (path.front() == '/' || drive) return path;
     return JoinPath(WindowsDirectory(), path);
 }
 
