@@ -30,7 +30,7 @@ class RecordingDialog : public Dialog {
         log.push_back("paint");
     }
     void onTimer(unsigned id) override {
-        timers.push_back({id, CurrentClock().nowMs()});
+        timers.push_back({id, base::CurrentClock().nowMs()});
         log.push_back("timer " + std::to_string(id));
     }
     bool onMessage(uint32_t message, WPARAM, LPARAM, LRESULT&) override {
