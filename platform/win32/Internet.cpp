@@ -1,10 +1,13 @@
 // The Internet client on WinINet. Only this file includes <wininet.h>.
 //
-// Each hop is one synchronous WinINet request. A watch thread ends it from the
-// side by closing its handles (which ends a blocked WinINet call): on abort,
-// at the hop's time limit, when connecting takes longer than the connect
-// limit, and when the body arrives slower than the minimum speed. WinINet's
-// own redirects are off; FollowHops judges and follows each one.
+// Each hop is one synchronous WinINet request on a worker thread of its own.
+// The caller watches it and leaves it behind at once on abort, at the hop's
+// time limit, when connecting takes longer than the connect limit and when
+// the body arrives slower than the minimum speed: it closes the hop's
+// handles, which ends the blocked call (on Wine, the call ends at WinINet's
+// own timeouts, which are set to the hop's time). A worker left behind never
+// touches the caller's buffer again. WinINet's own redirects are off;
+// FollowHops judges and follows each one.
 
 #include "platform/Internet.h"
 
@@ -14,8 +17,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/InternetAnswer.h"
 #include "platform/NameLookup.h"
@@ -32,121 +39,8 @@ constexpr DWORD kReadChunkBytes = 16384;
 constexpr DWORD kMaxHeaderBytes = 65536;
 // Longest agent text sent.
 constexpr size_t kMaxAgentChars = 512;
-
-// Why the watch ended a hop.
-enum class WatchStop { None, Aborted, TimedOut };
-
-// Ends a hop from another thread. The hop's handles are closed either here
-// (the watch fired) or by closeHandles(), never twice.
-class HopWatch {
-  public:
-    HopWatch(const std::atomic<bool>* abort, uint32_t timeLeftMs, const InternetLimits& limits)
-        : abort_(abort),
-          limits_(limits),
-          start_(Clock::now()),
-          deadline_(start_ + std::chrono::milliseconds(timeLeftMs)),
-          thread_([this] { run(); }) {}
-    ~HopWatch() {
-        finish();
-        closeHandles();
-    }
-    HopWatch(const HopWatch&) = delete;
-    HopWatch& operator=(const HopWatch&) = delete;
-
-    // Hands a handle to the watch (closed last handed first); false when the
-    // watch has already ended the hop (the handle is closed then).
-    bool hold(HINTERNET handle) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stop_ != WatchStop::None) {
-            InternetCloseHandle(handle);
-            return false;
-        }
-        handles_[count_++] = handle;
-        return true;
-    }
-    void connected() { connected_ = true; }
-    void received(size_t bytes) { bytes_ += bytes; }
-    WatchStop stopped() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return stop_;
-    }
-    // Ends the watch thread; the handles stay open until closeHandles().
-    void finish() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    void closeHandles() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closeLocked();
-    }
-
-    static void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
-        if (status == INTERNET_STATUS_CONNECTED_TO_SERVER && context != 0) {
-            reinterpret_cast<HopWatch*>(context)->connected();
-        }
-    }
-
-  private:
-    void closeLocked() {
-        while (count_ > 0) InternetCloseHandle(handles_[--count_]);
-    }
-
-    WatchStop check(Clock::time_point now) {
-        if (abort_ != nullptr && abort_->load()) return WatchStop::Aborted;
-        if (now >= deadline_) return WatchStop::TimedOut;
-        if (!connected_) {
-            if (now >= start_ + std::chrono::milliseconds(limits_.connectTimeoutMs)) {
-                return WatchStop::TimedOut;
-            }
-            speedFrom_ = now;
-            return WatchStop::None;
-        }
-        // Too slow: fewer bytes than the minimum speed asks for over a whole window.
-        const auto window = std::chrono::seconds(limits_.lowSpeedSeconds);
-        if (now - speedFrom_ >= window) {
-            const size_t bytes = bytes_.load();
-            const uint64_t wanted = uint64_t{limits_.lowSpeedBytesPerSecond} *
-                                    static_cast<uint64_t>(limits_.lowSpeedSeconds);
-            if (bytes - speedBytes_ < wanted) return WatchStop::TimedOut;
-            speedFrom_ = now;
-            speedBytes_ = bytes;
-        }
-        return WatchStop::None;
-    }
-
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!done_) {
-            const WatchStop stop = check(Clock::now());
-            if (stop != WatchStop::None) {
-                stop_ = stop;
-                closeLocked();  // ends the WinINet call that blocks the hop
-                return;
-            }
-            wake_.wait_for(lock, kWatchStep, [this] { return done_; });
-        }
-    }
-
-    const std::atomic<bool>* abort_;
-    const InternetLimits limits_;
-    const Clock::time_point start_;
-    const Clock::time_point deadline_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    WatchStop stop_ = WatchStop::None;
-    HINTERNET handles_[2] = {};
-    int count_ = 0;
-    std::atomic<bool> connected_{false};
-    std::atomic<size_t> bytes_{0};
-    Clock::time_point speedFrom_{};
-    size_t speedBytes_ = 0;
-    std::thread thread_;  // last: starts when the rest is set up
-};
+// Handles of one hop: connection, request or file.
+constexpr int kMaxHopHandles = 2;
 
 // The parts of a URL a hop needs.
 struct UrlParts {
@@ -179,6 +73,59 @@ bool CrackUrl(const std::string& url, UrlParts& parts) {
     if (c.lpszPassword != nullptr) parts.password.assign(c.lpszPassword, c.dwPasswordLength);
     return true;
 }
+
+// What a hop's worker and its caller share; the worker may outlive the caller.
+struct HopWork {
+    // Set before the worker starts.
+    HINTERNET root = nullptr;
+    UrlParts parts;
+    std::vector<std::string> headerLines;  // HTTP only
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Guarded by mutex. While the caller waits, answer is its hop's answer;
+    // once it left (abandoned), nothing reaches the answer any more.
+    HopAnswer* answer = nullptr;
+    bool abandoned = false;
+    bool finished = false;
+    HopEnd end;
+    HINTERNET handles[kMaxHopHandles] = {};
+    int handleCount = 0;
+    uint64_t bodyBytes = 0;
+    long responseCode = 0;
+
+    std::atomic<bool> connected{false};
+    std::atomic<uint64_t> arrived{0};  // body bytes, for the speed check
+    uint8_t chunk[kReadChunkBytes];    // the worker's
+
+    // Keeps a new handle for closing; false (and closed) when the caller left.
+    bool hold(HINTERNET handle) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (abandoned || handleCount == kMaxHopHandles) {
+            InternetCloseHandle(handle);
+            return false;
+        }
+        handles[handleCount++] = handle;
+        return true;
+    }
+    // Runs f on the answer; false when the caller left.
+    template <typename F>
+    bool withAnswer(F f) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (abandoned) return false;
+        return f(*answer);
+    }
+    // Closes the handles, the last opened first (mutex held).
+    void closeHandlesLocked() {
+        while (handleCount > 0) InternetCloseHandle(handles[--handleCount]);
+    }
+
+    static void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
+        if (status == INTERNET_STATUS_CONNECTED_TO_SERVER && context != 0) {
+            reinterpret_cast<HopWork*>(context)->connected = true;
+        }
+    }
+};
 
 // The absolute URL of a Location value read against the URL that answered.
 std::string ResolveLocation(const std::string& base, const std::string& location) {
@@ -224,19 +171,6 @@ int ErrorCode(DWORD error) {
     }
 }
 
-// The code of a failed call: the watch's reason when it ended the hop.
-int FailureCode(const HopWatch& watch, DWORD error) {
-    switch (watch.stopped()) {
-        case WatchStop::Aborted:
-            return internet_error::kAborted;
-        case WatchStop::TimedOut:
-            return internet_error::kTimedOut;
-        case WatchStop::None:
-            break;
-    }
-    return ErrorCode(error);
-}
-
 void SetTimeouts(HINTERNET handle, const InternetLimits& limits, uint32_t timeLeftMs) {
     DWORD connect = std::min(limits.connectTimeoutMs, timeLeftMs);
     DWORD transfer = timeLeftMs;
@@ -245,33 +179,43 @@ void SetTimeouts(HINTERNET handle, const InternetLimits& limits, uint32_t timeLe
     InternetSetOptionA(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &transfer, sizeof transfer);
 }
 
-// Reads the body into answer until it ends; the hop's code. expectedBytes:
-// the length the answer announced (-1: none), a body that ends short of it broke off.
-int ReadBody(HINTERNET file, HopAnswer& answer, HopWatch& watch, InternetResult& result,
-             int64_t expectedBytes) {
-    uint8_t chunk[kReadChunkBytes];
+// Reads the body into the answer until it ends; the hop's code. expectedBytes:
+// the length the answer announced (-1: none); a body that ends short of it broke off.
+int ReadBody(HINTERNET file, HopWork& work, int64_t expectedBytes) {
     uint64_t total = 0;
     for (;;) {
+        // A read returns only when its buffer is full: ask for what has arrived.
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(file, &available, 0, 0)) {
+            return ErrorCode(GetLastError());
+        }
         DWORD got = 0;
-        if (!InternetReadFile(file, chunk, sizeof chunk, &got)) {
-            return FailureCode(watch, GetLastError());
+        if (available > 0 &&
+            !InternetReadFile(file, work.chunk, std::min<DWORD>(available, sizeof work.chunk),
+                              &got)) {
+            return ErrorCode(GetLastError());
         }
         if (got == 0) {
-            // A watch that fired as the call returned may have cut the data short.
-            if (watch.stopped() != WatchStop::None) return FailureCode(watch, 0);
             return expectedBytes >= 0 && total < static_cast<uint64_t>(expectedBytes)
                        ? internet_error::kPartialFile
                        : internet_error::kOk;
         }
         total += got;
-        watch.received(got);
-        result.bodyBytesReceived += got;
-        if (!answer.takeBody(chunk, got)) return internet_error::kWriteError;
+        work.arrived += got;
+        bool more = true;
+        if (!work.withAnswer([&](HopAnswer& answer) {
+                work.bodyBytes += got;
+                more = answer.takeBody(work.chunk, got);
+                return true;
+            })) {
+            return internet_error::kAborted;
+        }
+        if (!more) return internet_error::kWriteError;
     }
 }
 
-// Hands the answer's header lines to answer; false when they cannot be read.
-bool ReadHeaders(HINTERNET request, HopAnswer& answer) {
+// Hands the answer's header lines to the answer; false when they cannot be read.
+bool ReadHeaders(HINTERNET request, HopWork& work) {
     DWORD size = 0;
     HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0 || size > kMaxHeaderBytes) {
@@ -282,14 +226,16 @@ bool ReadHeaders(HINTERNET request, HopAnswer& answer) {
         return false;
     }
     text.resize(std::min<size_t>(size, text.size()));
-    std::string_view rest(text);
-    while (!rest.empty()) {
-        const size_t end = rest.find("\r\n");
-        answer.takeHeaderLine(rest.substr(0, end));
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 2);
-    }
-    return true;
+    return work.withAnswer([&](HopAnswer& answer) {
+        std::string_view lines(text);
+        while (!lines.empty()) {
+            const size_t end = lines.find("\r\n");
+            answer.takeHeaderLine(lines.substr(0, end));
+            if (end == std::string_view::npos) break;
+            lines.remove_prefix(end + 2);
+        }
+        return true;
+    });
 }
 
 long StatusCode(HINTERNET request) {
@@ -322,36 +268,28 @@ bool IsPrintableAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-bool AddHeaders(HINTERNET request, const InternetRequest& r, const std::string& url,
-                size_t resumeFrom) {
+// The request's header lines: validators, range and agent.
+std::vector<std::string> HeaderLines(const InternetRequest& r, const std::string& url) {
+    const size_t resumeFrom = MayResume(r) ? r.resumeFrom : 0;
     std::vector<std::string> lines = RequestHeaderLines(r, url, resumeFrom);
     if (!r.agent.empty() && r.agent.size() <= kMaxAgentChars && IsPrintableAscii(r.agent)) {
         lines.push_back("User-Agent: " + std::string(r.agent));
     }
-    for (const std::string& line : lines) {
-        if (!HttpAddRequestHeadersA(request, line.c_str(), static_cast<DWORD>(line.size()),
-                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
-            return false;
-        }
-    }
-    return true;
+    return lines;
 }
 
-HopEnd HttpHop(HINTERNET root, const InternetRequest& r, const std::string& url,
-               const UrlParts& parts, HopAnswer& answer, HopWatch& watch, InternetResult& result) {
+HopEnd HttpHop(HopWork& work) {
     HopEnd hop;
-    const auto context = reinterpret_cast<DWORD_PTR>(&watch);
+    const UrlParts& parts = work.parts;
+    const auto context = reinterpret_cast<DWORD_PTR>(&work);
     const bool secure = parts.scheme == INTERNET_SCHEME_HTTPS;
-    HINTERNET connection = InternetConnectA(root, parts.host.c_str(), parts.port, nullptr, nullptr,
-                                            INTERNET_SERVICE_HTTP, 0, context);
+    HINTERNET connection = InternetConnectA(work.root, parts.host.c_str(), parts.port, nullptr,
+                                            nullptr, INTERNET_SERVICE_HTTP, 0, context);
     if (connection == nullptr) {
-        hop.clientError = FailureCode(watch, GetLastError());
+        hop.clientError = ErrorCode(GetLastError());
         return hop;
     }
-    if (!watch.hold(connection)) {
-        hop.clientError = FailureCode(watch, 0);
-        return hop;
-    }
+    if (!work.hold(connection)) return hop;
     // Certificate checks stay on: no INTERNET_FLAG_IGNORE_CERT_* flag.
     const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                         INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_AUTO_REDIRECT |
@@ -361,36 +299,32 @@ HopEnd HttpHop(HINTERNET root, const InternetRequest& r, const std::string& url,
     HINTERNET request = HttpOpenRequestA(connection, "GET", parts.path.c_str(), nullptr, nullptr,
                                          accept, flags, context);
     if (request == nullptr) {
-        hop.clientError = FailureCode(watch, GetLastError());
+        hop.clientError = ErrorCode(GetLastError());
         return hop;
     }
-    if (!watch.hold(request)) {
-        hop.clientError = FailureCode(watch, 0);
-        return hop;
-    }
-    const size_t resumeFrom = MayResume(r) ? r.resumeFrom : 0;
-    if (!AddHeaders(request, r, url, resumeFrom)) {
-        hop.clientError = internet_error::kFailedInit;
-        return hop;
+    if (!work.hold(request)) return hop;
+    for (const std::string& line : work.headerLines) {
+        if (!HttpAddRequestHeadersA(request, line.c_str(), static_cast<DWORD>(line.size()),
+                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
+            hop.clientError = internet_error::kFailedInit;
+            return hop;
+        }
     }
     if (!HttpSendRequestA(request, nullptr, 0, nullptr, 0)) {
-        hop.clientError = FailureCode(watch, GetLastError());
+        hop.clientError = ErrorCode(GetLastError());
         return hop;
     }
-    watch.connected();
+    work.connected = true;
     hop.responseCode = StatusCode(request);
-    if (hop.responseCode == 0 || !ReadHeaders(request, answer)) {
-        hop.clientError = FailureCode(watch, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    {
+        std::lock_guard<std::mutex> lock(work.mutex);
+        work.responseCode = hop.responseCode;
+    }
+    if (hop.responseCode == 0 || !ReadHeaders(request, work)) {
+        hop.clientError = internet_error::kGotNothing;
         return hop;
     }
-    hop.clientError = ReadBody(request, answer, watch, result, ContentLength(request));
-    if (!IsRedirectStatus(hop.responseCode) || answer.location().empty()) return hop;
-    // A redirect's body cut short still had whole headers.
-    if (hop.clientError == internet_error::kOk ||
-        (hop.clientError == internet_error::kWriteError && answer.skippedCut())) {
-        hop.redirectTo = ResolveLocation(url, answer.location());
-        if (hop.redirectTo.empty()) hop.clientError = internet_error::kUrlMalformed;
-    }
+    hop.clientError = ReadBody(request, work, ContentLength(request));
     return hop;
 }
 
@@ -408,24 +342,22 @@ long LastFtpReply() {
     return code;
 }
 
-HopEnd FtpHop(HINTERNET root, const UrlParts& parts, HopAnswer& answer, HopWatch& watch,
-              InternetResult& result) {
+HopEnd FtpHop(HopWork& work) {
     HopEnd hop;
-    const auto context = reinterpret_cast<DWORD_PTR>(&watch);
-    HINTERNET connection = InternetConnectA(
-        root, parts.host.c_str(), parts.port, parts.user.empty() ? nullptr : parts.user.c_str(),
-        parts.password.empty() ? nullptr : parts.password.c_str(), INTERNET_SERVICE_FTP,
-        INTERNET_FLAG_PASSIVE, context);
+    const UrlParts& parts = work.parts;
+    const auto context = reinterpret_cast<DWORD_PTR>(&work);
+    HINTERNET connection =
+        InternetConnectA(work.root, parts.host.c_str(), parts.port,
+                         parts.user.empty() ? nullptr : parts.user.c_str(),
+                         parts.password.empty() ? nullptr : parts.password.c_str(),
+                         INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, context);
     if (connection == nullptr) {
-        hop.clientError = FailureCode(watch, GetLastError());
+        hop.clientError = ErrorCode(GetLastError());
         hop.responseCode = LastFtpReply();
         return hop;
     }
-    if (!watch.hold(connection)) {
-        hop.clientError = FailureCode(watch, 0);
-        return hop;
-    }
-    watch.connected();
+    if (!work.hold(connection)) return hop;
+    work.connected = true;
     // The path is relative to the login directory, as the URL names it.
     const std::string path = parts.path.size() > 1 ? parts.path.substr(1) : parts.path;
     HINTERNET file = FtpOpenFileA(connection, path.c_str(), GENERIC_READ,
@@ -435,30 +367,123 @@ HopEnd FtpHop(HINTERNET root, const UrlParts& parts, HopAnswer& answer, HopWatch
         hop.responseCode = LastFtpReply();
         hop.clientError = error == ERROR_INTERNET_EXTENDED_ERROR && hop.responseCode == 550
                               ? internet_error::kRemoteFileNotFound
-                              : FailureCode(watch, error);
+                              : ErrorCode(error);
         return hop;
     }
-    if (!watch.hold(file)) {
-        hop.clientError = FailureCode(watch, 0);
+    if (!work.hold(file)) return hop;
+    hop.clientError = ReadBody(file, work, -1);
+    return hop;
+}
+
+// Why the caller stops waiting for a hop's worker.
+enum class WatchStop { None, Aborted, TimedOut };
+
+// The caller's watch over one hop: abort, time limit, connect limit, minimum speed.
+class HopWatch {
+  public:
+    HopWatch(const std::atomic<bool>* abort, uint32_t timeLeftMs, const InternetLimits& limits)
+        : abort_(abort),
+          limits_(limits),
+          start_(Clock::now()),
+          deadline_(start_ + std::chrono::milliseconds(timeLeftMs)),
+          speedFrom_(start_) {}
+
+    WatchStop check(const HopWork& work, Clock::time_point now) {
+        if (abort_ != nullptr && abort_->load()) return WatchStop::Aborted;
+        if (now >= deadline_) return WatchStop::TimedOut;
+        if (!work.connected) {
+            if (now >= start_ + std::chrono::milliseconds(limits_.connectTimeoutMs)) {
+                return WatchStop::TimedOut;
+            }
+            speedFrom_ = now;
+            return WatchStop::None;
+        }
+        // Too slow: fewer bytes than the minimum speed asks for over a whole window.
+        if (now - speedFrom_ >= std::chrono::seconds(limits_.lowSpeedSeconds)) {
+            const uint64_t bytes = work.arrived.load();
+            const uint64_t wanted =
+                uint64_t{limits_.lowSpeedBytesPerSecond} * uint64_t{limits_.lowSpeedSeconds};
+            if (bytes - speedBytes_ < wanted) return WatchStop::TimedOut;
+            speedFrom_ = now;
+            speedBytes_ = bytes;
+        }
+        return WatchStop::None;
+    }
+
+  private:
+    const std::atomic<bool>* abort_;
+    const InternetLimits limits_;
+    const Clock::time_point start_;
+    const Clock::time_point deadline_;
+    Clock::time_point speedFrom_;  // the speed window's start
+    uint64_t speedBytes_ = 0;
+};
+
+HopEnd WorkHop(HopWork& work) {
+    switch (work.parts.scheme) {
+        case INTERNET_SCHEME_HTTP:
+        case INTERNET_SCHEME_HTTPS:
+            return HttpHop(work);
+        case INTERNET_SCHEME_FTP:
+            return FtpHop(work);
+        default: {
+            HopEnd hop;
+            hop.clientError = internet_error::kUnsupportedProtocol;
+            return hop;
+        }
+    }
+}
+
+// Runs the hop on its worker and waits for it as the watch allows.
+HopEnd WaitForHop(const std::shared_ptr<HopWork>& work, HopWatch& watch, InternetResult& result) {
+    HopEnd hop;
+    try {
+        std::thread([work] {
+            HopEnd end = WorkHop(*work);
+            std::lock_guard<std::mutex> lock(work->mutex);
+            work->end = std::move(end);
+            work->finished = true;
+            work->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
         return hop;
     }
-    hop.clientError = ReadBody(file, answer, watch, result, -1);
+    std::unique_lock<std::mutex> lock(work->mutex);
+    while (!work->finished) {
+        const WatchStop stop = watch.check(*work, Clock::now());
+        if (stop != WatchStop::None) {
+            work->abandoned = true;
+            hop.clientError =
+                stop == WatchStop::Aborted ? internet_error::kAborted : internet_error::kTimedOut;
+            break;
+        }
+        work->changed.wait_for(lock, kWatchStep, [&] { return work->finished; });
+    }
+    if (work->finished) {
+        hop = work->end;
+    } else {
+        hop.responseCode = work->responseCode;
+    }
+    work->closeHandlesLocked();
+    result.bodyBytesReceived += work->bodyBytes;
     return hop;
 }
 
 HopEnd RunHop(HINTERNET root, const InternetRequest& r, const std::string& url, HopAnswer& answer,
               uint32_t timeLeftMs, InternetResult& result) {
     HopEnd hop;
-    UrlParts parts;
-    if (!CrackUrl(url, parts)) {
+    auto work = std::make_shared<HopWork>();
+    work->root = root;
+    work->answer = &answer;
+    if (!CrackUrl(url, work->parts)) {
         hop.clientError = internet_error::kUrlMalformed;
         return hop;
     }
     const InternetLimits limits = CurrentInternetLimits();
     // The lookup can be given up on; WinINet then finds the name in the
-    // system's cache, and the watch ends it should it hang all the same.
+    // system's cache, and the watch leaves it behind should it hang all the same.
     const NameLookupResult found =
-        LookUpHost(parts.host, r.abort, std::min(limits.connectTimeoutMs, timeLeftMs));
+        LookUpHost(work->parts.host, r.abort, std::min(limits.connectTimeoutMs, timeLeftMs));
     switch (found.status) {
         case NameLookupStatus::Found:
             break;
@@ -472,22 +497,17 @@ HopEnd RunHop(HINTERNET root, const InternetRequest& r, const std::string& url, 
             hop.clientError = internet_error::kCannotResolveHost;
             return hop;
     }
+    if (IsHttpUrl(url)) work->headerLines = HeaderLines(r, url);
     SetTimeouts(root, limits, timeLeftMs);  // handles opened from root take them
     HopWatch watch(r.abort, timeLeftMs, limits);
-    switch (parts.scheme) {
-        case INTERNET_SCHEME_HTTP:
-        case INTERNET_SCHEME_HTTPS:
-            hop = HttpHop(root, r, url, parts, answer, watch, result);
-            break;
-        case INTERNET_SCHEME_FTP:
-            hop = FtpHop(root, parts, answer, watch, result);
-            break;
-        default:
-            hop.clientError = internet_error::kUnsupportedProtocol;
-            break;
+    hop = WaitForHop(work, watch, result);
+    if (!IsRedirectStatus(hop.responseCode) || answer.location().empty()) return hop;
+    // A redirect's body cut short still had whole headers.
+    if (hop.clientError == internet_error::kOk ||
+        (hop.clientError == internet_error::kWriteError && answer.skippedCut())) {
+        hop.redirectTo = ResolveLocation(url, answer.location());
+        if (hop.redirectTo.empty()) hop.clientError = internet_error::kUrlMalformed;
     }
-    watch.finish();
-    if (watch.stopped() == WatchStop::Aborted) hop.clientError = internet_error::kAborted;
     return hop;
 }
 
@@ -501,7 +521,7 @@ InternetSession::InternetSession() : handle_(std::make_unique<Handle>()) {
     // A direct connection: no proxy, whatever the system's settings say.
     handle_->root = InternetOpenA("", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     if (handle_->root != nullptr) {
-        InternetSetStatusCallbackA(handle_->root, &HopWatch::StatusCallback);
+        InternetSetStatusCallbackA(handle_->root, &HopWork::StatusCallback);
     }
 }
 
