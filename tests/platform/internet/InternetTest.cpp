@@ -29,6 +29,19 @@ using tarvik::testing::LocalHttpServer;
 
 constexpr uint8_t kGuard = 0xEE;
 
+// Sets (value) or removes (null) an environment variable; Windows has no setenv.
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);
     uint32_t x = seed * 2654435761u + 1;
@@ -173,12 +186,12 @@ TEST_F(InternetTest, SendsTheAgentAndIgnoresProxySettings) {
     server.files().putFile("x.bin", Pattern(10, 2));
     const std::string deadProxy =
         "http://127.0.0.1:" + std::to_string(tarvik::testing::UnusedLocalPort());
-    setenv("http_proxy", deadProxy.c_str(), 1);
-    setenv("ALL_PROXY", deadProxy.c_str(), 1);
+    SetVariable("http_proxy", deadProxy.c_str());
+    SetVariable("ALL_PROXY", deadProxy.c_str());
     Fetch fetch(100);
     const InternetResult r = fetch.run(server.url("x.bin"));
-    unsetenv("http_proxy");
-    unsetenv("ALL_PROXY");
+    SetVariable("http_proxy", nullptr);
+    SetVariable("ALL_PROXY", nullptr);
     EXPECT_EQ(r.bytesDelivered, 10u);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);

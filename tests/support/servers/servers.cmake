@@ -6,7 +6,18 @@ find_program(TARVIK_TEST_VSFTPD NAMES vsftpd HINTS /usr/sbin)
 if(NOT TARVIK_TEST_VSFTPD)
   set(TARVIK_TEST_VSFTPD vsftpd)
 endif()
-add_library(tarvik_test_servers STATIC ${CMAKE_SOURCE_DIR}/tests/support/servers/LocalServers.cpp)
+# Processes, files and sockets differ: posix/ on Linux, win32/ in the Windows
+# build (the same Linux servers, started through Wine).
+if(WIN32)
+  set(_servers_system win32)
+else()
+  set(_servers_system posix)
+endif()
+add_library(tarvik_test_servers STATIC ${CMAKE_SOURCE_DIR}/tests/support/servers/LocalServers.cpp
+            ${CMAKE_SOURCE_DIR}/tests/support/servers/${_servers_system}/ServerProcesses.cpp)
+if(WIN32)
+  target_link_libraries(tarvik_test_servers PUBLIC ws2_32)
+endif()
 target_include_directories(tarvik_test_servers PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(tarvik_test_servers PRIVATE
   TARVIK_SERVERS_DIR="${CMAKE_SOURCE_DIR}/tests/support/servers"
