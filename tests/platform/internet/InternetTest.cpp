@@ -626,7 +626,11 @@ TEST_F(InternetTest, SessionReusesItsConnection) {
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].clientPort, requests[1].clientPort);
+#ifndef _WIN32
+    // libcurl keeps connections per session; WinINet keeps one pool for the
+    // whole process, so there a request of its own may take the same one.
     EXPECT_NE(requests[2].clientPort, requests[0].clientPort);
+#endif
 }
 
 // A resolver that never answers: an abort ends the request at once, and the

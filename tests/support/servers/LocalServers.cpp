@@ -124,7 +124,8 @@ LocalFtpServer::LocalFtpServer() {
     fs::create_directory(LocalFileName(empty));
     const std::string conf = config_.path() + "/vsftpd.conf";
     {
-        std::ofstream out(LocalFileName(conf));
+        // Binary: vsftpd reads no carriage returns.
+        std::ofstream out(LocalFileName(conf), std::ios::binary);
         out << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
             << "listen_port=" << port << "\n"
             << "background=NO\nanonymous_enable=YES\nno_anon_password=YES\n"

@@ -5,9 +5,10 @@
 // id and one with their exit status. The Linux path /a/b is Z:\a\b here.
 
 // Winsock before <windows.h>.
-#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// (a group of its own, kept in this order)
+#include <windows.h>
 
 #include <atomic>
 #include <chrono>
@@ -215,10 +216,11 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeStdout,
     std::string command;
     for (const std::string& a : argv) command += ShellQuote(a) + " ";
     command += pipeStdout ? "> " + outputFile_ : "> /dev/null";
-    if (discardStderr) command += " 2> /dev/null";
-    // The child's id first, its exit status when it ends.
-    const std::string script = command + " & echo $! > " + outputFile_ +
-                               ".pid; wait $!; echo $? > " + outputFile_ + ".exit";
+    command += discardStderr ? " 2> /dev/null" : " 2>&3";
+    // The child's id first, its exit status when it ends. The shell's own
+    // messages (a stopped child's "Terminated") go nowhere.
+    const std::string script = "exec 3>&2 2> /dev/null; " + command + " & echo $! > " +
+                               outputFile_ + ".pid; wait $!; echo $? > " + outputFile_ + ".exit";
     if (!StartShell(script)) return false;
     const std::string pid = FirstLine(outputFile_ + ".pid", 10000);
     pid_ = pid.empty() ? -1 : std::atoi(pid.c_str());
@@ -250,7 +252,7 @@ int ChildProcess::join() {
 
 void ChildProcess::stop() {
     if (pid_ > 0) {
-        StartShell("kill " + std::to_string(pid_));
+        StartShell("kill " + std::to_string(pid_) + " 2> /dev/null");
         FirstLine(outputFile_ + ".exit", 10000);
         pid_ = -1;
     }
