@@ -8,14 +8,9 @@ if(NOT TARVIK_TEST_VSFTPD)
 endif()
 # Processes, files and sockets differ: posix/ on Linux, win32/ in the Windows
 # build (the same Linux servers, started through Wine).
-if(WIN32)
-  set(_servers_system win32)
-else()
-  set(_servers_system posix)
-endif()
 add_library(tarvik_test_servers STATIC ${CMAKE_SOURCE_DIR}/tests/support/servers/LocalServers.cpp
-            ${CMAKE_SOURCE_DIR}/tests/support/servers/${_servers_system}/ServerProcesses.cpp)
-if(WIN32)
+            ${CMAKE_SOURCE_DIR}/tests/support/servers/${TARVIK_PLATFORM}/ServerProcesses.cpp)
+if(TARVIK_PLATFORM STREQUAL "win32")
   target_link_libraries(tarvik_test_servers PUBLIC ws2_32)
 endif()
 target_include_directories(tarvik_test_servers PUBLIC ${CMAKE_SOURCE_DIR})
