@@ -451,6 +451,46 @@ TEST_F(InternetTest, AbortFlagStopsAStalledTransfer) {
     EXPECT_LT(took, std::chrono::seconds(30));
 }
 
+// A request that ends while the body still arrives (aborted, or out of time)
+// leaves the caller's buffer alone from then on, whatever the connection
+// still delivers: the caller may reuse or free it at once.
+TEST_F(InternetTest, NothingIsWrittenAfterARequestEnds) {
+    LocalHttpServer::Options options;
+    options.rateBytesPerSecond = 20000;
+    LocalHttpServer server(options);
+    ASSERT_TRUE(server.started());
+    const std::vector<uint8_t> body = Pattern(200000, 17);
+    server.files().putFile("x.bin", body);
+    struct Case {
+        const char* name;
+        bool abort;
+    };
+    for (const Case c : {Case{"aborted", true}, Case{"out of time", false}}) {
+        SCOPED_TRACE(c.name);
+        InternetLimits limits;
+        limits.totalTimeoutMs = c.abort ? 60000 : 1500;
+        platform::SetInternetLimits(limits);
+        std::atomic<bool> abort{false};
+        Fetch fetch(body.size());
+        InternetResult r;
+        std::thread worker([&] { r = fetch.run(server.url("x.bin"), {}, {}, &abort); });
+        if (c.abort) {
+            ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // some body arrived
+            abort = true;
+        }
+        worker.join();
+        EXPECT_EQ(r.aborted, c.abort);
+        EXPECT_LT(r.bytesDelivered, body.size());
+        EXPECT_EQ(fetch.head(r.bytesDelivered),
+                  std::vector<uint8_t>(body.begin(), body.begin() + r.bytesDelivered));
+        // The server goes on sending for a while; the buffer stays as handed back.
+        const std::vector<uint8_t> handedBack = fetch.buffer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_EQ(fetch.buffer, handedBack);
+    }
+}
+
 TEST_F(InternetTest, NotModifiedToAnUnconditionalRequestIsAnError) {
     LocalHttpServer server;
     ASSERT_TRUE(server.started());
