@@ -482,8 +482,13 @@ HopEnd RunHop(HINTERNET root, const InternetRequest& r, const std::string& url, 
     const InternetLimits limits = CurrentInternetLimits();
     // The lookup can be given up on; WinINet then finds the name in the
     // system's cache, and the watch leaves it behind should it hang all the same.
+    // An IPv6 literal ("[::1]") is an address already.
+    const std::string& host = work->parts.host;
+    const std::string bare = host.size() >= 2 && host.front() == '[' && host.back() == ']'
+                                 ? host.substr(1, host.size() - 2)
+                                 : host;
     const NameLookupResult found =
-        LookUpHost(work->parts.host, r.abort, std::min(limits.connectTimeoutMs, timeLeftMs));
+        LookUpHost(bare, r.abort, std::min(limits.connectTimeoutMs, timeLeftMs));
     switch (found.status) {
         case NameLookupStatus::Found:
             break;
