@@ -30,7 +30,7 @@ wine "$win_build/tarvik-machine.exe" create "$(win "$machine")" >"$work/create.t
 wine "$win_build/tarvik-machine.exe" show "$(win "$machine")" >"$work/before.txt" 2>&1
 check "the notebook starts at V3.1" has "$work/before.txt" "V3.1"
 
-"$linux_build/tarvik-image" demo-image "$work/demo.bin"
+"$linux_build/tarvik-image" demo-image "$work/demo.bin" >/dev/null
 TARVIK_WIN_BUILD="$win_build" tools/package-windows.sh "$work/demo.bin" "$work/pkg" >/dev/null
 printf '#SHOWLOGO=0#' >"$work/pkg/setting.txt"
 printf 'OK\n\n' >"$work/answers.txt"
