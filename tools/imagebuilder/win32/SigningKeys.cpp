@@ -68,13 +68,16 @@ std::optional<SigningKey> SigningKeyFromSeed(std::span<const uint8_t, 32> seed) 
     SigningKey key;
     std::copy(seed.begin(), seed.end(), key.seed.begin());
     // The public key of the seed d, in its 32-byte encoding.
+    // The context is made from a secret key that names d only; q@eddsa derives it.
+    Sexp secret;
     gcry_ctx_t context = nullptr;
-    if (gcry_mpi_ec_new(&context, nullptr, "Ed25519") != 0) return std::nullopt;
-    gcry_mpi_t d = gcry_mpi_set_opaque_copy(nullptr, key.seed.data(), 8 * key.seed.size());
-    gcry_mpi_t q = nullptr;
-    if (d != nullptr && gcry_mpi_ec_set_mpi("d", d, context) == 0) {
-        q = gcry_mpi_ec_get_mpi("q@eddsa", context, 1);
+    if (gcry_sexp_build(secret.out(), nullptr,
+                        "(private-key (ecc (curve Ed25519) (flags eddsa) (d %b)))",
+                        static_cast<int>(key.seed.size()), key.seed.data()) != 0 ||
+        gcry_mpi_ec_new(&context, secret.get(), nullptr) != 0) {
+        return std::nullopt;
     }
+    gcry_mpi_t q = gcry_mpi_ec_get_mpi("q@eddsa", context, 1);
     bool ok = false;
     if (q != nullptr) {
         unsigned int bits = 0;
@@ -85,7 +88,6 @@ std::optional<SigningKey> SigningKeyFromSeed(std::span<const uint8_t, 32> seed) 
         }
     }
     gcry_mpi_release(q);
-    gcry_mpi_release(d);
     gcry_ctx_release(context);
     if (!ok) return std::nullopt;
     return key;
