@@ -1,9 +1,10 @@
+// The time limits every request of the Internet client obeys.
+
 #include <mutex>
 
 #include "platform/Internet.h"
 
 namespace platform {
-
 namespace {
 
 std::mutex limitsMutex;
@@ -21,7 +22,6 @@ InternetLimits CurrentInternetLimits() {
     return limits;
 }
 
-// Puts the connect, total-time and byte limits back to their defaults (process reset).
 void ResetInternetLimits() { SetInternetLimits(InternetLimits{}); }
 
 }  // namespace platform

@@ -5,155 +5,40 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <mutex>
 
-#include "platform/HttpHeaders.h"
+#include "platform/InternetAnswer.h"
 #include "platform/NameLookup.h"
-#include "platform/UrlScheme.h"
 
 namespace platform {
 namespace {
+
+static_assert(internet_error::kWriteError == CURLE_WRITE_ERROR);
+static_assert(internet_error::kTimedOut == CURLE_OPERATION_TIMEDOUT);
+static_assert(internet_error::kAborted == CURLE_ABORTED_BY_CALLBACK);
+static_assert(internet_error::kHttpReturnedError == CURLE_HTTP_RETURNED_ERROR);
 
 void InitLibraryOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view other) {
-    if (text.size() != other.size()) return false;
-    for (size_t i = 0; i < other.size(); ++i) {
-        if (LowerAscii(text[i]) != LowerAscii(other[i])) return false;
-    }
-    return true;
-}
-
-bool IsHttpUrl(std::string_view url) {
-    const UrlScheme scheme = SchemeOf(url);
-    return scheme == UrlScheme::Http || scheme == UrlScheme::Https;
-}
-
-bool HasSupportedScheme(std::string_view url) { return SchemeOf(url) != UrlScheme::Other; }
-
-// Longest redirect target read from a Location header.
-constexpr size_t kMaxLocationChars = 2048;
-
-bool IsPrintableAscii(std::string_view value) {
-    return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-// A header value we send or keep: printable ASCII only, bounded.
-bool IsSafeHeaderValue(std::string_view value) {
-    return !value.empty() && value.size() <= kMaxValidatorChars && IsPrintableAscii(value);
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-bool IsRedirectStatus(long status) { return status >= 300 && status <= 399 && status != 304; }
-
-// The answer's body is the file: any FTP answer (no HTTP status), or HTTP 2xx.
-bool IsFileStatus(long httpStatus) {
-    return httpStatus == 0 || (httpStatus >= 200 && httpStatus <= 299);
-}
-
-// One hop's answer as its headers and body arrive.
+// One hop's answer and the caller's abort flag, as libcurl's callbacks see them.
 struct Transfer {
-    uint8_t* destination = nullptr;
-    size_t maxBytes = 0;
-    size_t resumeFrom = 0;  // the range asked for starts here (0: none asked)
-    size_t written = 0;     // body bytes written behind the answer's first byte
-    bool truncated = false;
-    bool wrongRange = false;  // a 206 that does not continue where asked
-    size_t skipped = 0;       // body bytes of an answer that is not the file
-    bool skippedCut = false;  // more than kMaxSkippedBodyBytes of them
-    long httpStatus = 0;      // of the answer whose headers came last
-    int64_t contentRangeStart = -1;
-    std::string etag;
-    std::string lastModified;
-    std::string retryAfter;
-    std::string date;
-    std::string location;
+    HopAnswer* answer = nullptr;
     const std::atomic<bool>* abort = nullptr;
-
-    // Where the body's first byte goes: behind the kept bytes for a range answer.
-    size_t base() const { return httpStatus == 206 ? resumeFrom : 0; }
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
     auto* t = static_cast<Transfer*>(userdata);
     const size_t bytes = size * count;
-    if (!IsFileStatus(t->httpStatus)) {
-        // A redirect's or an error's body is not the file: read a little, then stop.
-        t->skipped += bytes;
-        if (t->skipped <= kMaxSkippedBodyBytes) return bytes;
-        t->skippedCut = true;
-        return 0;
-    }
-    if (t->httpStatus == 206 &&
-        (t->resumeFrom == 0 || t->contentRangeStart != static_cast<int64_t>(t->resumeFrom))) {
-        t->wrongRange = true;
-        return 0;
-    }
-    const size_t base = t->base();
-    const size_t room = t->maxBytes > base + t->written ? t->maxBytes - base - t->written : 0;
-    const size_t taken = std::min(bytes, room);
-    if (taken > 0) {
-        std::memcpy(t->destination + base + t->written, data, taken);
-        t->written += taken;
-    }
-    if (taken < bytes) {
-        // The byte limit is reached: stop the transfer here.
-        t->truncated = true;
-        return 0;
-    }
-    return bytes;
+    return t->answer->takeBody(reinterpret_cast<const uint8_t*>(data), bytes) ? bytes : 0;
 }
 
-// Keeps the fields of the last answer (a redirect starts a new one).
 size_t ReadHeaderLine(char* data, size_t size, size_t count, void* userdata) {
     auto* t = static_cast<Transfer*>(userdata);
     const size_t bytes = size * count;
-    std::string_view line(data, bytes);
-    if (line.size() >= 5 && EqualsIgnoringCase(line.substr(0, 5), "HTTP/")) {
-        t->httpStatus = StatusOfLine(line);
-        t->contentRangeStart = -1;
-        t->etag.clear();
-        t->lastModified.clear();
-        t->retryAfter.clear();
-        t->date.clear();
-        t->location.clear();
-        return bytes;
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return bytes;
-    const std::string_view name = Trim(line.substr(0, colon));
-    const std::string_view value = Trim(line.substr(colon + 1));
-    if (EqualsIgnoringCase(name, "location")) {
-        if (value.size() <= kMaxLocationChars && IsPrintableAscii(value)) t->location.assign(value);
-        return bytes;
-    }
-    if (!IsSafeHeaderValue(value)) return bytes;
-    if (EqualsIgnoringCase(name, "etag")) {
-        t->etag.assign(value);
-    } else if (EqualsIgnoringCase(name, "last-modified")) {
-        t->lastModified.assign(value);
-    } else if (EqualsIgnoringCase(name, "content-range")) {
-        t->contentRangeStart = ContentRangeStart(value);
-    } else if (EqualsIgnoringCase(name, "retry-after")) {
-        t->retryAfter.assign(value);
-    } else if (EqualsIgnoringCase(name, "date")) {
-        t->date.assign(value);
-    }
+    t->answer->takeHeaderLine(std::string_view(data, bytes));
     return bytes;
 }
 
@@ -220,13 +105,6 @@ std::string ResolveLocation(const std::string& base, const std::string& location
     return target;
 }
 
-// What one hop ended with.
-struct Hop {
-    CURLcode rc = CURLE_FAILED_INIT;
-    long responseCode = 0;
-    std::string redirectTo;  // the absolute target of a redirect, else empty
-};
-
 // Looks the hop's host up (abortable) and lists its addresses for libcurl, so
 // that libcurl never waits for a resolver itself.
 CURLcode ResolveHost(const std::string& url, const std::atomic<bool>* abort, uint32_t timeoutMs,
@@ -250,8 +128,9 @@ CURLcode ResolveHost(const std::string& url, const std::atomic<bool>* abort, uin
 
 // Sets up one request (one hop of a download) to url with timeoutMs left.
 bool Configure(CURL* h, const InternetRequest& request, const std::string& url,
-               const std::string& agent, Transfer& transfer, const InternetLimits& lim,
-               uint32_t timeoutMs, TextList& headers, TextList& resolve) {
+               const std::string& agent, Transfer& transfer, size_t resumeFrom,
+               const InternetLimits& lim, uint32_t timeoutMs, TextList& headers,
+               TextList& resolve) {
     curl_easy_reset(h);  // keeps the open connections
     bool ok = true;
     auto set = [&ok](CURLcode rc) { ok = ok && rc == CURLE_OK; };
@@ -282,35 +161,32 @@ bool Configure(CURL* h, const InternetRequest& request, const std::string& url,
     set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, ReadHeaderLine));
     set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer));
     if (resolve.get() != nullptr) set(curl_easy_setopt(h, CURLOPT_RESOLVE, resolve.get()));
-    if (IsHttpUrl(url)) {
-        if (IsSafeHeaderValue(request.ifNoneMatch)) {
-            ok = ok && headers.add("If-None-Match: " + std::string(request.ifNoneMatch));
-        }
-        if (IsSafeHeaderValue(request.ifModifiedSince)) {
-            ok = ok && headers.add("If-Modified-Since: " + std::string(request.ifModifiedSince));
-        }
-        if (transfer.resumeFrom > 0) {
-            ok = ok && headers.add("Range: bytes=" + std::to_string(transfer.resumeFrom) + "-") &&
-                 headers.add("If-Range: " + std::string(request.ifRange));
-        }
-        if (headers.get() != nullptr) set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
+    for (const std::string& line : RequestHeaderLines(request, url, resumeFrom)) {
+        ok = ok && headers.add(line);
     }
+    if (headers.get() != nullptr) set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
     return ok;
 }
 
-Hop PerformHop(CURL* h, const InternetRequest& request, const std::string& url,
-               const std::string& agent, Transfer& transfer, const InternetLimits& lim,
-               uint32_t timeoutMs, InternetResult& result) {
-    Hop hop;
+HopEnd PerformHop(CURL* h, const InternetRequest& request, const std::string& url,
+                  HopAnswer& answer, uint32_t timeoutMs, InternetResult& result) {
+    const InternetLimits lim = CurrentInternetLimits();
+    const std::string agent(request.agent);
+    const size_t resumeFrom = MayResume(request) && IsHttpUrl(url) ? request.resumeFrom : 0;
+    HopEnd hop;
     TextList headers;
     TextList resolve;
-    hop.rc = ResolveHost(url, request.abort, std::min(lim.connectTimeoutMs, timeoutMs), resolve);
-    if (hop.rc != CURLE_OK) return hop;
-    if (!Configure(h, request, url, agent, transfer, lim, timeoutMs, headers, resolve)) {
-        hop.rc = CURLE_FAILED_INIT;
-        return hop;
+    Transfer transfer{&answer, request.abort};
+    CURLcode rc =
+        ResolveHost(url, request.abort, std::min(lim.connectTimeoutMs, timeoutMs), resolve);
+    if (rc == CURLE_OK && !Configure(h, request, url, agent, transfer, resumeFrom, lim, timeoutMs,
+                                     headers, resolve)) {
+        rc = CURLE_FAILED_INIT;
     }
-    hop.rc = curl_easy_perform(h);
+    hop.clientError = static_cast<int>(rc);
+    if (rc != CURLE_OK) return hop;
+    rc = curl_easy_perform(h);
+    hop.clientError = static_cast<int>(rc);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.responseCode);
     curl_off_t received = 0;
     if (curl_easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &received) == CURLE_OK && received > 0) {
@@ -318,65 +194,15 @@ Hop PerformHop(CURL* h, const InternetRequest& request, const std::string& url,
     }
     if (!IsRedirectStatus(hop.responseCode)) return hop;
     char* target = nullptr;
-    if (hop.rc == CURLE_OK) {
+    if (rc == CURLE_OK) {
         if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target != nullptr) {
             hop.redirectTo = target;
         }
-    } else if (hop.rc == CURLE_WRITE_ERROR && transfer.skippedCut && !transfer.location.empty()) {
+    } else if (rc == CURLE_WRITE_ERROR && answer.skippedCut() && !answer.location().empty()) {
         // The body was cut short; the headers were whole.
-        hop.redirectTo = ResolveLocation(url, transfer.location);
+        hop.redirectTo = ResolveLocation(url, answer.location());
     }
     return hop;
-}
-
-// The time a 429 or 503 answer asks the client to wait.
-int64_t RetryAfterOf(const Transfer& transfer) {
-    if (transfer.retryAfter.empty()) return -1;
-    int64_t now = ParseHttpDate(transfer.date);
-    if (now < 0) {
-        now = std::chrono::duration_cast<std::chrono::seconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    }
-    return RetryAfterSeconds(transfer.retryAfter, now);
-}
-
-// Sorts the last hop's answer into the result.
-void TakeAnswer(const InternetRequest& request, const std::string& url, const Hop& hop,
-                Transfer& transfer, InternetResult& result) {
-    const bool http = IsHttpUrl(url);
-    if (http && (hop.responseCode == 429 || hop.responseCode == 503)) {
-        result.retryAfterSeconds = RetryAfterOf(transfer);
-    }
-    if (http && hop.rc == CURLE_OK && hop.responseCode == 304) {
-        // Unchanged only when this request asked whether it changed.
-        const bool conditional =
-            IsSafeHeaderValue(request.ifNoneMatch) || IsSafeHeaderValue(request.ifModifiedSince);
-        if (conditional) result.status = InternetStatus::NotModified;
-        return;
-    }
-    // Any other answer but 2xx (a 3xx without a target, an error) delivers nothing.
-    if (http && !(hop.responseCode >= 200 && hop.responseCode <= 299)) {
-        if (hop.responseCode >= 400 && result.clientError == CURLE_OK) {
-            result.clientError = CURLE_HTTP_RETURNED_ERROR;
-        }
-        return;
-    }
-    if (transfer.wrongRange) return;
-    const bool stoppedAtLimit = hop.rc == CURLE_WRITE_ERROR && transfer.truncated;
-    result.resumed = http && hop.responseCode == 206;
-    result.bytesDelivered = transfer.base() + transfer.written;
-    result.truncated = transfer.truncated;
-    result.etag = std::move(transfer.etag);
-    result.lastModified = std::move(transfer.lastModified);
-    if (hop.rc == CURLE_OK || stoppedAtLimit) {
-        result.status = InternetStatus::Delivered;
-    } else if (http) {
-        // Time limit, too slow, connection lost: what arrived may be continued.
-        result.status = InternetStatus::Interrupted;
-    } else {
-        result.bytesDelivered = 0;
-    }
 }
 
 }  // namespace
@@ -400,58 +226,12 @@ InternetResult InternetReadUrl(const InternetRequest& request) {
 }
 
 InternetResult InternetReadUrl(InternetSession& session, const InternetRequest& request) {
-    InternetResult result;
-    if (!HasSupportedScheme(request.url) || request.url.find('\0') != std::string_view::npos) {
-        return result;
-    }
-    if (request.destination == nullptr && request.maxBytes > 0) return result;
-    if (request.resumeFrom > request.maxBytes) return result;
     CURL* handle = session.handle()->curl;
-    if (handle == nullptr) return result;
-
-    const InternetLimits lim = CurrentInternetLimits();
-    const uint32_t asked =
-        request.totalTimeoutMs != 0 ? request.totalTimeoutMs : kDefaultRequestTimeoutMs;
-    const uint32_t totalMs = std::min(lim.totalTimeoutMs, asked);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
-    const std::string agent(request.agent);
-    std::string url(request.url);
-    // Only a strong validator may join the kept bytes to the rest.
-    const bool resume = request.resumeFrom > 0 && IsSafeHeaderValue(request.ifRange) &&
-                        request.ifRange.front() == '"';
-    Transfer transfer;
-    Hop hop;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            result.clientError = CURLE_OPERATION_TIMEDOUT;
-            return result;
-        }
-        transfer = Transfer{};
-        transfer.destination = request.destination;
-        transfer.maxBytes = request.maxBytes;
-        transfer.resumeFrom = resume && IsHttpUrl(url) ? request.resumeFrom : 0;
-        transfer.abort = request.abort;
-        hop = PerformHop(handle, request, url, agent, transfer, lim,
-                         static_cast<uint32_t>(left.count()), result);
-        result.responseCode = hop.responseCode;
-        result.clientError = static_cast<int>(hop.rc);
-        if (hop.rc == CURLE_ABORTED_BY_CALLBACK) {
-            result.aborted = true;
-            return result;
-        }
-        if (hop.redirectTo.empty()) break;
-        if (result.redirects >= kMaxRedirects || !IsRedirectAllowed(url, hop.redirectTo) ||
-            hop.redirectTo.find('\0') != std::string::npos) {
-            result.redirectRefused = true;
-            return result;
-        }
-        ++result.redirects;
-        url = hop.redirectTo;
-    }
-    TakeAnswer(request, url, hop, transfer, result);
-    return result;
+    if (handle == nullptr) return InternetResult{};
+    return FollowHops(request, [&](const std::string& url, HopAnswer& answer, uint32_t timeLeftMs,
+                                   InternetResult& result) {
+        return PerformHop(handle, request, url, answer, timeLeftMs, result);
+    });
 }
 
 }  // namespace platform

@@ -1,9 +1,5 @@
 #include "tools/imagebuilder/ImageSigning.h"
 
-#include <fcntl.h>
-#include <sodium.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -14,12 +10,11 @@
 #include "image/ImageScan.h"
 #include "image/ManifestText.h"
 #include "platform/Signature.h"
+#include "tools/imagebuilder/SigningKeys.h"
 
 namespace tarvik::imagebuilder {
 
 namespace {
-
-bool LibraryReady() { return sodium_init() >= 0; }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -66,34 +61,12 @@ std::span<const uint8_t> TextBytes(const std::string& text) {
 
 }  // namespace
 
-std::optional<SigningKey> SigningKeyFromSeed(std::span<const uint8_t, 32> seed) {
-    if (!LibraryReady()) return std::nullopt;
-    SigningKey key;
-    std::copy(seed.begin(), seed.end(), key.seed.begin());
-    unsigned char secret[crypto_sign_SECRETKEYBYTES];
-    crypto_sign_seed_keypair(key.publicKey.data(), secret, key.seed.data());
-    sodium_memzero(secret, sizeof secret);
-    return key;
-}
-
 std::optional<SigningKey> MakeSigningKey() {
-    if (!LibraryReady()) return std::nullopt;
     std::array<uint8_t, 32> seed;
-    randombytes_buf(seed.data(), seed.size());
+    if (!RandomSeed(seed)) return std::nullopt;
     std::optional<SigningKey> key = SigningKeyFromSeed(seed);
-    sodium_memzero(seed.data(), seed.size());
+    WipeSecret(seed);
     return key;
-}
-
-std::array<uint8_t, 64> SignBytes(const SigningKey& key, std::span<const uint8_t> bytes) {
-    std::array<uint8_t, 64> signature{};
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-    unsigned char secret[crypto_sign_SECRETKEYBYTES];
-    if (!LibraryReady()) return signature;
-    crypto_sign_seed_keypair(publicKey, secret, key.seed.data());
-    crypto_sign_detached(signature.data(), nullptr, bytes.data(), bytes.size(), secret);
-    sodium_memzero(secret, sizeof secret);
-    return signature;
 }
 
 std::string HexText(std::span<const uint8_t> bytes) {
@@ -112,18 +85,15 @@ bool WriteNewSecretKey(const std::string& path, std::string& publicKeyHex, std::
         error = "the cryptographic library cannot start";
         return false;
     }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) {
-        error = "cannot create " + path + " (an existing key is never overwritten)";
-        return false;
-    }
-    const std::string text = HexText(key->seed) + "\n";
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool closed = close(fd) == 0;
-    if (!written || !closed) {
-        unlink(path.c_str());
-        error = "cannot write " + path;
-        return false;
+    switch (WriteNewPrivateFile(path, HexText(key->seed) + "\n")) {
+        case NewFileResult::Written:
+            break;
+        case NewFileResult::Exists:
+            error = "cannot create " + path + " (an existing key is never overwritten)";
+            return false;
+        case NewFileResult::Failed:
+            error = "cannot write " + path;
+            return false;
     }
     publicKeyHex = HexText(key->publicKey);
     return true;
@@ -165,7 +135,7 @@ bool SignImageFile(const std::string& secretKeyPath, const std::string& imagePat
     std::array<uint8_t, 32> seed;
     if (!ReadSeed(secretKeyPath, seed, error)) return false;
     const std::optional<SigningKey> key = SigningKeyFromSeed(seed);
-    sodium_memzero(seed.data(), seed.size());
+    WipeSecret(seed);
     if (!key) {
         error = "the cryptographic library cannot start";
         return false;

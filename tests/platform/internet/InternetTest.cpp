@@ -29,6 +29,19 @@ using tarvik::testing::LocalHttpServer;
 
 constexpr uint8_t kGuard = 0xEE;
 
+// Sets (value) or removes (null) an environment variable; Windows has no setenv.
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);
     uint32_t x = seed * 2654435761u + 1;
@@ -173,12 +186,12 @@ TEST_F(InternetTest, SendsTheAgentAndIgnoresProxySettings) {
     server.files().putFile("x.bin", Pattern(10, 2));
     const std::string deadProxy =
         "http://127.0.0.1:" + std::to_string(tarvik::testing::UnusedLocalPort());
-    setenv("http_proxy", deadProxy.c_str(), 1);
-    setenv("ALL_PROXY", deadProxy.c_str(), 1);
+    SetVariable("http_proxy", deadProxy.c_str());
+    SetVariable("ALL_PROXY", deadProxy.c_str());
     Fetch fetch(100);
     const InternetResult r = fetch.run(server.url("x.bin"));
-    unsetenv("http_proxy");
-    unsetenv("ALL_PROXY");
+    SetVariable("http_proxy", nullptr);
+    SetVariable("ALL_PROXY", nullptr);
     EXPECT_EQ(r.bytesDelivered, 10u);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -438,6 +451,46 @@ TEST_F(InternetTest, AbortFlagStopsAStalledTransfer) {
     EXPECT_LT(took, std::chrono::seconds(30));
 }
 
+// A request that ends while the body still arrives (aborted, or out of time)
+// leaves the caller's buffer alone from then on, whatever the connection
+// still delivers: the caller may reuse or free it at once.
+TEST_F(InternetTest, NothingIsWrittenAfterARequestEnds) {
+    LocalHttpServer::Options options;
+    options.rateBytesPerSecond = 20000;
+    LocalHttpServer server(options);
+    ASSERT_TRUE(server.started());
+    const std::vector<uint8_t> body = Pattern(200000, 17);
+    server.files().putFile("x.bin", body);
+    struct Case {
+        const char* name;
+        bool abort;
+    };
+    for (const Case c : {Case{"aborted", true}, Case{"out of time", false}}) {
+        SCOPED_TRACE(c.name);
+        InternetLimits limits;
+        limits.totalTimeoutMs = c.abort ? 60000 : 1500;
+        platform::SetInternetLimits(limits);
+        std::atomic<bool> abort{false};
+        Fetch fetch(body.size());
+        InternetResult r;
+        std::thread worker([&] { r = fetch.run(server.url("x.bin"), {}, {}, &abort); });
+        if (c.abort) {
+            ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // some body arrived
+            abort = true;
+        }
+        worker.join();
+        EXPECT_EQ(r.aborted, c.abort);
+        EXPECT_LT(r.bytesDelivered, body.size());
+        EXPECT_EQ(fetch.head(r.bytesDelivered),
+                  std::vector<uint8_t>(body.begin(), body.begin() + r.bytesDelivered));
+        // The server goes on sending for a while; the buffer stays as handed back.
+        const std::vector<uint8_t> handedBack = fetch.buffer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_EQ(fetch.buffer, handedBack);
+    }
+}
+
 TEST_F(InternetTest, NotModifiedToAnUnconditionalRequestIsAnError) {
     LocalHttpServer server;
     ASSERT_TRUE(server.started());
@@ -613,7 +666,11 @@ TEST_F(InternetTest, SessionReusesItsConnection) {
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].clientPort, requests[1].clientPort);
+#ifndef _WIN32
+    // libcurl keeps connections per session; WinINet keeps one pool for the
+    // whole process, so there a request of its own may take the same one.
     EXPECT_NE(requests[2].clientPort, requests[0].clientPort);
+#endif
 }
 
 // A resolver that never answers: an abort ends the request at once, and the

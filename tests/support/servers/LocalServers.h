@@ -1,7 +1,8 @@
 #pragma once
 // HTTP and FTP servers on 127.0.0.1 for tests: each runs as a child process on a
 // free port, serves the files of its own temporary directory and is stopped by
-// its destructor.
+// its destructor. In the Windows build under Wine the servers are the same
+// Linux programs, started through /bin/sh (win32/LocalServers.cpp).
 
 #include <sys/types.h>
 
@@ -21,6 +22,7 @@ class ServedDirectory {
     ServedDirectory(const ServedDirectory&) = delete;
     ServedDirectory& operator=(const ServedDirectory&) = delete;
 
+    // The directory as the servers see it (a Linux path).
     const std::string& path() const { return path_; }
     // Replaces the file at once (a server never sees half of it).
     void putFile(std::string_view name, const std::vector<uint8_t>& bytes);
@@ -51,6 +53,7 @@ class ChildProcess {
   private:
     pid_t pid_ = -1;
     int stdoutFd_ = -1;
+    std::string outputFile_;  // Windows build: where the child's stdout goes
 };
 
 class LocalHttpServer {
@@ -141,6 +144,11 @@ uint16_t UnusedLocalPort();
 // Waits (sleeping between tries, at most timeoutMs) until something accepts
 // connections on port of 127.0.0.1.
 bool WaitUntilListening(uint16_t port, int timeoutMs);
+
+// The name under which this program opens a file a server sees at serverPath.
+std::string LocalFileName(const std::string& serverPath);
+// Makes the file at serverPath readable by its owner only.
+bool MakeOwnerOnly(const std::string& serverPath);
 
 // Writes a self-signed certificate for 127.0.0.1 and its key; false on failure.
 bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile);

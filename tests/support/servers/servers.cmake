@@ -6,7 +6,13 @@ find_program(TARVIK_TEST_VSFTPD NAMES vsftpd HINTS /usr/sbin)
 if(NOT TARVIK_TEST_VSFTPD)
   set(TARVIK_TEST_VSFTPD vsftpd)
 endif()
-add_library(tarvik_test_servers STATIC ${CMAKE_SOURCE_DIR}/tests/support/servers/LocalServers.cpp)
+# Processes, files and sockets differ: posix/ on Linux, win32/ in the Windows
+# build (the same Linux servers, started through Wine).
+add_library(tarvik_test_servers STATIC ${CMAKE_SOURCE_DIR}/tests/support/servers/LocalServers.cpp
+            ${CMAKE_SOURCE_DIR}/tests/support/servers/${TARVIK_PLATFORM}/ServerProcesses.cpp)
+if(TARVIK_PLATFORM STREQUAL "win32")
+  target_link_libraries(tarvik_test_servers PUBLIC ws2_32)
+endif()
 target_include_directories(tarvik_test_servers PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(tarvik_test_servers PRIVATE
   TARVIK_SERVERS_DIR="${CMAKE_SOURCE_DIR}/tests/support/servers"

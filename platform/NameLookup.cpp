@@ -1,10 +1,6 @@
-// Name lookup on a thread of its own; only this file calls getaddrinfo.
+// Name lookup on a thread of its own.
 
 #include "platform/NameLookup.h"
-
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,33 +11,12 @@
 #include <thread>
 #include <utility>
 
+#include "platform/SystemResolver.h"
+
 namespace platform {
 namespace {
 
 constexpr uint32_t kAbortCheckMs = 50;
-
-std::vector<std::string> SystemResolve(const std::string& host) {
-    std::vector<std::string> addresses;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return addresses;
-    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        char text[INET6_ADDRSTRLEN] = {};
-        const void* where = nullptr;
-        if (a->ai_family == AF_INET) {
-            where = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
-        } else if (a->ai_family == AF_INET6) {
-            where = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
-        }
-        if (where != nullptr && inet_ntop(a->ai_family, where, text, sizeof text) != nullptr) {
-            addresses.emplace_back(text);
-        }
-    }
-    freeaddrinfo(found);
-    return addresses;
-}
 
 std::mutex resolverMutex;
 NameResolver currentResolver;
@@ -54,13 +29,6 @@ struct PendingLookup {
     bool finished = false;
     std::vector<std::string> addresses;
 };
-
-// A host written as an address needs no lookup.
-bool IsNumericAddress(const std::string& host) {
-    unsigned char bytes[sizeof(in6_addr)];
-    return inet_pton(AF_INET, host.c_str(), bytes) == 1 ||
-           inet_pton(AF_INET6, host.c_str(), bytes) == 1;
-}
 
 }  // namespace
 
