@@ -3,7 +3,8 @@
 # root) when something is missing: the MinGW-w64 cross compiler, Wine (64-bit),
 # libgcrypt for MinGW-w64 and the GoogleTest sources (built by the cross
 # compiler), then configures build-win/ (or the directory given as $1) and
-# builds. tools/setup.sh calls it when TARVIK_WINDOWS=1.
+# builds; with --install-only it only installs. tools/setup.sh calls it when
+# TARVIK_WINDOWS=1, tools/test-windows.sh with --install-only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+[ "${1:-}" = --install-only ] && exit 0
 build="${1:-build-win}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

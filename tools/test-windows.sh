@@ -30,6 +30,7 @@ configure() {
   fi
 }
 
+step "install" tools/setup-windows.sh --install-only
 step "configure $build" configure "$@"
 step "build $build" cmake --build "$build" -j2
 step "PE32+ program" sh -c "file '$build/Tarvik.exe' | grep -q 'PE32+'"
