@@ -1,8 +1,9 @@
 #include "platform/win32ui/Win32Desktop.h"
 
+#include <windows.h>
+// after <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <vector>
