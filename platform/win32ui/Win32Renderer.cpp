@@ -159,6 +159,8 @@ HWND Win32Renderer::createSheet(PropertySheetWindow& sheet, HWND parent) {
         CreateWindowExW(WS_EX_CONTROLPARENT, ContainerClassName(), L"", WS_CHILD | WS_CLIPSIBLINGS,
                         0, 0, 0, 0, parent, ChildId(sheet.controlId()), Instance(), nullptr);
     if (!hwnd) return nullptr;
+    // The sheet covers what lies under it (the frame that marks its place in a template).
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     HWND tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
                                0, 0, 0, hwnd, nullptr, Instance(), nullptr);
     if (tab) SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(sheet)), FALSE);
