@@ -1,8 +1,10 @@
 #pragma once
-// An advisory lock on a lock file (flock), held for as long as the object
-// lives. Separate objects exclude each other, within a process as well as
-// across processes; the kernel drops the lock of a process that dies.
+// A lock on a lock file (flock on POSIX, LockFileEx on Windows), held for as
+// long as the object lives. Separate objects exclude each other, within a
+// process as well as across processes; the kernel drops the lock of a process
+// that dies.
 
+#include <cstdint>
 #include <string>
 
 namespace base {
@@ -20,11 +22,12 @@ class FileLock {
     bool locked() const { return locked_; }
 
   private:
-    int fd_ = -1;
+    intptr_t handle_ = -1;  // a descriptor, or a Windows handle
     bool locked_ = false;
 };
 
-// Opens (creating) a lock file for reading and writing; -1 on failure.
+// Opens (creating) a lock file for reading and writing; -1 on failure. A
+// descriptor: the POSIX backend's named mutex locks it itself.
 int OpenLockFile(const std::string& path);
 
 }  // namespace base

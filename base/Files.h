@@ -49,4 +49,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size);
 enum class EntryKind { Missing, File, Other };
 EntryKind KindOfEntry(const std::string& path);
 
+// Whether this process may make and remove entries in the directory.
+bool DirectoryWritable(const std::string& dir);
+
 }  // namespace base

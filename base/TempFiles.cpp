@@ -1,13 +1,7 @@
 #include "base/TempFiles.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -63,27 +57,6 @@ bool IsLegacyTemporaryName(const std::string& name) {
                         kLegacyInfix) == 0;
 }
 
-// A writer locks its temporary right after creating it; a temporary younger
-// than this may still be between the two steps.
-constexpr time_t kFreshSeconds = 2;
-
-// Removes path when it is a regular file whose lock nobody holds.
-void RemoveIfStale(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_mtime + kFreshSeconds < ::time(nullptr) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // Still the same file under that name (not renamed meanwhile)?
-        struct stat now;
-        if (::lstat(path.c_str(), &now) == 0 && now.st_ino == info.st_ino &&
-            now.st_dev == info.st_dev) {
-            ::unlink(path.c_str());
-        }
-    }
-    ::close(fd);
-}
-
 }  // namespace
 
 std::string TemporaryPattern(const std::string& target) {
@@ -103,7 +76,7 @@ void RemoveStaleTemporariesOf(const std::string& target) {
         const bool ours = (IsShortTemporaryName(entry) && entry.rfind(shortPrefix, 0) == 0) ||
                           (entry.size() == legacyPrefix.size() + kRandomChars &&
                            entry.rfind(legacyPrefix, 0) == 0);
-        if (ours) RemoveIfStale(it->path().string());
+        if (ours) RemoveTemporaryIfStale(it->path().string());
     }
 }
 
@@ -113,7 +86,7 @@ void RemoveStaleTemporariesIn(const std::string& dir) {
          it.increment(error)) {
         const std::string entry = it->path().filename().string();
         if (IsShortTemporaryName(entry) || IsLegacyTemporaryName(entry)) {
-            RemoveIfStale(it->path().string());
+            RemoveTemporaryIfStale(it->path().string());
         }
     }
 }

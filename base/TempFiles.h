@@ -18,4 +18,8 @@ void RemoveStaleTemporariesOf(const std::string& target);
 // Removes every stale temporary directly inside dir.
 void RemoveStaleTemporariesIn(const std::string& dir);
 
+// Removes the temporary at path when its writer is gone (the OS backend's
+// part: whether a living writer still holds it).
+void RemoveTemporaryIfStale(const std::string& path);
+
 }  // namespace base

@@ -1,8 +1,5 @@
 #include "machine/NotebookCheck.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -63,7 +60,7 @@ std::string NotANotebookReason(const std::string& dir) {
 
 std::vector<std::string> DamagedNotebookFiles(const std::string& dir) {
     std::vector<std::string> problems;
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    if (!base::DirectoryWritable(dir)) {
         problems.push_back(dir + ": the folder cannot be written");
     }
     CheckProfile(dir, problems);

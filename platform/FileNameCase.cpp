@@ -1,7 +1,5 @@
 #include "platform/FileNameCase.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -15,8 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool EntryExists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
 }
 
 // The name of the entry of dir that equals name ignoring case, if any.

@@ -80,9 +80,7 @@ FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,
 std::string ProgramPath() {
     const std::string& configured = CurrentEnvironment().programPath;
     if (!configured.empty()) return configured;
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.string();
+    return ExecutablePath();
 }
 
 }  // namespace platform

@@ -41,5 +41,7 @@ FileReadResult ReadFilePrefixReporting(const std::string& path, size_t maxBytes,
 
 // Full path of the running program, and its file name without directory or extension.
 std::string ProgramPath();
+// The running executable's path as the OS tells it (the OS backend's part).
+std::string ExecutablePath();
 
 }  // namespace platform

@@ -1,13 +1,15 @@
 #pragma once
-// A named system mutex shared between processes: a file lock on
-// machineDir/locks/<name>.lock. Each object owns on its own, so a second
+// A named system mutex shared between processes, one per notebook. POSIX: a
+// file lock on machineDir/locks/<name>.lock, the owner recorded in the file
+// while it owns the mutex. Windows: a kernel mutex (CreateMutex) whose name
+// carries the notebook's folder. Each object owns on its own, so a second
 // object in the same process finds the mutex held, as another process would.
-// The owner is recorded in the lock file while it owns the mutex: the first
-// wait after an owner died without releasing it reports Abandoned (and owns
-// the mutex); later waits see a free mutex again. After the notebook's N-th
-// power loss or restart the file is <name>.boot<N>.lock: a reboot ends every
-// mutex.
+// The first wait after an owner died without releasing it reports Abandoned
+// (and owns the mutex); later waits see a free mutex again. After the
+// notebook's N-th power loss or restart the mutex has a name of its own
+// (<name>.boot<N>): a reboot ends every mutex.
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -31,7 +33,8 @@ class NamedMutex {
     void close();
 
   private:
-    int fd_ = -1;
+    intptr_t handle_ = -1;  // a descriptor, or a Windows handle
+    std::string key_;       // the mutex's system-wide name
     bool owned_ = false;
 };
 

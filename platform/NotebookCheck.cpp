@@ -1,9 +1,6 @@
 #include "platform/NotebookCheck.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -48,12 +45,12 @@ void CheckRegistry(const std::string& dir, std::vector<std::string>& problems) {
 void CheckLockFile(const std::string& path, std::vector<std::string>& problems) {
     const Entry kind = base::KindOfEntry(path);
     if (kind == Entry::Missing) return;  // made when first needed
-    int fd = kind == Entry::File ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
-    if (fd < 0) {
+    std::FILE* file = kind == Entry::File ? std::fopen(path.c_str(), "r+b") : nullptr;
+    if (!file) {
         problems.push_back(path + ": cannot be opened for locking");
         return;
     }
-    ::close(fd);
+    std::fclose(file);
 }
 
 }  // namespace

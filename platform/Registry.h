@@ -1,5 +1,6 @@
 #pragma once
-// A registry persisted as a ".reg" export text file in the machine directory.
+// The registry. POSIX: persisted as a ".reg" export text file in the machine
+// directory. Windows: the system's registry (platform/win32/Registry.cpp).
 // Key paths use '\' as on Windows. Results are Windows error numbers.
 
 #include <cstdint>
@@ -26,9 +27,10 @@ struct RegValue {
     std::vector<uint8_t> data;  // stored bytes; kREG_SZ includes its zero bytes
 };
 
-// An open key. Each call reads and writes the registry file under a file lock
-// (machineDir/registry.lock), rewriting it atomically, so that several handles
-// and processes share one registry. Key and value names compare ignoring case.
+// An open key. Each call opens the key by its path; on POSIX it reads and
+// writes the registry file under a file lock (machineDir/registry.lock),
+// rewriting it atomically, so that several handles and processes share one
+// registry. Key and value names compare ignoring case.
 class RegKey {
   public:
     RegKey() = default;
@@ -53,7 +55,8 @@ class RegKey {
 inline constexpr long kERROR_ALREADY_EXISTS = 183;
 
 // Creates a key with all its values in one rewrite of the registry file, so
-// that no other process and no kill ever sees it half made. kERROR_ALREADY_EXISTS
+// that no other process and no kill ever sees it half made (Windows: the key
+// is removed again when a value cannot be written). kERROR_ALREADY_EXISTS
 // when the key exists; nothing is changed then.
 long RegCreateKeyWithValues(RegRoot root, const std::string& path,
                             const std::vector<std::pair<std::string, RegValue>>& values);

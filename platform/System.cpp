@@ -1,13 +1,9 @@
 #include "platform/System.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "base/BootCount.h"
 #include "platform/Device.h"
@@ -139,19 +135,6 @@ bool ExitWindowsEx(uint32_t flags) {
 void MessageBeep(uint32_t) { ++beeps; }
 
 uint64_t BeepCount() { return beeps; }
-
-uint64_t GlobalMemoryTotal() {
-    long pages = ::sysconf(_SC_PHYS_PAGES);
-    long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && pageSize > 0) return static_cast<uint64_t>(pages) * pageSize;
-    std::ifstream meminfo("/proc/meminfo");
-    std::string label;
-    uint64_t kib = 0;
-    while (meminfo >> label) {
-        if (label == "MemTotal:" && meminfo >> kib) return kib * 1024;
-    }
-    return 0;
-}
 
 std::string ProgramBaseName() { return std::filesystem::path(ProgramPath()).stem().string(); }
 

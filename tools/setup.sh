@@ -23,6 +23,11 @@ fi
 build="${1:-build}"
 shift || true
 
+# The Windows build beside the Linux one (MinGW-w64, tests under Wine).
+if [ "${TARVIK_WINDOWS:-0}" = 1 ]; then
+  tools/setup-windows.sh
+fi
+
 # Whether the build directory's cache already holds every -DNAME=VALUE given.
 configured() {
   local cache="$build/CMakeCache.txt" option name value

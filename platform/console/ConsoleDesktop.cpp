@@ -1,8 +1,5 @@
 #include "platform/console/ConsoleDesktop.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -11,6 +8,7 @@
 #include "platform/TextCase.h"
 #include "platform/console/ConsoleEscape.h"
 #include "platform/console/ConsoleText.h"
+#include "platform/console/Terminal.h"
 #include "platform/window/Controls.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/EnterKey.h"
@@ -85,8 +83,8 @@ ConsoleDesktop::ConsoleDesktop(std::istream& in, std::ostream& out, bool termina
 ConsoleDesktop::~ConsoleDesktop() = default;
 
 std::unique_ptr<ConsoleDesktop> ConsoleDesktop::ForStandardStreams() {
-    return std::make_unique<ConsoleDesktop>(std::cin, std::cout, isatty(STDOUT_FILENO) == 1, true,
-                                            isatty(STDIN_FILENO) == 1);
+    return std::make_unique<ConsoleDesktop>(std::cin, std::cout, StandardOutputIsTerminal(), true,
+                                            StandardInputIsTerminal());
 }
 
 // --- message boxes -------------------------------------------------------------
@@ -172,7 +170,7 @@ void ConsoleDesktop::drawProgress(Window& window) {
 void ConsoleDesktop::discardTypedAhead() {
     if (!discardTypedAhead_) return;
     // Keys typed on the terminal and not yet read, then lines read but not taken.
-    if (isatty(STDIN_FILENO) == 1) tcflush(STDIN_FILENO, TCIFLUSH);
+    DiscardTerminalInput();
     reader_.discardReceived();
 }
 

@@ -1,10 +1,11 @@
 #include "tests/support/TestMachine.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 #include "core/ProcessState.h"
@@ -20,12 +21,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A new directory of its own under the system's temporary folder, named with
+// '/' on both systems.
 std::string MakeTempDir(const char* prefix) {
     std::error_code error;
     fs::path base = fs::temp_directory_path(error);
     if (error) base = "/tmp";
-    std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%06llx",
+                      static_cast<unsigned long long>(random() & 0xFFFFFF));
+        const fs::path dir = base / (std::string(prefix) + suffix);
+        if (fs::create_directory(dir, error)) return dir.generic_string();
+        if (error) break;
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -69,7 +80,8 @@ void TestMachine::setMachineKey(const std::string& key, const std::string& value
 }
 
 void TestMachine::writeFile(const std::string& path, const std::string& bytes) {
-    std::string full = !path.empty() && path.front() == '/' ? path : workDir_ + "/" + path;
+    const bool absolute = !path.empty() && (path.front() == '/' || fs::path(path).is_absolute());
+    std::string full = absolute ? path : workDir_ + "/" + path;
     std::ofstream file(full, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     EXPECT_TRUE(file.good()) << "cannot write " << full;

@@ -16,9 +16,6 @@
 namespace platform {
 namespace {
 
-std::mutex limitsMutex;
-InternetLimits limits;
-
 void InitLibraryOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -397,16 +394,6 @@ InternetSession::~InternetSession() {
     if (handle_->curl != nullptr) curl_easy_cleanup(handle_->curl);
 }
 
-void SetInternetLimits(const InternetLimits& newLimits) {
-    std::lock_guard<std::mutex> lock(limitsMutex);
-    limits = newLimits;
-}
-
-InternetLimits CurrentInternetLimits() {
-    std::lock_guard<std::mutex> lock(limitsMutex);
-    return limits;
-}
-
 InternetResult InternetReadUrl(const InternetRequest& request) {
     InternetSession session;
     return InternetReadUrl(session, request);
@@ -466,8 +453,5 @@ InternetResult InternetReadUrl(InternetSession& session, const InternetRequest& 
     TakeAnswer(request, url, hop, transfer, result);
     return result;
 }
-
-// Puts the connect, total-time and byte limits back to their defaults (process reset).
-void ResetInternetLimits() { SetInternetLimits(InternetLimits{}); }
 
 }  // namespace platform

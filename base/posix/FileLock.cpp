@@ -13,18 +13,19 @@ int OpenLockFile(const std::string& path) {
 }
 
 FileLock::FileLock(const std::string& path, Mode mode) {
-    fd_ = OpenLockFile(path);
-    if (fd_ < 0) return;
+    const int fd = OpenLockFile(path);
+    handle_ = fd;
+    if (fd < 0) return;
     int operation = mode == Mode::Exclusive ? LOCK_EX : LOCK_SH;
     int result;
     do {
-        result = ::flock(fd_, operation);
+        result = ::flock(fd, operation);
     } while (result != 0 && errno == EINTR);
     locked_ = result == 0;
 }
 
 FileLock::~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+    if (handle_ >= 0) ::close(int(handle_));  // closing the descriptor releases the lock
 }
 
 }  // namespace base

@@ -53,22 +53,24 @@ bool NamedMutex::create(const std::string& name) {
     std::string dir = machineDir + "/locks";
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    fd_ = OpenLockFile(dir + "/" + LockFileName(name, base::NotebookBootCount(machineDir)));
-    return fd_ >= 0;
+    key_ = dir + "/" + LockFileName(name, base::NotebookBootCount(machineDir));
+    handle_ = OpenLockFile(key_);
+    return handle_ >= 0;
 }
 
 NamedMutex::Wait NamedMutex::wait(unsigned timeoutMs) {
-    if (fd_ < 0) return Wait::Failed;
+    if (handle_ < 0) return Wait::Failed;
+    const int fd = int(handle_);
     if (owned_) return Wait::Acquired;
     Clock& clock = CurrentClock();
     uint64_t start = clock.nowMs();
     for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             owned_ = true;
             // A holder recorded in the file that no longer holds the lock died
             // while owning the mutex: it is abandoned, and now ours.
-            const bool abandoned = ::lseek(fd_, 0, SEEK_END) > 0;
-            RecordHolder(fd_);
+            const bool abandoned = ::lseek(fd, 0, SEEK_END) > 0;
+            RecordHolder(fd);
             return abandoned ? Wait::Abandoned : Wait::Acquired;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) return Wait::Failed;
@@ -79,14 +81,16 @@ NamedMutex::Wait NamedMutex::wait(unsigned timeoutMs) {
 }
 
 void NamedMutex::close() {
-    if (fd_ >= 0) {
+    if (handle_ >= 0) {
+        const int fd = int(handle_);
         if (owned_) {
-            ForgetHolder(fd_);
-            ::flock(fd_, LOCK_UN);
+            ForgetHolder(fd);
+            ::flock(fd, LOCK_UN);
         }
-        ::close(fd_);
+        ::close(fd);
     }
-    fd_ = -1;
+    handle_ = -1;
+    key_.clear();
     owned_ = false;
 }
 

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The Windows build's checks: configures and builds build-win/ (MinGW-w64;
+# tools/setup-windows.sh installs what it needs), checks that our headers
+# compile after <windows.h>, runs the unit tests under Wine through ctest and
+# the packaged program's end-to-end run (tests/wine/console-update.sh, which
+# takes its demo image from the Linux build in build/). Each step says how long
+# it took. Usage: tools/test-windows.sh [BUILD_DIR] [-DOPTION=VALUE...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-win}"
+shift || true
+
+export WINEPREFIX="${WINEPREFIX:-$PWD/$build/wine}"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+step() {  # step NAME COMMAND...
+  local start=$SECONDS
+  echo "== $1"
+  "${@:2}"
+  echo "== $1: $((SECONDS - start)) s"
+}
+
+configure() {
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTARVIK_PLATFORM=win32 \
+      -DTARVIK_WITH_QT=OFF "$@"
+  elif [ $# -gt 0 ]; then
+    cmake -S . -B "$build" "$@"
+  fi
+}
+
+step "configure $build" configure "$@"
+step "build $build" cmake --build "$build" -j2
+step "PE32+ program" sh -c "file '$build/Tarvik.exe' | grep -q 'PE32+'"
+step "headers after <windows.h>" tools/check-windows-names.sh
+step "prefix" sh -c 'wineboot -i >/dev/null 2>&1 || true'
+step "unit tests under Wine" ctest --test-dir "$build" -j2 --output-on-failure --timeout 300
+if [ ! -x build/tarvik-image ]; then
+  step "Linux tools for the demo image" cmake --build build -j2 --target tarvik-image
+fi
+step "packaged program under Wine" tests/wine/console-update.sh "$build" build
