@@ -190,16 +190,16 @@ TEST_F(Win32Boxes, AThreadsPostEndsTheWaitOnTheRealQueue) {
         posted = PostWindowMessage(&window, kWM_USER + 7, 0, 0);
     });
     WaitContext context;
-    // A deadline far away bounds the wait should the post never wake it.
+    // A deadline far away bounds each wait should the post never wake it; a
+    // wake left from an earlier post may end one wait early.
     context.deadlineMs = CurrentClock().nowMs() + 10000;
-    bool delivered = false;
-    while (!delivered && PendingMessageCount() == 0) {
-        delivered = desktop_->waitForInput(context);
-        if (!delivered) break;
-    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool woke = true;
+    while (woke && PendingMessageCount() == 0 && std::chrono::steady_clock::now() < giveUp)
+        woke = desktop_->waitForInput(context);
     poster.join();
     EXPECT_TRUE(posted);
-    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(woke) << "the wait ended by the post, not by its deadline";
     EXPECT_EQ(PendingMessageCount(), 1u);
 }
 
