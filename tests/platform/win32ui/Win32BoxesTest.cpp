@@ -51,6 +51,7 @@ BOOL CALLBACK ReadChild(HWND child, LPARAM param) {
     DWORD style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
     if (std::wstring(name) == L"Button" && IsWindowVisible(child)) {
         view.buttons.push_back(Plain(Narrow(text)));
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) view.defaultId = GetDlgCtrlID(child);
     } else if (std::wstring(name) == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
         view.icon = view.icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
     } else if (std::wstring(name) == L"Static" && text[0] != 0) {
@@ -75,7 +76,6 @@ std::thread AnswerBox(std::wstring caption, int answer, std::optional<BoxView>& 
         view.owner = GetWindow(box, GW_OWNER);
         view.ownerEnabled = view.owner && IsWindowEnabled(view.owner);
         EnumChildWindows(box, ReadChild, reinterpret_cast<LPARAM>(&view));
-        view.defaultId = LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0));
         seen = view;
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));

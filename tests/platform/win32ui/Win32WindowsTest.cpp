@@ -54,7 +54,8 @@ DWORD KeptStyleBits(ControlKind kind) {
         case ControlKind::Edit:
             return ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP;
         case ControlKind::ListBox:
-            return LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP;
+            // (The real list drops WS_VSCROLL while all its lines fit.)
+            return LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_TABSTOP;
         case ControlKind::ProgressBar:
             return WS_BORDER;
         default:
