@@ -23,6 +23,9 @@
 #ifdef TARVIK_WITH_QT
 #include "platform/qt/QtDesktop.h"
 #endif
+#ifdef TARVIK_WITH_WIN32UI
+#include "platform/win32ui/Win32Desktop.h"
+#endif
 
 namespace {
 
@@ -67,9 +70,13 @@ bool EnvironmentSet(const char* name) {
 
 // Real windows when the Qt renderer is built and a display is there (or
 // TARVIK_UI=qt asks for it), unless TARVIK_UI=console; else the text console.
+// The Windows program draws USER32 windows unless TARVIK_UI=console.
 std::unique_ptr<platform::Desktop> ChooseDesktop() {
     const char* choice = std::getenv("TARVIK_UI");
     const std::string_view ui = choice ? choice : "";
+#ifdef TARVIK_WITH_WIN32UI
+    if (ui != "console") return std::make_unique<platform::Win32Desktop>();
+#endif
 #ifdef TARVIK_WITH_QT
     const bool display = EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY");
     if (ui != "console" && (display || ui == "qt")) return std::make_unique<platform::QtDesktop>();

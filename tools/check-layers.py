@@ -30,6 +30,7 @@ USES = {
     "platform/window": ["platform"],
     "platform/console": ["platform/window"],
     "platform/qt": ["platform/window"],
+    "platform/win32ui": ["platform/window"],
     "res": ["platform/window"],
     "core": ["platform/window"],
     "image": ["core"],
@@ -37,7 +38,7 @@ USES = {
     "update": ["flash"],
     "watch": ["update"],
     "ui": ["watch"],
-    "app": ["ui", "res", "platform/console", "platform/qt", "machine"],
+    "app": ["ui", "res", "platform/console", "platform/qt", "platform/win32ui", "machine"],
     "tools": ["app"],
     "tests": ["tools"],
     "fuzz": ["tests"],
@@ -46,7 +47,7 @@ USES = {
 
 # Sub-folders that are units of their own; other sub-folders belong to their
 # top-level folder.
-UNITS_WITH_SUBFOLDERS = {"platform": {"window", "console", "qt"}}
+UNITS_WITH_SUBFOLDERS = {"platform": {"window", "console", "qt", "win32ui"}}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')

@@ -36,8 +36,13 @@ step "build $build" cmake --build "$build" -j2
 step "PE32+ program" sh -c "file '$build/Tarvik.exe' | grep -q 'PE32+'"
 step "headers after <windows.h>" tools/check-windows-names.sh
 step "prefix" sh -c 'wineboot -i >/dev/null 2>&1 || true'
-# Each test notebook gets a registry of its own (platform/win32/Registry.cpp).
-step "unit tests under Wine" env TARVIK_REGISTRY_PER_NOTEBOOK=1 ctest --test-dir "$build" -j2 --output-on-failure --timeout 300
+# The USER32 face's tests make real windows: without a display they get an X
+# server of their own. Each test notebook gets a registry of its own
+# (platform/win32/Registry.cpp).
+x_session=()
+[ -n "${DISPLAY:-}" ] || x_session=(tools/x-session.sh)
+step "unit tests under Wine" "${x_session[@]}" env TARVIK_REGISTRY_PER_NOTEBOOK=1 \
+  ctest --test-dir "$build" -j2 --output-on-failure --timeout 600
 if [ ! -x build/tarvik-image ]; then
   step "Linux tools for the demo image" cmake --build build -j2 --target tarvik-image
 fi

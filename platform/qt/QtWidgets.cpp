@@ -9,6 +9,7 @@
 
 #include "platform/qt/QtKeys.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/Input.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 
@@ -34,40 +35,12 @@ Window* ModelWindowOf(const QObject* object) {
     return value.isValid() ? FindWindowByHandle(value.value<quint32>()) : nullptr;
 }
 
-void PostDialogKey(Window& from, uint32_t virtualKey) {
-    Window* top = from.topLevel();
-    if (virtualKey == kVK_RETURN) {
-        auto* dialog = dynamic_cast<Dialog*>(top);
-        int command = dialog ? dialog->defaultCommand() : kIDOK;
-        PostWindowMessage(top, kWM_COMMAND, MakeWParam(static_cast<uint32_t>(command), kBN_CLICKED),
-                          0);
-    } else if (virtualKey == kVK_ESCAPE) {
-        PostWindowMessage(top, kWM_COMMAND, MakeWParam(kIDCANCEL, kBN_CLICKED), 0);
-    }
-}
-
-namespace {
-
-PropertySheetWindow* SheetIn(Window& window) {
-    for (Window* child : window.children()) {
-        if (auto* sheet = dynamic_cast<PropertySheetWindow*>(child)) return sheet;
-        if (PropertySheetWindow* inner = SheetIn(*child)) return inner;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 bool PostPageKey(Window& from, const QKeyEvent& event) {
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
     if (!tab || !(event.modifiers() & Qt::ControlModifier)) return false;
-    PropertySheetWindow* sheet = SheetIn(*from.topLevel());
-    if (!sheet) return false;
-    if (event.type() == QEvent::KeyPress) {
-        const bool forward = event.key() == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
-        PostWindowMessage(sheet, PSM_PAGEKEY, forward ? 1 : 0, 0);
-    }
-    return true;
+    if (event.type() != QEvent::KeyPress) return HasPageKeySheet(from);
+    const bool forward = event.key() == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
+    return PostPageKey(from, forward);
 }
 
 // --- TopLevelWidget ------------------------------------------------------------------

@@ -19,9 +19,6 @@ namespace platform {
 void SetModelHandle(QObject& object, WindowHandle handle);
 Window* ModelWindowOf(const QObject* object);
 
-// Enter and Escape as a dialog takes them: the default command and cancel,
-// posted to the top-level window of the window that had the key.
-void PostDialogKey(Window& from, uint32_t virtualKey);
 // Ctrl+Tab and Ctrl+Shift+Tab go to the property sheet of the window's
 // top-level window (PSM_PAGEKEY); false for other keys or without a sheet.
 bool PostPageKey(Window& from, const QKeyEvent& event);

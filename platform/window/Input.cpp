@@ -3,7 +3,10 @@
 #include <cctype>
 
 #include "platform/System.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/PropertySheet.h"
 
 namespace platform {
 
@@ -19,6 +22,39 @@ void PostKeyStroke(Window& window, uint32_t virtualKey, uint32_t scanCode, char 
                           KeyData(scanCode, false));
     }
     PostWindowMessage(&window, kWM_KEYUP, virtualKey, KeyData(scanCode, true));
+}
+
+void PostDialogKey(Window& from, uint32_t virtualKey) {
+    Window* top = from.topLevel();
+    if (virtualKey == kVK_RETURN) {
+        auto* dialog = dynamic_cast<Dialog*>(top);
+        int command = dialog ? dialog->defaultCommand() : kIDOK;
+        PostWindowMessage(top, kWM_COMMAND, MakeWParam(static_cast<uint32_t>(command), kBN_CLICKED),
+                          0);
+    } else if (virtualKey == kVK_ESCAPE) {
+        PostWindowMessage(top, kWM_COMMAND, MakeWParam(kIDCANCEL, kBN_CLICKED), 0);
+    }
+}
+
+namespace {
+
+PropertySheetWindow* SheetIn(Window& window) {
+    for (Window* child : window.children()) {
+        if (auto* sheet = dynamic_cast<PropertySheetWindow*>(child)) return sheet;
+        if (PropertySheetWindow* inner = SheetIn(*child)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool HasPageKeySheet(Window& from) { return SheetIn(*from.topLevel()) != nullptr; }
+
+bool PostPageKey(Window& from, bool forward) {
+    PropertySheetWindow* sheet = SheetIn(*from.topLevel());
+    if (!sheet) return false;
+    PostWindowMessage(sheet, PSM_PAGEKEY, forward ? 1 : 0, 0);
+    return true;
 }
 
 bool KeyForCharacter(char character, KeyOfCharacter& key) {

@@ -16,6 +16,14 @@ void PostClick(Window& window);
 // One key stroke: kWM_KEYDOWN, kWM_CHAR (when character is not 0) and kWM_KEYUP.
 void PostKeyStroke(Window& window, uint32_t virtualKey, uint32_t scanCode, char character);
 
+// Enter and Escape as a dialog takes them: the default command and cancel,
+// posted to the top-level window of the window that had the key.
+void PostDialogKey(Window& from, uint32_t virtualKey);
+// Ctrl+Tab (forward) and Ctrl+Shift+Tab go to the property sheet of the
+// window's top-level window as PSM_PAGEKEY; false when it holds no sheet.
+bool PostPageKey(Window& from, bool forward);
+bool HasPageKeySheet(Window& from);
+
 // The US-layout key of a character: letters, digits and the space bar.
 struct KeyOfCharacter {
     uint32_t virtualKey = 0;

@@ -1,0 +1,3 @@
+if(TARGET tarvik_win32ui)
+  tarvik_test(win32ui tarvik_win32ui tarvik_res)
+endif()
