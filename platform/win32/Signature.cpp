@@ -4,7 +4,9 @@
 
 #include <gcrypt.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -22,20 +24,6 @@ bool LibraryReady() {
     return ready;
 }
 
-// An S-expression freed with its owner.
-class Sexp {
-  public:
-    Sexp() = default;
-    ~Sexp() { gcry_sexp_release(value_); }
-    Sexp(const Sexp&) = delete;
-    Sexp& operator=(const Sexp&) = delete;
-    gcry_sexp_t* out() { return &value_; }
-    gcry_sexp_t get() const { return value_; }
-
-  private:
-    gcry_sexp_t value_ = nullptr;
-};
-
 // A number freed with its owner.
 class Mpi {
   public:
@@ -43,9 +31,14 @@ class Mpi {
     explicit Mpi(const char* hex) {
         if (gcry_mpi_scan(&value_, GCRYMPI_FMT_HEX, hex, 0, nullptr) != 0) value_ = nullptr;
     }
-    // An unsigned big-endian number.
-    Mpi(const uint8_t* bytes, size_t size) {
-        if (gcry_mpi_scan(&value_, GCRYMPI_FMT_USG, bytes, size, nullptr) != 0) value_ = nullptr;
+    // An unsigned little-endian number of at most 64 bytes, as Ed25519 encodes them.
+    explicit Mpi(std::span<const uint8_t> littleEndian) {
+        uint8_t bigEndian[64];
+        if (littleEndian.size() > sizeof bigEndian) return;
+        std::reverse_copy(littleEndian.begin(), littleEndian.end(), bigEndian);
+        if (gcry_mpi_scan(&value_, GCRYMPI_FMT_USG, bigEndian, littleEndian.size(), nullptr) != 0) {
+            value_ = nullptr;
+        }
     }
     ~Mpi() { gcry_mpi_release(value_); }
     Mpi(const Mpi&) = delete;
@@ -57,38 +50,44 @@ class Mpi {
     gcry_mpi_t value_ = nullptr;
 };
 
-// libgcrypt 1.10 ends the process ("mulm_25519: different sizes") when a
-// public key's point has a coordinate below 2^192: the small-order points,
-// and keys made to have one. A genuine key has one with a chance of about
-// 2^-63. Such a key is refused here, before the library sees it, as is an
-// encoding that names no point of the curve. The point is decoded as in
-// RFC 8032, 5.1.3, with the library's plain modular arithmetic.
-bool IsKeyTheLibraryTakes(std::span<const uint8_t, kSignaturePublicKeyBytes> publicKey) {
-    const Mpi p("7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFED");
+struct Release {
+    void operator()(gcry_mpi_point_t point) const { gcry_mpi_point_release(point); }
+    void operator()(gcry_ctx_t context) const { gcry_ctx_release(context); }
+    void operator()(gcry_md_hd_t digest) const { gcry_md_close(digest); }
+};
+using Point = std::unique_ptr<gcry_mpi_point, Release>;
+
+using Encoding = std::span<const uint8_t, kSignaturePublicKeyBytes>;
+
+const Mpi& FieldPrime() {
+    static const Mpi p("7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFED");
+    return p;
+}
+
+// The point an encoding names (RFC 8032, 5.1.3), with the library's plain
+// modular arithmetic; false for a y not below p or a y on no point.
+bool DecodePoint(Encoding encoding, Mpi& x, Mpi& y) {
+    const Mpi& p = FieldPrime();
     const Mpi d("52036CEE2B6FFE738CC740797779E89800700A4D4141D8AB75EB4DCA135978A3");
     const Mpi rootOfMinusOne("2B8324804FC1DF0B2B4D00993DFBD7A72F431806AD2FE478C4EE1B274A0EA0B0");
     const Mpi pMinus2("7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEB");
     const Mpi sqrtExponent(
         "0FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE");  // (p+3)/8
-    constexpr unsigned kFullLimbsBits = 192;
 
     // Little-endian y with the sign of x in the top bit.
-    uint8_t bigEndian[kSignaturePublicKeyBytes];
-    for (size_t i = 0; i < kSignaturePublicKeyBytes; ++i) {
-        bigEndian[i] = publicKey[kSignaturePublicKeyBytes - 1 - i];
-    }
-    const bool xOdd = (bigEndian[0] & 0x80) != 0;
-    bigEndian[0] &= 0x7F;
-    const Mpi y(bigEndian, sizeof bigEndian);
+    const bool xOdd = (encoding.back() & 0x80) != 0;
+    const Mpi encoded(encoding);
     if (!p.ok() || !d.ok() || !rootOfMinusOne.ok() || !pMinus2.ok() || !sqrtExponent.ok() ||
-        !y.ok() || gcry_mpi_cmp(y.get(), p.get()) >= 0 ||
-        gcry_mpi_get_nbits(y.get()) <= kFullLimbsBits) {
+        !encoded.ok() || !x.ok() || !y.ok()) {
         return false;
     }
+    gcry_mpi_set(y.get(), encoded.get());
+    gcry_mpi_clear_bit(y.get(), 8 * kSignaturePublicKeyBytes - 1);
+    if (gcry_mpi_cmp(y.get(), p.get()) >= 0) return false;
     // x^2 = (y^2 - 1) / (d y^2 + 1)
     Mpi one;
     gcry_mpi_set_ui(one.get(), 1);
-    Mpi y2, u, v, vInverse, x2, x, check;
+    Mpi y2, u, v, vInverse, x2, check;
     gcry_mpi_mulm(y2.get(), y.get(), y.get(), p.get());
     gcry_mpi_subm(u.get(), y2.get(), one.get(), p.get());
     gcry_mpi_mulm(v.get(), d.get(), y2.get(), p.get());
@@ -100,17 +99,28 @@ bool IsKeyTheLibraryTakes(std::span<const uint8_t, kSignaturePublicKeyBytes> pub
     if (gcry_mpi_cmp(check.get(), x2.get()) != 0) {
         gcry_mpi_mulm(x.get(), x.get(), rootOfMinusOne.get(), p.get());
         gcry_mpi_mulm(check.get(), x.get(), x.get(), p.get());
-        if (gcry_mpi_cmp(check.get(), x2.get()) != 0) return false;  // not on the curve
+        if (gcry_mpi_cmp(check.get(), x2.get()) != 0) return false;
     }
-    if (gcry_mpi_cmp_ui(x.get(), 0) == 0) return false;
+    if (gcry_mpi_cmp_ui(x.get(), 0) == 0) return !xOdd;
     if (gcry_mpi_test_bit(x.get(), 0) != static_cast<int>(xOdd)) {
         gcry_mpi_sub(x.get(), p.get(), x.get());
     }
-    return gcry_mpi_get_nbits(x.get()) > kFullLimbsBits;
+    return true;
+}
+
+// libgcrypt 1.10 ends the process ("mulm_25519: different sizes") when a
+// point it multiplies has a coordinate below 2^192: the small-order points,
+// and keys made to have one. A genuine key has one with a chance of about
+// 2^-63. Such a key is refused here, before the library sees it, as is an
+// encoding that names no point of the curve.
+bool IsKeyTheLibraryTakes(Encoding publicKey, Mpi& x, Mpi& y) {
+    constexpr unsigned kFullLimbsBits = 192;
+    return DecodePoint(publicKey, x, y) && gcry_mpi_get_nbits(x.get()) > kFullLimbsBits &&
+           gcry_mpi_get_nbits(y.get()) > kFullLimbsBits;
 }
 
 // S of a signature (little-endian) is below the group order L, as RFC 8032
-// asks; libgcrypt does not check it.
+// asks.
 bool IsScalarReduced(std::span<const uint8_t> s) {
     // L = 2^252 + 27742317777372353535851937790883648493, little-endian.
     static constexpr uint8_t kOrder[32] = {0xED, 0xD3, 0xF5, 0x5C, 0x1A, 0x63, 0x12, 0x58,
@@ -123,34 +133,74 @@ bool IsScalarReduced(std::span<const uint8_t> s) {
     return false;  // equal
 }
 
-// gcry_sexp_build takes %b lengths as int.
-int Length(size_t bytes) { return static_cast<int>(bytes); }
+// k = SHA-512(R || A || M) mod L, streamed: M may have any length.
+bool Challenge(std::span<const uint8_t> r, Encoding publicKey, std::span<const uint8_t> message,
+               const Mpi& order, Mpi& k) {
+    gcry_md_hd_t opened = nullptr;
+    if (gcry_md_open(&opened, GCRY_MD_SHA512, 0) != 0) return false;
+    const std::unique_ptr<gcry_md_handle, Release> digest(opened);
+    gcry_md_write(opened, r.data(), r.size());
+    gcry_md_write(opened, publicKey.data(), publicKey.size());
+    gcry_md_write(opened, message.data(), message.size());
+    const uint8_t* hash = gcry_md_read(opened, GCRY_MD_SHA512);
+    if (hash == nullptr) return false;
+    const Mpi h(std::span<const uint8_t>(hash, gcry_md_get_algo_dlen(GCRY_MD_SHA512)));
+    if (!h.ok() || !order.ok() || !k.ok()) return false;
+    gcry_mpi_mod(k.get(), h.get(), order.get());
+    return true;
+}
+
+// The 32-byte encoding of the affine point (x, y): y little-endian, the low bit
+// of x on top.
+bool Encode(gcry_mpi_t x, gcry_mpi_t y, std::array<uint8_t, kSignaturePublicKeyBytes>& out) {
+    uint8_t bigEndian[kSignaturePublicKeyBytes];
+    size_t written = 0;
+    if (gcry_mpi_print(GCRYMPI_FMT_USG, bigEndian, sizeof bigEndian, &written, y) != 0) {
+        return false;
+    }
+    out.fill(0);
+    std::reverse_copy(bigEndian, bigEndian + written, out.begin());
+    if (gcry_mpi_test_bit(x, 0)) out.back() |= 0x80;
+    return true;
+}
 
 }  // namespace
 
-bool VerifySignature(std::span<const uint8_t, kSignaturePublicKeyBytes> publicKey,
-                     std::span<const uint8_t> message,
+// [S]B - [k]A is computed and its encoding compared with R's bytes, as
+// libsodium does: a non-canonical R never matches, and R, whose coordinates
+// could be small enough to end the process, never reaches the library.
+bool VerifySignature(Encoding publicKey, std::span<const uint8_t> message,
                      std::span<const uint8_t, kSignatureBytes> signature) {
     constexpr size_t kHalf = kSignatureBytes / 2;  // R, then S
-    if (!LibraryReady() || message.size() > static_cast<size_t>(INT32_MAX) ||
-        !IsScalarReduced(signature.subspan(kHalf)) || !IsKeyTheLibraryTakes(publicKey)) {
+    const auto r = signature.first<kHalf>();
+    const auto s = signature.last<kHalf>();
+    Mpi ax, ay;
+    if (!LibraryReady() || !IsScalarReduced(s) || !IsKeyTheLibraryTakes(publicKey, ax, ay)) {
         return false;
     }
-    // An empty value is no S-expression atom; one zero byte stands in for the pointer only.
-    static constexpr uint8_t kNothing = 0;
-    const void* messageData = message.empty() ? &kNothing : message.data();
-    Sexp key;
-    Sexp sig;
-    Sexp data;
-    return gcry_sexp_build(key.out(), nullptr,
-                           "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
-                           Length(publicKey.size()), publicKey.data()) == 0 &&
-           gcry_sexp_build(sig.out(), nullptr, "(sig-val (eddsa (r %b) (s %b)))", Length(kHalf),
-                           signature.data(), Length(kHalf), signature.data() + kHalf) == 0 &&
-           gcry_sexp_build(data.out(), nullptr,
-                           "(data (flags eddsa) (hash-algo sha512) (value %b))",
-                           Length(message.size()), messageData) == 0 &&
-           gcry_pk_verify(sig.get(), data.get(), key.get()) == 0;
+    const Mpi order("1000000000000000000000000000000014DEF9DEA2F79CD65812631A5CF5D3ED");
+    const Mpi sScalar(s);
+    Mpi k;
+    if (!sScalar.ok() || !Challenge(r, publicKey, message, order, k)) return false;
+
+    gcry_ctx_t opened = nullptr;
+    if (gcry_mpi_ec_new(&opened, nullptr, "Ed25519") != 0) return false;
+    const std::unique_ptr<gcry_context, Release> context(opened);
+    const Point base(gcry_mpi_ec_get_point("g", opened, 1));
+    Mpi one;
+    gcry_mpi_set_ui(one.get(), 1);
+    const Point a(gcry_mpi_point_set(nullptr, ax.get(), ay.get(), one.get()));
+    const Point sb(gcry_mpi_point_new(0));
+    const Point ka(gcry_mpi_point_new(0));
+    if (!base || !a || !sb || !ka) return false;
+    gcry_mpi_ec_mul(sb.get(), sScalar.get(), base.get(), opened);
+    gcry_mpi_ec_mul(ka.get(), k.get(), a.get(), opened);
+    gcry_mpi_ec_sub(sb.get(), sb.get(), ka.get(), opened);
+    Mpi x, y;
+    std::array<uint8_t, kSignaturePublicKeyBytes> encoded;
+    return gcry_mpi_ec_get_affine(x.get(), y.get(), sb.get(), opened) == 0 &&
+           Encode(x.get(), y.get(), encoded) &&
+           std::equal(encoded.begin(), encoded.end(), r.begin());
 }
 
 bool Sha256(std::span<const uint8_t> bytes, std::array<uint8_t, kSha256Bytes>& digest) {

@@ -33,6 +33,12 @@ const std::string kSig2PlusOrder =
     "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69daf52db7415978abc61b2c2eb6"
     "aeebfca0387b2eaeb4302aeeb00d291612bb0c10";
 
+// R the identity point encoded with y = 1 + p, and S = k a for the key of
+// kKey1 (its secret is published): the equation holds but R is not canonical.
+const std::string kSigRNotCanonical =
+    "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f3fdd9411ef77c7b937c975b1"
+    "193128983db0482a002663080c0dd63cf3466c06";
+
 // Keys whose point has a coordinate far below the field's size: the identity
 // (y = 1, x = 0) and the point with x = 2. Some libraries end the process on
 // them instead of answering.
@@ -61,6 +67,8 @@ TEST(SignatureTest, VerifiesOnlyTheSignedMessageUnderItsKey) {
         {"signature changed", kKey2, "72", FlipFirstBit(kSig2), false},
         {"key changed", FlipFirstBit(kKey2), "72", kSig2, false},
         {"S not reduced", kKey2, "72", kSig2PlusOrder, false},
+        {"S zero", kKey2, "72", kSig2.substr(0, 64) + std::string(64, '0'), false},
+        {"R not canonical", kKey1, "", kSigRNotCanonical, false},
         {"all zero", std::string(64, '0'), "72", std::string(128, '0'), false},
         {"identity key", kIdentityKey, "72", kSig2, false},
         {"key with a small coordinate", kSmallXKey, "72", kSig2, false},
@@ -80,6 +88,33 @@ TEST(SignatureTest, VerifiesOnlyTheSignedMessageUnderItsKey) {
                                           signature.data(), signature.size())),
             c.valid);
     }
+}
+
+// A 512 KiB message, bytes i * 7 + 3, signed by libsodium with the key of
+// RFC 8032 test 1 (kKey1): longer than some libraries take in one piece.
+std::vector<uint8_t> LargeMessage() {
+    std::vector<uint8_t> message(512 * 1024);
+    for (size_t i = 0; i < message.size(); ++i) message[i] = static_cast<uint8_t>(i * 7 + 3);
+    return message;
+}
+const std::string kLargeSig =
+    "b88d40bca37dfd6b6a7771cdcc5f75300d80c4e96adc126918d64b9a1a9ab485fea5e6b13b90ec99a781b341"
+    "14a8f68b9b4cc458cf00df178ba228379a41c507";
+
+TEST(SignatureTest, VerifiesALargeMessageAndNoChangeNearItsEnd) {
+    const std::vector<uint8_t> key = FromHex(kKey1);
+    const std::vector<uint8_t> signature = FromHex(kLargeSig);
+    const auto verify = [&](const std::vector<uint8_t>& message) {
+        return platform::VerifySignature(
+            std::span<const uint8_t, platform::kSignaturePublicKeyBytes>(key.data(), key.size()),
+            message,
+            std::span<const uint8_t, platform::kSignatureBytes>(signature.data(),
+                                                                signature.size()));
+    };
+    std::vector<uint8_t> message = LargeMessage();
+    EXPECT_TRUE(verify(message));
+    message[message.size() - 2] ^= 1;
+    EXPECT_FALSE(verify(message));
 }
 
 TEST(SignatureTest, Sha256MatchesTheStandardsVectors) {

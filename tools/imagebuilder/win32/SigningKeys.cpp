@@ -9,7 +9,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <mutex>
+#include <span>
 
 #include "tools/imagebuilder/ImageSigning.h"
 
@@ -31,7 +33,6 @@ bool LibraryReady() {
 class Sexp {
   public:
     Sexp() = default;
-    explicit Sexp(gcry_sexp_t value) : value_(value) {}
     ~Sexp() { gcry_sexp_release(value_); }
     Sexp(const Sexp&) = delete;
     Sexp& operator=(const Sexp&) = delete;
@@ -42,15 +43,80 @@ class Sexp {
     gcry_sexp_t value_ = nullptr;
 };
 
-// The 32 bytes of the signature part named token ("r" or "s"); false when missing.
-bool TakePart(gcry_sexp_t signature, const char* token, uint8_t* out) {
-    Sexp part(gcry_sexp_find_token(signature, token, 0));
-    if (part.get() == nullptr) return false;
-    size_t size = 0;
-    const char* data = gcry_sexp_nth_data(part.get(), 1, &size);
-    if (data == nullptr || size != 32) return false;
-    std::copy_n(reinterpret_cast<const uint8_t*>(data), size, out);
+// A number freed with its owner.
+class Mpi {
+  public:
+    Mpi() : value_(gcry_mpi_new(0)) {}
+    explicit Mpi(const char* hex) {
+        if (gcry_mpi_scan(&value_, GCRYMPI_FMT_HEX, hex, 0, nullptr) != 0) value_ = nullptr;
+    }
+    // An unsigned little-endian number of at most 64 bytes, as Ed25519 encodes them.
+    explicit Mpi(std::span<const uint8_t> littleEndian) {
+        uint8_t bigEndian[64];
+        if (littleEndian.size() > sizeof bigEndian) return;
+        std::reverse_copy(littleEndian.begin(), littleEndian.end(), bigEndian);
+        if (gcry_mpi_scan(&value_, GCRYMPI_FMT_USG, bigEndian, littleEndian.size(), nullptr) != 0) {
+            value_ = nullptr;
+        }
+        WipeSecret(bigEndian);
+    }
+    ~Mpi() { gcry_mpi_release(value_); }
+    Mpi(const Mpi&) = delete;
+    Mpi& operator=(const Mpi&) = delete;
+    bool ok() const { return value_ != nullptr; }
+    gcry_mpi_t get() const { return value_; }
+
+  private:
+    gcry_mpi_t value_ = nullptr;
+};
+
+// Writes number below 2^256 little-endian into out; false when it does not fit.
+bool LittleEndian(gcry_mpi_t number, uint8_t* out) {
+    uint8_t bigEndian[32];
+    size_t written = 0;
+    if (gcry_mpi_print(GCRYMPI_FMT_USG, bigEndian, sizeof bigEndian, &written, number) != 0) {
+        return false;
+    }
+    std::fill_n(out, sizeof bigEndian, 0);
+    std::reverse_copy(bigEndian, bigEndian + written, out);
+    WipeSecret(bigEndian);
     return true;
+}
+
+// SHA-512 of the parts in turn, streamed, reduced modulo order; false on failure.
+bool HashToScalar(std::initializer_list<std::span<const uint8_t>> parts, gcry_mpi_t order,
+                  Mpi& scalar) {
+    gcry_md_hd_t digest = nullptr;
+    if (gcry_md_open(&digest, GCRY_MD_SHA512, 0) != 0) return false;
+    for (const std::span<const uint8_t> part : parts) {
+        gcry_md_write(digest, part.data(), part.size());
+    }
+    const uint8_t* hash = gcry_md_read(digest, GCRY_MD_SHA512);
+    const Mpi h(std::span<const uint8_t>(hash, hash == nullptr ? 0 : 64));
+    gcry_md_close(digest);
+    if (hash == nullptr || !h.ok() || !scalar.ok()) return false;
+    gcry_mpi_mod(scalar.get(), h.get(), order);
+    return true;
+}
+
+// The 32-byte encoding of [scalar]B: y little-endian, the low bit of x on top.
+bool EncodeMultipleOfBase(gcry_mpi_t scalar, uint8_t* out) {
+    gcry_ctx_t context = nullptr;
+    if (gcry_mpi_ec_new(&context, nullptr, "Ed25519") != 0) return false;
+    gcry_mpi_point_t base = gcry_mpi_ec_get_point("g", context, 1);
+    gcry_mpi_point_t point = gcry_mpi_point_new(0);
+    Mpi x, y;
+    bool ok = false;
+    if (base != nullptr && point != nullptr) {
+        gcry_mpi_ec_mul(point, scalar, base, context);
+        ok = gcry_mpi_ec_get_affine(x.get(), y.get(), point, context) == 0 &&
+             LittleEndian(y.get(), out);
+        if (gcry_mpi_test_bit(x.get(), 0)) out[31] |= 0x80;
+    }
+    gcry_mpi_point_release(point);
+    gcry_mpi_point_release(base);
+    gcry_ctx_release(context);
+    return ok;
 }
 
 }  // namespace
@@ -93,25 +159,34 @@ std::optional<SigningKey> SigningKeyFromSeed(std::span<const uint8_t, 32> seed) 
     return key;
 }
 
+// RFC 8032, 5.1.6, with the message hashed in a stream: libgcrypt's own
+// signing takes the message as one S-expression atom of at most 65535 bytes.
 std::array<uint8_t, 64> SignBytes(const SigningKey& key, std::span<const uint8_t> bytes) {
     std::array<uint8_t, 64> signature{};
-    if (!LibraryReady() || bytes.size() > static_cast<size_t>(INT32_MAX)) return signature;
-    static constexpr uint8_t kNothing = 0;
-    Sexp secret;
-    Sexp data;
-    Sexp result;
-    if (gcry_sexp_build(secret.out(), nullptr,
-                        "(private-key (ecc (curve Ed25519) (flags eddsa) (q %b) (d %b)))",
-                        static_cast<int>(key.publicKey.size()), key.publicKey.data(),
-                        static_cast<int>(key.seed.size()), key.seed.data()) != 0 ||
-        gcry_sexp_build(data.out(), nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
-                        static_cast<int>(bytes.size()),
-                        bytes.empty() ? &kNothing : bytes.data()) != 0 ||
-        gcry_pk_sign(result.out(), data.get(), secret.get()) != 0 ||
-        !TakePart(result.get(), "r", signature.data()) ||
-        !TakePart(result.get(), "s", signature.data() + 32)) {
+    if (!LibraryReady()) return signature;
+    // The secret scalar a (the first half clamped) and the nonce prefix.
+    uint8_t expanded[64];
+    gcry_md_hash_buffer(GCRY_MD_SHA512, expanded, key.seed.data(), key.seed.size());
+    expanded[0] &= 0xF8;
+    expanded[31] = static_cast<uint8_t>((expanded[31] & 0x7F) | 0x40);
+    const std::span<const uint8_t> halves(expanded);
+    const Mpi order("1000000000000000000000000000000014DEF9DEA2F79CD65812631A5CF5D3ED");
+    const Mpi a(halves.first(32));
+    Mpi r, k, s;
+    const bool ok =
+        order.ok() && a.ok() && s.ok() && HashToScalar({halves.last(32), bytes}, order.get(), r) &&
+        EncodeMultipleOfBase(r.get(), signature.data()) &&
+        HashToScalar({std::span<const uint8_t>(signature.data(), 32), key.publicKey, bytes},
+                     order.get(), k);
+    WipeSecret(expanded);
+    if (!ok) {
         signature.fill(0);
+        return signature;
     }
+    // S = r + k a (mod L)
+    gcry_mpi_mulm(s.get(), k.get(), a.get(), order.get());
+    gcry_mpi_addm(s.get(), s.get(), r.get(), order.get());
+    if (!LittleEndian(s.get(), signature.data() + 32)) signature.fill(0);
     return signature;
 }
 
