@@ -47,3 +47,5 @@ if [ ! -x build/tarvik-image ]; then
   step "Linux tools for the demo image" cmake --build build -j2 --target tarvik-image
 fi
 step "packaged program under Wine" tests/wine/console-update.sh "$build" build
+step "packaged program on the Win32 face under Wine" "${x_session[@]}" \
+  tests/wine/win32-face.sh "$build" build

@@ -53,13 +53,13 @@ class FileBackendTest : public ::testing::Test {
 TEST_F(FileBackendTest, WriteOnceFileIsNeverReplaced) {
     const std::string first = "first", second = "second";
     EXPECT_EQ(base::WriteNewFileAtomically(path("once.bin"), bytes(first), first.size()),
-              NewFileResult::Written);
+              base::NewFileResult::Written);
     EXPECT_EQ(base::WriteNewFileAtomically(path("once.bin"), bytes(second), second.size()),
-              NewFileResult::Exists);
+              base::NewFileResult::Exists);
     EXPECT_EQ(text(path("once.bin")), "first");
     EXPECT_EQ(entries(), 1u) << "a temporary was left behind";
     EXPECT_EQ(base::WriteNewFileAtomically(path("no/folder/x"), bytes(first), first.size()),
-              NewFileResult::Failed);
+              base::NewFileResult::Failed);
 }
 
 TEST_F(FileBackendTest, StampFollowsTheFile) {
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveCase{"Missing", false, false, FileWriteResult::Written, "new"},
                       SaveCase{"Existing", true, false, FileWriteResult::Written, "new"},
                       SaveCase{"Folder", false, true, FileWriteResult::NotCreated, nullptr}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 TEST_F(FileBackendTest, LineAfterACutLineStandsOnItsOwn) {
     const std::string log = path("history.txt");
