@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/Files.h"
 #include "platform/win32ui/Win32DesktopState.h"
 #include "platform/win32ui/Win32Fonts.h"
@@ -99,7 +99,7 @@ bool Win32Desktop::waitForInput(const WaitContext& context) {
     for (;;) {
         DWORD timeout = INFINITE;
         if (context.deadlineMs) {
-            uint64_t now = CurrentClock().nowMs();
+            uint64_t now = base::CurrentClock().nowMs();
             uint64_t remaining = *context.deadlineMs > now ? *context.deadlineMs - now : 0;
             timeout = static_cast<DWORD>(std::min<uint64_t>(remaining, INFINITE - 1));
         }

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/TextCase.h"
+#include "base/TextCase.h"
 #include "platform/win32ui/Win32Text.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Resources.h"
@@ -24,7 +24,7 @@ HFONT DialogFont(std::string_view name, int pointSize) {
         int height = -MulDiv(pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
         ReleaseDC(nullptr, screen);
         // The system font of dialogs is bold.
-        int weight = EqualIgnoringCase(name, "System") ? FW_BOLD : FW_NORMAL;
+        int weight = base::EqualIgnoringCase(name, "System") ? FW_BOLD : FW_NORMAL;
         font = CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_SWISS, Wide(name).c_str());

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/System.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
@@ -192,7 +192,7 @@ TEST_F(Win32Boxes, AThreadsPostEndsTheWaitOnTheRealQueue) {
     WaitContext context;
     // A deadline far away bounds each wait should the post never wake it; a
     // wake left from an earlier post may end one wait early.
-    context.deadlineMs = CurrentClock().nowMs() + 10000;
+    context.deadlineMs = base::CurrentClock().nowMs() + 10000;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool woke = true;
     while (woke && PendingMessageCount() == 0 && std::chrono::steady_clock::now() < giveUp)
