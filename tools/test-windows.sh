@@ -35,7 +35,9 @@ step "configure $build" configure "$@"
 step "build $build" cmake --build "$build" -j2
 step "PE32+ program" sh -c "file '$build/Tarvik.exe' | grep -q 'PE32+'"
 step "headers after <windows.h>" tools/check-windows-names.sh
-step "prefix" sh -c 'wineboot -i >/dev/null 2>&1 || true'
+# The prefix is made without a display; its server is ended before the tests,
+# whose windows need a server started on their X display.
+step "prefix" sh -c 'wineboot -i >/dev/null 2>&1 || true; wineserver -k 2>/dev/null || true; wineserver -w'
 # The USER32 face's tests make real windows: without a display they get an X
 # server of their own. Each test notebook gets a registry of its own
 # (platform/win32/Registry.cpp).
