@@ -41,21 +41,26 @@ wait_for 10 xdpyinfo ||
 mkdir -p "$session/home"
 sed "s|<name>TarvikTest</name>|<name>${X_SESSION_THEME:-TarvikTest}</name>|" \
   "$root/tests/x11/openbox/rc.xml" >"$session/rc.xml"
-# openbox announces itself on the root window once it manages windows; a start
-# that fails (seen once on a loaded machine) is tried once more.
-for attempt in 1 2; do
-  HOME="$session/home" XDG_DATA_HOME="$root/tests/x11/openbox" XDG_CONFIG_HOME="$session/home" \
-    XDG_CACHE_HOME="$session/home" \
-    openbox --config-file "$session/rc.xml" >"$session/openbox.log" 2>&1 &
-  pids+=($!)
-  wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" && break
-  if [ "$attempt" = 2 ]; then
-    echo "openbox did not start" >&2
-    cat "$session/openbox.log" >&2
-    exit 3
-  fi
-  sleep 1
-done
+# openbox announces itself on the root window once it manages windows. On a
+# loaded machine that took longer than a fixed 10 s, and a second openbox
+# started then only competed with the first: wait for the one process until it
+# announces itself or ends (at most 60 s).
+HOME="$session/home" XDG_DATA_HOME="$root/tests/x11/openbox" XDG_CONFIG_HOME="$session/home" \
+  XDG_CACHE_HOME="$session/home" \
+  openbox --config-file "$session/rc.xml" >"$session/openbox.log" 2>&1 &
+openbox_pid=$!
+pids+=("$openbox_pid")
+openbox_up() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  kill -0 "$openbox_pid" 2>/dev/null || return 2
+  return 1
+}
+openbox_ready() { openbox_up; [ $? != 1 ]; }
+if ! wait_for 60 openbox_ready || ! openbox_up; then
+  echo "openbox did not start" >&2
+  cat "$session/openbox.log" >&2
+  exit 3
+fi
 
 trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
   --SetDockType true --transparent false >"$session/trayer.log" 2>&1 &
