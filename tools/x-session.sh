@@ -30,7 +30,11 @@ wait_for() {
 }
 
 # Xvfb chooses a free display and writes its number (X_SESSION_DISPLAY names one).
-Xvfb ${X_SESSION_DISPLAY:+":$X_SESSION_DISPLAY"} -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$session/display" \
+# -noreset: by default the server resets when its last client leaves, and a
+# client connecting during that reset (openbox right after the xdpyinfo probe)
+# was refused the display.
+Xvfb ${X_SESSION_DISPLAY:+":$X_SESSION_DISPLAY"} -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp -noreset \
+  3>"$session/display" \
   2>"$session/xvfb.log" &
 pids+=($!)
 wait_for 10 test -s "$session/display" || { echo "Xvfb did not start" >&2; cat "$session/xvfb.log" >&2; exit 3; }
@@ -58,7 +62,7 @@ openbox_up() {
 openbox_ready() { openbox_up; [ $? != 1 ]; }
 if ! wait_for 60 openbox_ready || ! openbox_up; then
   echo "openbox did not start" >&2
-  cat "$session/openbox.log" >&2
+  cat "$session/openbox.log" "$session/xvfb.log" >&2
   exit 3
 fi
 
