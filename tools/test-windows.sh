@@ -48,15 +48,8 @@ step "unit tests under Wine" "${x_session[@]}" env TARVIK_REGISTRY_PER_NOTEBOOK=
 if [ ! -x build/tarvik-image ]; then
   step "Linux tools for the demo image" cmake --build build -j2 --target tarvik-image
 fi
-# A package keeps its image within the ROM size and 2 MiB of the program's own
-# file, the most the program reads of it: a shipped program larger than that
-# cannot be packaged, and the packaged runs are not made (said, not passed).
-shipped_bytes="$(stat -c %s "$build/shipped/Tarvik.exe")"
-if [ "$shipped_bytes" -le $((2 * 1024 * 1024 - 10)) ]; then
-  step "packaged program under Wine" tests/wine/console-update.sh "$build" build
-  step "packaged program on the Win32 face under Wine" "${x_session[@]}" \
-    tests/wine/win32-face.sh "$build" build
-else
-  echo "== packaged program under Wine: NOT RUN: the shipped program has $shipped_bytes bytes," \
-    "more than a package allows (2 MiB)"
-fi
+# The packaging tool refuses a shipped program too large for a package (its
+# image must lie within 2 MiB of the program's file); the runs then fail.
+step "packaged program under Wine" tests/wine/console-update.sh "$build" build
+step "packaged program on the Win32 face under Wine" "${x_session[@]}" \
+  tests/wine/win32-face.sh "$build" build
