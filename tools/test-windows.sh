@@ -2,8 +2,9 @@
 # The Windows build's checks: configures and builds build-win/ (MinGW-w64;
 # tools/setup-windows.sh installs what it needs), checks that our headers
 # compile after <windows.h>, runs the unit tests under Wine through ctest and
-# the packaged program's end-to-end run (tests/wine/console-update.sh, which
-# takes its demo image from the Linux build in build/). Each step says how long
+# the packaged program's end-to-end runs (tests/wine: the console face, the
+# Win32 face, the watch against a local site; they take their images from the
+# Linux build in build/). Each step says how long
 # it took. Usage: tools/test-windows.sh [BUILD_DIR] [-DOPTION=VALUE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,3 +54,5 @@ fi
 step "packaged program under Wine" tests/wine/console-update.sh "$build" build
 step "packaged program on the Win32 face under Wine" "${x_session[@]}" \
   tests/wine/win32-face.sh "$build" build
+step "packaged program's watch under Wine" "${x_session[@]}" \
+  tests/wine/win32-watch.sh "$build" build

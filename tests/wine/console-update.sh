@@ -7,31 +7,10 @@
 # ROM list, the ROM holding the image, the restart recorded.
 # Usage: tests/wine/console-update.sh [WIN_BUILD] [LINUX_BUILD]
 # (build-win and build: the demo image comes from the Linux tarvik-image).
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-root="$PWD"
-win_build="$root/${1:-build-win}"
-linux_build="$root/${2:-build}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export WINEPREFIX="${WINEPREFIX:-$work/wine}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/common.sh" "$@"
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
-has() { grep -qF -- "$2" "$1"; }
-win() { winepath -w "$1" 2>/dev/null; }
-
-wineboot -i >/dev/null 2>&1 || true
-machine="$work/machine"
-wine "$win_build/tarvik-machine.exe" create "$(win "$machine")" >"$work/create.txt" 2>&1
-wine "$win_build/tarvik-machine.exe" show "$(win "$machine")" >"$work/before.txt" 2>&1
-check "the notebook starts at V3.1" has "$work/before.txt" "V3.1"
-
-"$linux_build/tarvik-image" demo-image "$work/demo.bin" >/dev/null
-TARVIK_WIN_BUILD="$win_build" tools/package-windows.sh "$work/demo.bin" "$work/pkg" >/dev/null
+make_notebook
+make_package
 printf '#SHOWLOGO=0#' >"$work/pkg/setting.txt"
 printf 'OK\n\n' >"$work/answers.txt"
 
@@ -48,12 +27,6 @@ check "the success box was shown" has "$work/out.txt" "== Program Successfully =
 check "the ROM list shows V3.3" has "$work/out.txt" "[ROM BIOS Information] BIOS Version   :  V3.3"
 check "the ROM holds the image" cmp -s "$machine/rom.bin" "$work/demo.bin"
 check "the restart was requested" test -s "$machine/restart.log"
-wine "$win_build/tarvik-machine.exe" show "$(win "$machine")" >"$work/after.txt" 2>&1
-check "the notebook shows V3.3" has "$work/after.txt" "V3.3"
+check "the notebook shows V3.3" notebook_shows "V3.3"
 
-if [ "$failures" != 0 ]; then
-  echo "--- program output" && cat "$work/out.txt"
-  echo "console-update: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "console-update: the packaged program updated V3.1 to V3.3 under Wine"
+report console-update "the packaged program updated V3.1 to V3.3 under Wine"
