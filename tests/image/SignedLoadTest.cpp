@@ -267,6 +267,8 @@ TEST_F(SignedLoadTest, ReleaseManifestDecidesWhetherTheFileGetsIn) {
     }
 }
 
+// The stand-in's registry file (the Windows build uses the real registry).
+#ifndef _WIN32
 TEST_F(SignedLoadTest, UnreadableSequenceAcceptsNoRelease) {
     useKey(key_);
     page_.machine.writeFile(page_.machine.machineDir() + "/registry.reg", "not a registry");
@@ -277,6 +279,7 @@ TEST_F(SignedLoadTest, UnreadableSequenceAcceptsNoRelease) {
     EXPECT_EQ(page_.machine.desktop().boxes()[0].text, "Release sequence cannot be read !");
     EXPECT_EQ(process.newImage.length, 0u);
 }
+#endif
 
 // A loaded signed release verifies with the model ID check on and refuses a
 // downgrade unless the user says Yes, with every verify option off.

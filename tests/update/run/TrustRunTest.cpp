@@ -3,7 +3,9 @@
 // did not carry out, and the backup kept of the ROM it replaces.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -39,6 +41,15 @@ constexpr int kSuccessTemplate = 140;
 
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// Whether the text names the file: the program joins names with '/', a
+// directory listing in the Windows build gives '\\'.
+bool Names(std::string text, const fs::path& file) {
+    std::string name = file.string();
+    std::replace(text.begin(), text.end(), '\\', '/');
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return Has(text, name);
 }
 
 std::vector<std::string> Captions(RunPage& run) {
@@ -191,7 +202,7 @@ TEST_P(TrustRun, StaleSegmentEndsInAnErrorWithoutTheSuccessDialog) {
     EXPECT_TRUE(Has(text, offset)) << text;
     const std::vector<fs::path> backups = BackupFiles(run.machine().workDir());
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_TRUE(Has(text, backups[0].string())) << text;
+    EXPECT_TRUE(Names(text, backups[0])) << text;
     EXPECT_TRUE(Has(text, "partly written")) << text;
     EXPECT_EQ(run.statusLines(),
               (std::vector<std::string>{kLoaded, kNewFile, "Programming.........", kError,
@@ -566,6 +577,8 @@ TEST_P(TrustRun, RepairRunNamesTheLastGoodBackup) {
     EXPECT_EQ(after.ended->outcome, "verified");
 }
 
+// A folder made unwritable through its mode: POSIX only.
+#ifndef _WIN32
 TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
     struct Case {
         const char* name;
@@ -626,6 +639,7 @@ TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
         }
     }
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Routes, TrustRun, ::testing::ValuesIn(kRoutes),
                          [](const auto& caseInfo) { return testing::RouteName(caseInfo.param); });
