@@ -89,6 +89,10 @@ void Win32Desktop::wake() {
 
 bool Win32Desktop::waitForInput(const WaitContext& context) {
     state_->renderer.syncFocus();
+    // The system's messages first, every time: the model's own posts (a progress
+    // tick each millisecond while the flash is written) would otherwise win every
+    // wait, and nothing would be painted or clicked meanwhile.
+    state_->dispatchRealMessages();
     if (state_->runDeferred() || PendingMessageCount() > 0) return true;
     Dialog* modal = context.modal;
     if (modal && !modal->isWindowVisible() && !context.deadlineMs && !state_->tray.shown()) {
@@ -105,7 +109,10 @@ bool Win32Desktop::waitForInput(const WaitContext& context) {
         }
         DWORD woke = MsgWaitForMultipleObjectsEx(1, &state_->wakeEvent, timeout, QS_ALLINPUT,
                                                  MWMO_INPUTAVAILABLE);
-        if (woke == WAIT_OBJECT_0) return true;  // a post for the model
+        if (woke == WAIT_OBJECT_0) {  // a post for the model
+            state_->dispatchRealMessages();
+            return true;
+        }
         if (woke != WAIT_OBJECT_0 + 1) return state_->runDeferred() || PendingMessageCount() > 0;
         state_->dispatchRealMessages();
         if (state_->runDeferred() || PendingMessageCount() > 0) return true;

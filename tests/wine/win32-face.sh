@@ -23,6 +23,7 @@ if confirm="$(window_named 90 Warning)"; then
   shot win32-confirmation
   keys_to "$confirm" Return
   if progress="$(window_named 20 Programming)"; then
+    sleep 2  # the main window, shown just before, finishes painting
     shot win32-programming
     echo "note: the programming window was caught ($progress)"
   fi
