@@ -31,7 +31,6 @@ struct ByteBuffer {
 };
 
 inline constexpr intptr_t kInvalidHandle = -1;
-inline constexpr size_t kTrayTipChars = 63;
 // imageBuffer holds the ROM size and this much more: the most of a file the
 // load reads, and so the largest package whose image it finds.
 inline constexpr size_t kImageBufferExtraBytes = 0x200000;
@@ -49,7 +48,6 @@ struct ProcessState {
     int32_t quietCheck = 0;
     int32_t alreadyRunning = 0;
     std::string ownImageFileName;  // the whole base name + ".exe", never cut
-    char trayTipText[kTrayTipChars + 1] = {};
     intptr_t flashDeviceHandle = kInvalidHandle;
     // The General page the commands report to; null while none is bound.
     GeneralPage* generalPage = nullptr;
