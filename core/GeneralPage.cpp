@@ -25,7 +25,7 @@ class Windowless final : public GeneralPage {
     void repaint() override {}
     bool askFileName(std::string&) override { return false; }
     void presetFileName(const std::string&) override {}
-    void askPassword() override {}
+    void askPassword(PasswordEntry&) override {}
     void wipePasswordKeys() override {}
     void showProgressWindow() override {}
     void hideProgressWindow() override {}

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PasswordEntry.h"
+
 namespace tarvik {
 
 // List lines are built in 100-byte buffers: at most this many characters.
@@ -45,8 +47,8 @@ class GeneralPage {
     // Puts a name into the dialog without running it (the automatic run).
     virtual void presetFileName(const std::string& fileName) = 0;
     // "Password Check": runs it; leaving it with OK copies the typed scan codes
-    // into the process record's passwordEntry.
-    virtual void askPassword() = 0;
+    // into entry, Cancel (or no such dialog) leaves entry as it was.
+    virtual void askPassword(PasswordEntry& entry) = 0;
     // Overwrites every copy of the typed keys that the password dialog still holds.
     virtual void wipePasswordKeys() = 0;
 

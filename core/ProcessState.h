@@ -30,14 +30,7 @@ struct ByteBuffer {
     uint8_t* data() { return bytes.get(); }
 };
 
-// Scan codes typed into the setup password dialog.
-struct PasswordEntry {
-    int32_t keyCount = 0;
-    uint8_t scanCodes[9] = {};
-};
-
 inline constexpr intptr_t kInvalidHandle = -1;
-inline constexpr size_t kTrayTipChars = 63;
 // imageBuffer holds the ROM size and this much more: the most of a file the
 // load reads, and so the largest package whose image it finds.
 inline constexpr size_t kImageBufferExtraBytes = 0x200000;
@@ -52,11 +45,9 @@ struct ProcessState {
     ByteBuffer imageBuffer;   // romSize + 2 MiB, receives loaded files
     ByteBuffer romCopy;       // romSize bytes of the ROM as last read
     int32_t romDataRead = 0;  // 1 when romCopy holds bytes read from the ROM
-    PasswordEntry passwordEntry;
     int32_t quietCheck = 0;
     int32_t alreadyRunning = 0;
     std::string ownImageFileName;  // the whole base name + ".exe", never cut
-    char trayTipText[kTrayTipChars + 1] = {};
     intptr_t flashDeviceHandle = kInvalidHandle;
     // The General page the commands report to; null while none is bound.
     GeneralPage* generalPage = nullptr;

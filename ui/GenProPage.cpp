@@ -30,7 +30,8 @@ void CGenProPage::doStartupWork() {
     // A channel that cannot be opened makes the password query fail and the
     // check pass over; the result is not looked at here.
     OpenFlashDriver();
-    if (!CheckSetupPassword()) return;  // it closed the channel and set 0x40
+    PasswordEntry typed;
+    if (!CheckSetupPassword(typed)) return;  // it closed the channel and set 0x40
     CloseFlashDriver();
     // No window of the program exists yet: the progress window has no owner.
     if (route.programsInBackground()) {

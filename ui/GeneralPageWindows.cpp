@@ -79,8 +79,8 @@ void GeneralPageWindows::presetFileName(const std::string& fileName) {
     fileNameDialog->cancelled = 0;
 }
 
-void GeneralPageWindows::askPassword() {
-    if (passwordDialog) passwordDialog->runModal();
+void GeneralPageWindows::askPassword(PasswordEntry& entry) {
+    if (passwordDialog) passwordDialog->runModal(entry);
 }
 
 void GeneralPageWindows::wipePasswordKeys() {

@@ -50,7 +50,7 @@ class GeneralPageWindows : public GeneralPage {
     void repaint() override;
     bool askFileName(std::string& fileName) override;
     void presetFileName(const std::string& fileName) override;
-    void askPassword() override;
+    void askPassword(PasswordEntry& entry) override;
     void wipePasswordKeys() override;
     void showProgressWindow() override;
     void hideProgressWindow() override;

@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/ProcessState.h"
 #include "platform/window/MessageBox.h"
 
 namespace tarvik {
+
+namespace {
+
+void CopyTypedKeys(const CPasswordEdit& field, PasswordEntry& entry) {
+    entry.keyCount = std::clamp<int32_t>(field.keyCount, 0, CPasswordEdit::kMaxKeys);
+    std::copy(std::begin(field.scanCodes), std::end(field.scanCodes), std::begin(entry.scanCodes));
+}
+
+}  // namespace
 
 CPasswordDlg::CPasswordDlg() : Dialog(kTemplateId) {}
 
@@ -22,11 +30,15 @@ bool CPasswordDlg::onInitDialog() {
     return true;
 }
 
+int CPasswordDlg::runModal(PasswordEntry& entry) {
+    entry_ = &entry;
+    const int button = doModal();
+    entry_ = nullptr;
+    return button;
+}
+
 void CPasswordDlg::onOK() {
-    PasswordEntry& entry = process.passwordEntry;
-    entry.keyCount = std::clamp<int32_t>(passwordEdit_.keyCount, 0, CPasswordEdit::kMaxKeys);
-    std::copy(std::begin(passwordEdit_.scanCodes), std::end(passwordEdit_.scanCodes),
-              std::begin(entry.scanCodes));
+    if (entry_ != nullptr) CopyTypedKeys(passwordEdit_, *entry_);
     endDialog(platform::kIDOK);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // "Password Check": asks for the BIOS setup password at start-up. OK copies the
-// scan codes of the typed keys into process.passwordEntry; Cancel leaves it.
+// scan codes of the typed keys into the caller's entry; Cancel leaves it.
 
+#include "core/PasswordEntry.h"
 #include "platform/window/Dialog.h"
 #include "ui/PasswordEdit.h"
 
@@ -15,8 +16,9 @@ class CPasswordDlg : public platform::Dialog {
     CPasswordDlg();
     ~CPasswordDlg() override;
 
-    // Runs the dialog modally for the setup password check.
-    void runModal() { doModal(); }
+    // Runs the dialog modally for the setup password check: OK copies the typed
+    // scan codes into entry, Cancel leaves it. Returns the button that ended it.
+    int runModal(PasswordEntry& entry);
     // Overwrites every copy of the typed keys that the dialog still holds.
     void wipeTypedKeys() { passwordEdit_.wipe(); }
 
@@ -29,6 +31,8 @@ class CPasswordDlg : public platform::Dialog {
 
   private:
     CPasswordEdit passwordEdit_;
+    // The entry OK fills; set only while runModal runs.
+    PasswordEntry* entry_ = nullptr;
 };
 
 }  // namespace tarvik

@@ -21,27 +21,27 @@ bool SetupPasswordIsSet() {
     return AskSetupPasswd(status);
 }
 
-bool BiosAcceptsTypedKeys() {
-    const PasswordEntry& entry = process.passwordEntry;
+bool BiosAcceptsTypedKeys(const PasswordEntry& entry) {
     const int count = std::clamp<int32_t>(entry.keyCount, 0, kPasswordKeys);
     uint8_t status = 0;
     return SetChkSetupPasswd(kCheckPasswordMode, entry.scanCodes, count, status);
 }
 
-void WipeTypedKeys(GeneralPage& page) {
-    process.passwordEntry = PasswordEntry{};
+void WipeTypedKeys(GeneralPage& page, PasswordEntry& typed) {
+    typed = PasswordEntry{};
     page.wipePasswordKeys();
 }
 
 }  // namespace
 
-bool CheckSetupPassword() {
+bool CheckSetupPassword(PasswordEntry& typed) {
     if (process.options.checkPassword == 0) return true;
     if (!SetupPasswordIsSet()) return true;
     GeneralPage& page = BoundGeneralPage();
-    page.askPassword();
-    const bool accepted = !SetupPasswordIsSet() || BiosAcceptsTypedKeys();
-    WipeTypedKeys(page);
+    typed = PasswordEntry{};  // a cancelled dialog hands over no keys
+    page.askPassword(typed);
+    const bool accepted = !SetupPasswordIsSet() || BiosAcceptsTypedKeys(typed);
+    WipeTypedKeys(page, typed);
     if (accepted) return true;
     platform::ShowMessageBox(nullptr, "Password Check Error !", "Check Password", platform::kMB_OK);
     process.statusWord |= kPasswordRefused;

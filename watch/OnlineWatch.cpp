@@ -71,8 +71,7 @@ void OnlineWatch::enterTray() {
     }
     // Spread: notebooks started together poll at different moments.
     armTimer(FirstPollDelayMs(PollingPeriodMs(pollingTime), randomUnit()));
-    std::strncpy(process.trayTipText, kTrayTip, kTrayTipChars);
-    setTrayIcon(host_.window(), platform::TrayOperation::Add);
+    setTrayIcon(host_.window(), platform::TrayOperation::Add, kTrayTip);
     host_.hideMainWindow();
 }
 

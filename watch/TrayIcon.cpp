@@ -1,19 +1,16 @@
 #include "watch/TrayIcon.h"
 
-#include <cstring>
-
-#include "core/ProcessState.h"
-
 namespace tarvik {
 
-bool setTrayIcon(platform::Window* window, platform::TrayOperation operation) {
+bool setTrayIcon(platform::Window* window, platform::TrayOperation operation,
+                 std::string_view tip) {
     platform::TrayIconData icon;
     icon.window = window;
     icon.id = kTrayIconId;
     if (operation == platform::TrayOperation::Add) {
         icon.iconResource = kProgramIconResource;
         icon.callbackMessage = TrayNotifyMessage;
-        icon.tip.assign(process.trayTipText, strnlen(process.trayTipText, kTrayTipChars));
+        icon.tip = tip.substr(0, platform::kTrayTipChars);
     }
     return platform::CurrentDesktop().trayIcon(operation, icon);
 }

@@ -2,6 +2,7 @@
 // The program's notification-area icon.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/window/Desktop.h"
 #include "platform/window/Messages.h"
@@ -14,8 +15,9 @@ inline constexpr int kProgramIconResource = 128;
 inline constexpr uint32_t TrayNotifyMessage = platform::kWM_USER + 101;
 
 // Adds the icon of window (identifier 128, the program icon, TrayNotifyMessage,
-// the tip from process.trayTipText cut to 63 characters) or deletes it by window
-// and identifier. Returns the system's result.
-bool setTrayIcon(platform::Window* window, platform::TrayOperation operation);
+// tip cut to 63 characters) or deletes it by window and identifier (tip unused).
+// Returns the system's result.
+bool setTrayIcon(platform::Window* window, platform::TrayOperation operation,
+                 std::string_view tip = {});
 
 }  // namespace tarvik

@@ -43,7 +43,7 @@ class FakeGeneralPage : public GeneralPage {
     void repaint() override { ++repaints; }
     bool askFileName(std::string& name) override;
     void presetFileName(const std::string& name) override;
-    void askPassword() override { ++passwordRuns; }
+    void askPassword(PasswordEntry&) override { ++passwordRuns; }
     void wipePasswordKeys() override { ++passwordWipes; }
     void showProgressWindow() override { progressShown = true; }
     void hideProgressWindow() override { progressShown = false; }

@@ -251,8 +251,8 @@ TEST_P(OkAction, GoesToTheTrayAndRegistersByTheCheckBox) {
     Desktop().run([&] {
         hidden = !window.isVisible();
         timer = platform::HasTimer(&window, 1);
-        EXPECT_EQ(std::string(process.trayTipText), "Tarvik");
         ASSERT_TRUE(Desktop().trayIconShown().has_value());
+        EXPECT_EQ(Desktop().trayIconShown()->tip, "Tarvik");
         EXPECT_EQ(Desktop().trayIconShown()->id, kTrayIconId);
         EXPECT_EQ(Desktop().trayIconShown()->window, &window);
         EXPECT_EQ(RunValue().has_value(), c.runValueAfterwards);

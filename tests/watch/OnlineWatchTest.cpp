@@ -143,7 +143,6 @@ TEST_F(OnlineWatchTest, OkActionStartsTheTimerAndGoesToTheTray) {
     EXPECT_GE(host_.timerPeriodMs(), 1u);
     EXPECT_LE(host_.timerPeriodMs(), 60000u);
     EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
-    EXPECT_STREQ(process.trayTipText, "Tarvik");
     ASSERT_EQ(desktop_.trayRecords().size(), 1u);
     const auto& call = desktop_.trayRecords()[0];
     EXPECT_EQ(call.operation, platform::TrayOperation::Add);
@@ -155,10 +154,17 @@ TEST_F(OnlineWatchTest, OkActionStartsTheTimerAndGoesToTheTray) {
 }
 
 TEST_F(OnlineWatchTest, TrayTipIsCutTo63Characters) {
-    std::memset(process.trayTipText, 'x', sizeof process.trayTipText);  // no terminator
-    setTrayIcon(host_.window(), platform::TrayOperation::Add);
-    ASSERT_EQ(desktop_.trayRecords().size(), 1u);
-    EXPECT_EQ(desktop_.trayRecords()[0].icon.tip, std::string(63, 'x'));
+    const struct {
+        size_t given;
+        size_t shown;
+    } cases[] = {{0, 0}, {63, 63}, {64, 63}, {200, 63}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        desktop_.clearRecords();
+        setTrayIcon(host_.window(), platform::TrayOperation::Add, std::string(c.given, 'x'));
+        ASSERT_EQ(desktop_.trayRecords().size(), 1u);
+        EXPECT_EQ(desktop_.trayRecords()[0].icon.tip, std::string(c.shown, 'x'));
+    }
 }
 
 // Every period that fits 32 bits of milliseconds is used as written; 0 and

@@ -59,23 +59,24 @@ class PasswordDialog : public DialogTest {
     // Runs the dialog with what was scripted and leaves it with OK.
     int runAndOk() {
         desktop().click(150, platform::IDC_OK);
-        return dialog.doModal();
+        return dialog.runModal(entry);
     }
 
     CPasswordDlg dialog;
+    PasswordEntry entry;  // what the dialog hands back
 };
 
 // The General page runs its password dialog for the check and wipes it after.
 TEST_F(PasswordDialog, ServesThePasswordCheckThroughThePage) {
     GeneralPageWindows page;
-    page.askPassword();  // no dialog: nothing runs
-    EXPECT_EQ(process.passwordEntry.keyCount, 0);
+    page.askPassword(entry);  // no dialog: nothing runs
+    EXPECT_EQ(entry.keyCount, 0);
     page.passwordDialog = &dialog;
     type("ab");
     desktop().click(150, platform::IDC_OK);
-    page.askPassword();
-    EXPECT_EQ(process.passwordEntry.keyCount, 2);
-    EXPECT_EQ(process.passwordEntry.scanCodes[0], kScanA);
+    page.askPassword(entry);
+    EXPECT_EQ(entry.keyCount, 2);
+    EXPECT_EQ(entry.scanCodes[0], kScanA);
     page.wipePasswordKeys();
     EXPECT_EQ(dialog.passwordEdit().keyCount, 0);
 }
@@ -88,10 +89,10 @@ TEST_F(PasswordDialog, LettersAndDigitsAreStoredAsScanCodesAndShownMasked) {
     EXPECT_EQ(state.keyCount, 3);
     EXPECT_EQ(state.codes, (std::vector<uint8_t>{kScanA, kScanB, kScan1}));
     EXPECT_EQ(state.shown, "***");
-    EXPECT_EQ(process.passwordEntry.keyCount, 3);
-    EXPECT_EQ(process.passwordEntry.scanCodes[0], kScanA);
-    EXPECT_EQ(process.passwordEntry.scanCodes[1], kScanB);
-    EXPECT_EQ(process.passwordEntry.scanCodes[2], kScan1);
+    EXPECT_EQ(entry.keyCount, 3);
+    EXPECT_EQ(entry.scanCodes[0], kScanA);
+    EXPECT_EQ(entry.scanCodes[1], kScanB);
+    EXPECT_EQ(entry.scanCodes[2], kScan1);
 }
 
 TEST_F(PasswordDialog, ShiftedLetterGivesTheSameCodeAndShiftBeeps) {
@@ -113,8 +114,8 @@ TEST_F(PasswordDialog, NinthKeyIsNeitherStoredNorShown) {
     runAndOk();
     EXPECT_EQ(state.keyCount, 8);
     EXPECT_EQ(state.shown, "********");
-    EXPECT_EQ(process.passwordEntry.keyCount, 8);
-    EXPECT_EQ(process.passwordEntry.scanCodes[8], 0) << "the ninth byte stays empty";
+    EXPECT_EQ(entry.keyCount, 8);
+    EXPECT_EQ(entry.scanCodes[8], 0) << "the ninth byte stays empty";
 }
 
 TEST_F(PasswordDialog, KeysWithoutLetterOrDigitAreDroppedSilently) {
@@ -193,8 +194,8 @@ TEST_F(PasswordDialog, BackspaceRemovesOneCodeAndOneMask) {
     runAndOk();
     EXPECT_EQ(state.keyCount, 2);
     EXPECT_EQ(state.shown, "**");
-    EXPECT_EQ(process.passwordEntry.keyCount, 3);
-    EXPECT_EQ(process.passwordEntry.scanCodes[2], kScanE);
+    EXPECT_EQ(entry.keyCount, 3);
+    EXPECT_EQ(entry.scanCodes[2], kScanE);
 }
 
 TEST_F(PasswordDialog, ClickIntoTheFieldStartsThePasswordAgain) {
@@ -226,17 +227,17 @@ TEST_F(PasswordDialog, RegainingTheFocusStartsThePasswordAgain) {
     runAndOk();
     EXPECT_EQ(afterFocus.keyCount, 0);
     EXPECT_EQ(afterFocus.selectionEnd - afterFocus.selectionStart, 3);
-    EXPECT_EQ(process.passwordEntry.keyCount, 1);
-    EXPECT_EQ(process.passwordEntry.scanCodes[0], kScanD);
+    EXPECT_EQ(entry.keyCount, 1);
+    EXPECT_EQ(entry.scanCodes[0], kScanD);
 }
 
 TEST_F(PasswordDialog, CancelLeavesThePasswordEntryAlone) {
     const char* ways[] = {"Cancel button", "close box"};
     for (const char* way : ways) {
         SCOPED_TRACE(way);
-        process.passwordEntry = PasswordEntry{};
-        process.passwordEntry.keyCount = 1;
-        process.passwordEntry.scanCodes[0] = 0x42;
+        entry = PasswordEntry{};
+        entry.keyCount = 1;
+        entry.scanCodes[0] = 0x42;
         CPasswordDlg fresh;
         desktop().typeText(150, 1009, "abc");
         if (std::string(way) == "close box") {
@@ -244,9 +245,9 @@ TEST_F(PasswordDialog, CancelLeavesThePasswordEntryAlone) {
         } else {
             desktop().click(150, platform::IDC_CANCEL);
         }
-        EXPECT_EQ(fresh.doModal(), platform::kIDCANCEL);
-        EXPECT_EQ(process.passwordEntry.keyCount, 1);
-        EXPECT_EQ(process.passwordEntry.scanCodes[0], 0x42);
+        EXPECT_EQ(fresh.runModal(entry), platform::kIDCANCEL);
+        EXPECT_EQ(entry.keyCount, 1);
+        EXPECT_EQ(entry.scanCodes[0], 0x42);
     }
     EXPECT_TRUE(desktop().dryCancels().empty());
 }

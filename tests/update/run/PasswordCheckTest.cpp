@@ -63,7 +63,8 @@ TEST_P(PasswordCheck, Outcomes) {
             run.desktop().click(150, platform::IDC_CANCEL);
         }
 
-        EXPECT_EQ(CheckSetupPassword(), c.passes);
+        PasswordEntry typed;
+        EXPECT_EQ(CheckSetupPassword(typed), c.passes);
         EXPECT_EQ(run.shownTemplates(), c.dialog ? std::vector<int>{150} : std::vector<int>{});
         if (c.dialog) {
             EXPECT_EQ(keysTyped, static_cast<int32_t>(std::string(c.typed).size()));
@@ -84,8 +85,8 @@ TEST_P(PasswordCheck, Outcomes) {
             EXPECT_EQ(process.flashDeviceHandle, platform::kINVALID_HANDLE_VALUE);
         }
         // The typed keys are gone on every path.
-        EXPECT_EQ(process.passwordEntry.keyCount, 0);
-        for (uint8_t code : process.passwordEntry.scanCodes) EXPECT_EQ(code, 0);
+        EXPECT_EQ(typed.keyCount, 0);
+        for (uint8_t code : typed.scanCodes) EXPECT_EQ(code, 0);
         EXPECT_EQ(run.passwordDialog.passwordEdit().keyCount, 0);
         for (uint8_t code : run.passwordDialog.passwordEdit().scanCodes) EXPECT_EQ(code, 0);
         EXPECT_EQ(
