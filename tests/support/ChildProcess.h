@@ -18,10 +18,10 @@ namespace tarvik::testing {
 class ChildProcess {
   public:
     struct Options {
-        bool pipeStdout = false;               // standard output readable (readLine, readAll)
-        bool stderrToStdout = false;           // standard error into the same pipe
-        bool discardStderr = false;            // standard error to /dev/null
-        std::vector<std::string> environment;  // NAME=VALUE set for the child
+        bool pipeStdout = false;                    // standard output readable (readLine, readAll)
+        bool stderrToStdout = false;                // standard error into the same pipe
+        bool discardStderr = false;                 // standard error to /dev/null
+        std::vector<std::string> environment = {};  // NAME=VALUE set for the child
     };
 
     ChildProcess() = default;
