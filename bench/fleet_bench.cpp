@@ -72,7 +72,7 @@ class NginxSite {
             << "  server { listen 127.0.0.1:" << busyPort_
             << "; location / { add_header Retry-After 600 always; return 503; } }\n}\n";
         out.close();
-        if (!nginx_.start({TARVIK_BENCH_NGINX, "-c", conf, "-p", dir_.path()}, false)) return false;
+        if (!nginx_.start({TARVIK_BENCH_NGINX, "-c", conf, "-p", dir_.path()})) return false;
         return tarvik::testing::WaitUntilListening(sitePort_, 10000) &&
                tarvik::testing::WaitUntilListening(busyPort_, 10000);
     }

@@ -121,8 +121,7 @@ void BM_CurlTool(benchmark::State& state) {
     for (auto _ : state) {
         ChildProcess curl;
         if (!curl.start({TARVIK_BENCH_CURL, "-s", "-o", "/dev/null", "--noproxy", "*", "--max-time",
-                         "60", url},
-                        false) ||
+                         "60", url}) ||
             curl.join() != 0) {
             return state.SkipWithError("curl failed");
         }
@@ -141,7 +140,7 @@ void BM_CurlToolPerFetch(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         ChildProcess curl;
-        if (!curl.start(argv, false) || curl.join() != 0) return state.SkipWithError("curl failed");
+        if (!curl.start(argv) || curl.join() != 0) return state.SkipWithError("curl failed");
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count() / kFetches);
     }

@@ -15,7 +15,7 @@
 #include "platform/Files.h"
 #include "platform/NamedMutex.h"
 #include "platform/window/MessageBox.h"
-#include "tests/platform/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "update/StartupRun.h"
 
 namespace tarvik::testing {
@@ -132,16 +132,16 @@ TEST_F(StartRoutine, SecondInstanceSaysSoAndNeverRunsTheWindow) {
 // A holder that died while holding the instance mutex (killed, or ended by a
 // power loss) runs no more: the next start takes its lock over and runs.
 TEST_F(StartRoutine, LockOfADeadHolderIsTakenOver) {
-    const pid_t holder = platform::testing::StartChild([] {
+    tarvik::testing::ChildProcess holder;
+    ASSERT_TRUE(holder.startFunction([] {
         platform::NamedMutex held;
         if (!held.create("Tarvik") || held.wait(0) != platform::NamedMutex::Wait::Acquired) {
             return 1;
         }
         ::raise(SIGKILL);  // dies holding it
         return 2;
-    });
-    ASSERT_GT(holder, 0);
-    ASSERT_EQ(platform::testing::WaitChild(holder), -1);
+    }));
+    ASSERT_EQ(holder.waitForExit(60000), -1);
 
     EXPECT_EQ(RunStartRoutine("", Factory()), 0);
     EXPECT_TRUE(BoxTexts().empty());

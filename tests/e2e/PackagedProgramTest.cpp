@@ -26,7 +26,9 @@
 #include "machine/DriverFile.h"
 #include "machine/images/ImageBuilder.h"
 #include "platform/NamedMutex.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Wait.h"
 #include "tools/package/Package.h"
 
 namespace tarvik::testing {
@@ -306,44 +308,31 @@ TEST_F(PackagedProgram, LinesTypedBeforeTheConfirmationDoNotAnswerIt) {
     ASSERT_EQ(::unlockpt(master), 0);
     const std::string terminal = ::ptsname(master);
     const std::string output = Work("terminal-output.txt");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    tarvik::testing::ChildProcess child;
+    ASSERT_TRUE(child.startFunction([&] {
         const int in = ::open(terminal.c_str(), O_RDWR);
         const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 ||
             ::chdir(machine_.workDir().c_str()) != 0) {
-            ::_exit(126);
+            return 126;
         }
         ::setenv("TARVIK_UI", "console", 1);
         ::setenv("TARVIK_MACHINE", machine_.machineDir().c_str(), 1);
         ::execl("./Tarvik.exe", "./Tarvik.exe", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+        return 127;
+    }));
     const std::string early = "OK\n";  // typed at once, long before the question
     EXPECT_EQ(::write(master, early.data(), early.size()), ssize_t(early.size()));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!Has(ReadText(output), "[OK] [Cancel]") && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const bool asked = Has(ReadText(output), "[OK] [Cancel]");
+    const bool asked =
+        tarvik::testing::WaitUntil([&] { return Has(ReadText(output), "[OK] [Cancel]"); },
+                                   std::chrono::seconds(60), std::chrono::milliseconds(20));
     const std::string answer = "Cancel\n";
     EXPECT_EQ(::write(master, answer.data(), answer.size()), ssize_t(answer.size()));
-    int status = 0;
-    pid_t done = 0;
-    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (done == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
+    const int exitCode = child.waitForExit(60000);
     ::close(master);
     const std::string out = ReadText(output);
     ASSERT_TRUE(asked) << out;
-    ASSERT_EQ(done, child) << "the program did not end\n" << out;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_EQ(exitCode, 1) << "the program did not end with 1 (-1: it did not end)\n" << out;
     EXPECT_FALSE(Has(out, "Programming")) << out;
     EXPECT_EQ(Rom(), romBefore_);
 }
@@ -493,26 +482,18 @@ TEST_F(PackagedPowerLoss, KilledWhileProgrammingLeavesTheWriteMarkedAndTheRomTor
     const std::string command = "cd '" + machine_.workDir() +
                                 "' && TARVIK_UI=console TARVIK_MACHINE='" + machine_.machineDir() +
                                 "' exec ./Tarvik.exe <answers.txt >output.txt 2>&1";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    tarvik::testing::ChildProcess program;
+    ASSERT_TRUE(program.start({"/bin/sh", "-c", command}));
     // Wait (bounded) until the BIOS is inside the write, then end the program.
     const std::string marker = machine_.machineDir() + "/state/flash-write";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const bool writing = std::filesystem::exists(marker);
+    const bool writing =
+        tarvik::testing::WaitUntil([&] { return std::filesystem::exists(marker); },
+                                   std::chrono::seconds(90), std::chrono::milliseconds(20));
     // Well inside the first block's time of some 1.7 s: it has been erased.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(::kill(program.pid(), SIGKILL), 0);
+    EXPECT_EQ(program.waitForExit(10000), -1) << "killed, not ended by itself";
     ASSERT_TRUE(writing) << "the program never started writing";
-    EXPECT_TRUE(WIFSIGNALED(status));
 
     EXPECT_TRUE(std::filesystem::exists(marker)) << "the write stays marked as unfinished";
     EXPECT_NE(Rom(), romBefore_);

@@ -23,7 +23,9 @@
 #include "base/Profile.h"
 #include "machine/DriverFile.h"
 #include "machine/images/ImageBuilder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Wait.h"
 #include "tools/package/Package.h"
 
 namespace tarvik::testing {
@@ -204,24 +206,19 @@ TEST_F(UserTrials, KillInsideTheServiceInstallationThenACleanStart) {
     const std::string command = "cd '" + machine_.workDir() +
                                 "' && TARVIK_UI=console TARVIK_MACHINE='" + machine_.machineDir() +
                                 "' exec ./Tarvik.exe </dev/null >killed.txt 2>&1";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-        ::_exit(127);
-    }
-    ASSERT_GT(child, 0);
+    tarvik::testing::ChildProcess child;
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", command}));
     // Wait (bounded) until the service entry exists with its image path: the
     // installation is inside its pause then.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool inside = false;
-    while (!inside && std::chrono::steady_clock::now() < deadline) {
-        const std::string registry = ReadText(Machine("registry.reg"));
-        inside = Has(registry, "Services\\flash]") && Has(registry, "\"ImagePath\"=\"flash.sys\"");
-        if (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const bool inside = tarvik::testing::WaitUntil(
+        [&] {
+            const std::string registry = ReadText(Machine("registry.reg"));
+            return Has(registry, "Services\\flash]") &&
+                   Has(registry, "\"ImagePath\"=\"flash.sys\"");
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(2));
+    ::kill(child.pid(), SIGKILL);
+    child.waitForExit(10000);
     ASSERT_TRUE(inside) << "the installation was not seen in its pause";
 
     // The lock of the killed program is taken over: this start runs at once.

@@ -102,4 +102,16 @@ class NotebookTest : public ::testing::Test {
 // The offset of the last "A!FR" tag on a 16-byte step, or -1.
 long FindModule(const Bytes& image);
 
+// What the programming tests' requests name: the demo image mapped where the
+// BIOS reads it, the offset of its flash module and a program list for it.
+struct DemoProgramming {
+    // Builds and maps the image and the list for workArea; false when the
+    // image has no flash module.
+    bool mapDemoImage(uint32_t workArea);
+
+    Mapped image{0};
+    long module = -1;
+    std::unique_ptr<ProgramList> list;
+};
+
 }  // namespace machine_test

@@ -183,41 +183,32 @@ TEST_F(NtDriverTest, RequestLogHoldsTheBytesThatReachedTheDriver) {
     EXPECT_EQ(log[0].reply, block);
 }
 
-class NtProgramTest : public NtDriverTest {
+class NtProgramTest : public NtDriverTest, public DemoProgramming {
   protected:
     void SetUp() override {
         NtDriverTest::SetUp();
         if (HasFatalFailure()) return;
         ntRomInfo(handle, workArea, type);
-        newImage = std::make_unique<Mapped>(kRomSize);
-        newImage->bytes = tarvik::imagebuilder::BuildDemoImage();
-        ASSERT_EQ(newImage->bytes.size(), kRomSize);
-        newImage->map = std::make_unique<platform::MappedBuffer>(newImage->bytes.data(), kRomSize);
-        module = FindModule(newImage->bytes);
-        ASSERT_GE(module, 0);
-        list = std::make_unique<ProgramList>(newImage->address(), workArea.address());
+        ASSERT_TRUE(mapDemoImage(workArea.address()));
+        ASSERT_EQ(image.bytes.size(), kRomSize);
         before = rom();
     }
 
     bool program(uint32_t flags) {
-        Bytes block =
-            programBlock(flags, newImage->address() + uint32_t(module), newImage->address(),
-                         kRomSize, workArea.address(), list->address());
+        Bytes block = programBlock(flags, image.address() + uint32_t(module), image.address(),
+                                   kRomSize, workArea.address(), list->address());
         EXPECT_TRUE(send(handle, machine::kIoctlProgram, block));
         return Get(block, 0) != 0xFFFFFFFF && Ah(GetRegs(block, 4)) == 0;
     }
 
     Mapped workArea{68};
     Mapped type{27};
-    std::unique_ptr<ProgramList> list;
-    std::unique_ptr<Mapped> newImage;
-    long module = -1;
     Bytes before;
 };
 
 TEST_F(NtProgramTest, ProgrammingWritesExactlyTheImage) {
     ASSERT_TRUE(program(0x01));
-    EXPECT_EQ(rom(), newImage->bytes);
+    EXPECT_EQ(rom(), image.bytes);
     EXPECT_EQ(machine.clock().sleptMs(), 2000u);
     EXPECT_EQ(biosSetting("load_cmos_defaults"), "0");
 }
@@ -226,10 +217,10 @@ TEST_F(NtProgramTest, FlagBitZeroClearKeepsTheBootBlock) {
     machine.setMachineKey("boot_block_size", "0x8000");
     ASSERT_TRUE(program(0x00));
     Bytes now = rom();
-    Bytes expected = newImage->bytes;
+    Bytes expected = image.bytes;
     std::copy(before.end() - 0x8000, before.end(), expected.end() - 0x8000);
     EXPECT_EQ(now, expected);
-    EXPECT_NE(now, newImage->bytes);
+    EXPECT_NE(now, image.bytes);
 }
 
 TEST_F(NtProgramTest, FlagBitOneNotesLoadCmosDefaults) {
@@ -245,7 +236,7 @@ TEST_F(NtProgramTest, ProgrammedRomIsWhatTheDriverShowsNext) {
     Put(block, 56, destination.address());
     Put(block, 60, kRomSize);
     ASSERT_TRUE(send(handle, machine::kIoctlPhysicalCopy, block));
-    EXPECT_EQ(destination.bytes, newImage->bytes);
+    EXPECT_EQ(destination.bytes, image.bytes);
 }
 
 TEST_F(NtProgramTest, RequestsABiosWouldRefuseLeaveTheRomAlone) {
@@ -259,18 +250,18 @@ TEST_F(NtProgramTest, RequestsABiosWouldRefuseLeaveTheRomAlone) {
         uint32_t workArea;
         uint32_t list;
     } cases[] = {
-        {"module not at A!FR", newImage->address() + uint32_t(module) + 16, newImage->address(),
-         kRomSize, workArea.address(), list->address()},
-        {"module unmapped", 0x7FFF0000, newImage->address(), kRomSize, workArea.address(),
+        {"module not at A!FR", image.address() + uint32_t(module) + 16, image.address(), kRomSize,
+         workArea.address(), list->address()},
+        {"module unmapped", 0x7FFF0000, image.address(), kRomSize, workArea.address(),
          list->address()},
-        {"work area not handed out", newImage->address() + uint32_t(module), newImage->address(),
-         kRomSize, foreignWorkArea.address(), list->address()},
-        {"length not the ROM size", newImage->address() + uint32_t(module), shortImage.address(),
+        {"work area not handed out", image.address() + uint32_t(module), image.address(), kRomSize,
+         foreignWorkArea.address(), list->address()},
+        {"length not the ROM size", image.address() + uint32_t(module), shortImage.address(),
          kRomSize - 0x10000, workArea.address(), list->address()},
-        {"image reaches past its mapping", newImage->address() + uint32_t(module),
-         shortImage.address(), kRomSize, workArea.address(), list->address()},
-        {"address list unmapped", newImage->address() + uint32_t(module), newImage->address(),
-         kRomSize, workArea.address(), 0x7FFF0000},
+        {"image reaches past its mapping", image.address() + uint32_t(module), shortImage.address(),
+         kRomSize, workArea.address(), list->address()},
+        {"address list unmapped", image.address() + uint32_t(module), image.address(), kRomSize,
+         workArea.address(), 0x7FFF0000},
     };
     for (const Case& c : cases) {
         Bytes block = programBlock(1, c.module, c.image, c.length, c.workArea, c.list);
@@ -294,8 +285,8 @@ TEST_F(NtProgramTest, WorkAreaOfAnotherMachineIsRefused) {
     Mapped otherWorkArea(68);
     machine::FillWorkArea(otherWorkArea.bytes.data(),
                           machine::MachineNonce(machine.workDir() + "/other"), kRomSize);
-    Bytes block = programBlock(1, newImage->address() + uint32_t(module), newImage->address(),
-                               kRomSize, otherWorkArea.address(), list->address());
+    Bytes block = programBlock(1, image.address() + uint32_t(module), image.address(), kRomSize,
+                               otherWorkArea.address(), list->address());
     ASSERT_TRUE(send(handle, machine::kIoctlProgram, block));
     EXPECT_EQ(Get(block, 0), 0xFFFFFFFFu);
     EXPECT_EQ(rom(), before);

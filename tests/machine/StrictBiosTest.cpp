@@ -28,7 +28,7 @@ struct ProgramParts {
     uint32_t workArea = 0;
 };
 
-class StrictBiosTest : public NotebookTest {
+class StrictBiosTest : public NotebookTest, public DemoProgramming {
   public:  // the cases of a table change the request through the fixture
     void SetUp() override {
         ASSERT_TRUE(machine.ready());
@@ -37,12 +37,7 @@ class StrictBiosTest : public NotebookTest {
         ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
         Bytes reply = ntRomInfo(handle, workArea, type);
         ASSERT_EQ(Get(reply, 0), 0u);
-        image.bytes = tarvik::imagebuilder::BuildDemoImage();
-        image.map =
-            std::make_unique<platform::MappedBuffer>(image.bytes.data(), image.bytes.size());
-        module = FindModule(image.bytes);
-        ASSERT_GE(module, 0);
-        list = std::make_unique<ProgramList>(image.address(), workArea.address());
+        ASSERT_TRUE(mapDemoImage(workArea.address()));
         before = rom();
     }
 
@@ -71,9 +66,6 @@ class StrictBiosTest : public NotebookTest {
     platform::Handle handle = platform::kINVALID_HANDLE_VALUE;
     Mapped workArea{68};
     Mapped type{27};
-    Mapped image{0};
-    std::unique_ptr<ProgramList> list;
-    long module = -1;
     Bytes before;
 };
 

@@ -3,14 +3,8 @@
 // boot block last; a power loss half way leaves a ROM part new, part erased,
 // part old, and the boot model tells yes, recovery or no.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "machine/BootModel.h"
 #include "machine/FlashBlockWriter.h"
@@ -20,6 +14,7 @@
 #include "machine/images/ImageBuilder.h"
 #include "platform/Services.h"
 #include "tests/machine/NotebookFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tools/machine/MachineReport.h"
 
 namespace machine_test {
@@ -27,22 +22,6 @@ namespace {
 
 constexpr uint32_t kRomSize = 0x80000;
 constexpr uint8_t kErased = 0xFF;
-
-// The exit code of a child that ends within the deadline; -1 otherwise (the
-// child is then killed).
-int WaitForChild(pid_t pid, std::chrono::seconds deadline) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < until) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-}
 
 bool AllBytes(const Bytes& bytes, uint32_t from, uint32_t to, uint8_t value) {
     for (uint32_t i = from; i < to; ++i) {
@@ -120,9 +99,9 @@ class TornFlashTest : public NotebookTest {
 
     // Programs in a child process, which the power loss ends; its exit code.
     int programInChild() {
-        pid_t pid = ::fork();
-        if (pid == 0) ::_exit(programImage() ? 0 : 2);
-        return WaitForChild(pid, std::chrono::seconds(60));
+        tarvik::testing::ChildProcess child;
+        if (!child.startFunction([this] { return programImage() ? 0 : 2; })) return -1;
+        return child.waitForExit(60000);
     }
 
     std::string restartLog() const {

@@ -159,7 +159,7 @@ TEST_F(VxdDriverTest, WrongSizesAndNtCodesAreNotDelivered) {
     }
 }
 
-class VxdProgramTest : public VxdDriverTest {
+class VxdProgramTest : public VxdDriverTest, public DemoProgramming {
   protected:
     void SetUp() override {
         VxdDriverTest::SetUp();
@@ -167,12 +167,7 @@ class VxdProgramTest : public VxdDriverTest {
         handle = openVxd();
         ASSERT_NE(handle, platform::kINVALID_HANDLE_VALUE);
         vxdRomInfo(handle, workArea, type);
-        image.bytes = tarvik::imagebuilder::BuildDemoImage();
-        image.map =
-            std::make_unique<platform::MappedBuffer>(image.bytes.data(), image.bytes.size());
-        module = FindModule(image.bytes);
-        ASSERT_GE(module, 0);
-        list = std::make_unique<ProgramList>(image.address(), workArea.address());
+        ASSERT_TRUE(mapDemoImage(workArea.address()));
         before = rom();
     }
 
@@ -185,9 +180,7 @@ class VxdProgramTest : public VxdDriverTest {
     }
 
     platform::Handle handle = platform::kINVALID_HANDLE_VALUE;
-    Mapped workArea{68}, type{27}, image{0};
-    std::unique_ptr<ProgramList> list;
-    long module = -1;
+    Mapped workArea{68}, type{27};
     Bytes before;
 };
 

@@ -5,7 +5,7 @@
 #include <signal.h>
 
 #include "platform/NamedMutex.h"
-#include "tests/platform/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestMachine.h"
 
 namespace platform {
@@ -22,15 +22,15 @@ TEST_F(NamedMutexProcessTest, HeldByAnotherProcessUntilThatProcessDies) {
     int toParent[2], toChild[2];
     ASSERT_EQ(::pipe(toParent), 0);
     ASSERT_EQ(::pipe(toChild), 0);
-    pid_t child = testing::StartChild([&] {
+    tarvik::testing::ChildProcess child;
+    ASSERT_TRUE(child.startFunction([&] {
         NamedMutex held;
         char answer = held.create("Tarvik") && held.wait(0) == Wait::Acquired ? 'y' : 'n';
         if (::write(toParent[1], &answer, 1) != 1) return 1;
         char never;
         (void)::read(toChild[0], &never, 1);  // holds the mutex until killed
         return 0;
-    });
-    ASSERT_GT(child, 0);
+    }));
     char answer = 0;
     ASSERT_EQ(::read(toParent[0], &answer, 1), 1);
     ASSERT_EQ(answer, 'y');
@@ -40,8 +40,8 @@ TEST_F(NamedMutexProcessTest, HeldByAnotherProcessUntilThatProcessDies) {
     EXPECT_EQ(mine.wait(1), Wait::Timeout);
     EXPECT_EQ(mine.wait(5000), Wait::Timeout);  // polls on the virtual clock
 
-    ::kill(child, SIGKILL);
-    EXPECT_EQ(testing::WaitChild(child), -1);
+    ::kill(child.pid(), SIGKILL);
+    EXPECT_EQ(child.waitForExit(60000), -1);
     // The lock went with the process; the holder it recorded makes the mutex
     // abandoned once, and owned by the waiter.
     EXPECT_EQ(mine.wait(1), Wait::Abandoned);
@@ -56,12 +56,12 @@ TEST_F(NamedMutexProcessTest, HeldByAnotherProcessUntilThatProcessDies) {
 }
 
 TEST_F(NamedMutexProcessTest, OwnerThatEndsNormallyLeavesItFree) {
-    pid_t child = testing::StartChild([] {
+    tarvik::testing::ChildProcess child;
+    ASSERT_TRUE(child.startFunction([] {
         NamedMutex held;
         return held.create("Tarvik") && held.wait(0) == Wait::Acquired ? 0 : 1;
-    });
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(testing::WaitChild(child), 0);
+    }));
+    ASSERT_EQ(child.waitForExit(60000), 0);
     NamedMutex mine;
     ASSERT_TRUE(mine.create("Tarvik"));
     EXPECT_EQ(mine.wait(1), Wait::Acquired);

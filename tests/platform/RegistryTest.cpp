@@ -6,7 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/Registry.h"
-#include "tests/platform/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestMachine.h"
 
 namespace platform {
@@ -132,9 +132,9 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNoValue) {
     constexpr int kValuesEach = 25;
     RegKey key;
     ASSERT_EQ(key.create(RegRoot::LocalMachine, "Software\\Busy"), kERROR_SUCCESS);
-    std::vector<pid_t> children;
+    std::vector<tarvik::testing::ChildProcess> children(kChildren);
     for (int child = 0; child < kChildren; ++child) {
-        children.push_back(testing::StartChild([child] {
+        ASSERT_TRUE(children[child].startFunction([child] {
             RegKey own;
             if (own.open(RegRoot::LocalMachine, "Software\\Busy") != kERROR_SUCCESS) return 1;
             for (int i = 0; i < kValuesEach; ++i) {
@@ -144,7 +144,7 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNoValue) {
             return 0;
         }));
     }
-    for (pid_t pid : children) EXPECT_EQ(testing::WaitChild(pid), 0);
+    for (auto& child : children) EXPECT_EQ(child.waitForExit(60000), 0);
     EXPECT_EQ(key.valueNames().size(), static_cast<size_t>(kChildren * kValuesEach));
 }
 

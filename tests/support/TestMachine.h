@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/Clock.h"
-#include "platform/window/ScriptedDesktop.h"
+#include "tests/support/ScriptedDesktop.h"
 
 namespace tarvik::testing {
 

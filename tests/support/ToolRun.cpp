@@ -1,20 +1,19 @@
 #include "tests/support/ToolRun.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
+#include "tests/support/ChildProcess.h"
 
 namespace tarvik::testing {
 
 ToolRun RunTool(const std::string& tool, const std::string& arguments) {
+    constexpr std::chrono::minutes kBound(2);
     ToolRun run;
-    const std::string command = tool + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ChildProcess shell;
+    if (!shell.start({"/bin/sh", "-c", tool + " " + arguments},
+                     {.pipeStdout = true, .stderrToStdout = true})) {
+        return run;
+    }
+    run.output = shell.readAll(kBound);
+    run.exitCode = shell.waitForExit(1000);
     return run;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs one of the built command-line tools through the shell and keeps what it
-// printed (standard output and error together) and its exit status.
+// printed (standard output and error together) and its exit status. A tool
+// still running after two minutes is killed.
 
 #include <string>
 

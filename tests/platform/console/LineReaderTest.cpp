@@ -12,6 +12,7 @@
 
 #include "base/Clock.h"
 #include "platform/console/LineReader.h"
+#include "tests/support/Wait.h"
 
 namespace platform {
 namespace {
@@ -61,11 +62,9 @@ TEST_F(TypedAhead, ALineReadWhileWaitingIsDroppedBeforeTheQuestion) {
     ASSERT_EQ(reader.readLineUntil(line, base::CurrentClock().nowMs() + 1),
               LineReader::Status::Timeout);
     Type("OK\n");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!reader.lineWaiting() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(reader.lineWaiting()) << "the background read did not get the line";
+    ASSERT_TRUE(tarvik::testing::WaitUntil([&] { return reader.lineWaiting(); },
+                                           std::chrono::seconds(10), std::chrono::milliseconds(1)))
+        << "the background read did not get the line";
 
     reader.discardReceived();  // the question is shown now
     Type("Cancel\n");

@@ -15,6 +15,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/platform/qt/QtFixture.h"
+#include "tests/support/Wait.h"
 
 namespace platform {
 namespace {
@@ -315,10 +316,8 @@ TEST_F(QtInput, AThreadsPostEndsTheWaitAndTimersRunInIt) {
     probe().runLater([&waiting] { waiting = true; });
     std::thread poster([&dialog, &waiting] {
         // Posts as a worker thread does, once the pump waits in Qt's loop.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!waiting && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        tarvik::testing::WaitUntil([&waiting] { return waiting.load(); }, std::chrono::seconds(30),
+                                   std::chrono::milliseconds(5));
         for (int i = 0; i < 1000; ++i) PostWindowMessage(&dialog, kWM_NULL);
         PostWindowMessage(&dialog, kWM_COMMAND, MakeWParam(kIDOK, kBN_CLICKED), 0);
     });

@@ -18,6 +18,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/platform/win32ui/Win32Fixture.h"
+#include "tests/support/Wait.h"
 
 namespace platform {
 namespace {
@@ -64,13 +65,11 @@ BOOL CALLBACK ReadChild(HWND child, LPARAM param) {
 // reads it and answers with the button id.
 std::thread AnswerBox(std::wstring caption, int answer, std::optional<BoxView>& seen) {
     return std::thread([caption = std::move(caption), answer, &seen] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         HWND box = nullptr;
-        while (!box && std::chrono::steady_clock::now() < deadline) {
-            box = FindWindowW(L"#32770", caption.c_str());
-            if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!box) return;
+        const bool found = tarvik::testing::WaitUntil(
+            [&] { return (box = FindWindowW(L"#32770", caption.c_str())) != nullptr; },
+            std::chrono::seconds(10), std::chrono::milliseconds(20));
+        if (!found) return;
         BoxView view;
         view.box = box;
         view.owner = GetWindow(box, GW_OWNER);

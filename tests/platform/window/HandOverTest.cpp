@@ -6,6 +6,7 @@
 
 #include "platform/window/MessageBox.h"
 #include "tests/platform/window/WindowFixture.h"
+#include "tests/support/Wait.h"
 
 namespace tarvik::testing {
 namespace {
@@ -33,12 +34,13 @@ TEST_F(WindowTest, BoxFromAWorkerIsShownOnTheDesktopThreadWhenItsPumpLooks) {
     });
     // The worker waits until this thread's pump looks for a message.
     platform::Message message;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (answer == 0 && std::chrono::steady_clock::now() < deadline) {
-        platform::PeekWindowMessage(message, nullptr, false);
-        std::this_thread::yield();
-    }
-    if (answer == 0) {
+    const bool answered = tarvik::testing::WaitUntil(
+        [&] {
+            platform::PeekWindowMessage(message, nullptr, false);
+            return answer != 0;
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(1));
+    if (!answered) {
         worker.detach();  // the box never reached this thread; the process ends with the test run
         FAIL() << "the worker's message box was not handed to this thread within 30 s";
     }

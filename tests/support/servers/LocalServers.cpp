@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/Wait.h"
+
 #if !defined(TARVIK_SERVERS_DIR) || !defined(TARVIK_TEST_PYTHON) || !defined(TARVIK_TEST_VSFTPD)
 #error "servers.cmake names the script directory, the Python interpreter and vsftpd"
 #endif
@@ -50,7 +52,7 @@ LocalHttpServer::LocalHttpServer(Options options) : logPath_(files_.path() + "/.
                     {"--tls-cert", options.tlsCertFile, "--tls-key", options.tlsKeyFile});
         tls_ = true;
     }
-    if (files_.path().empty() || !process_.start(argv, true)) return;
+    if (files_.path().empty() || !process_.start(argv, {.pipeStdout = true})) return;
     port_ = ParsePort(process_.readLine(10000));
     if (port_ == 0) process_.stop();
 }
@@ -91,12 +93,8 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const {
 }
 
 bool LocalHttpServer::waitForRequests(size_t n) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (requests().size() < n) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return WaitUntil([&] { return requests().size() >= n; }, std::chrono::seconds(10),
+                     std::chrono::milliseconds(20));
 }
 
 uint64_t LocalHttpServer::bodyBytesSent() const {
@@ -110,7 +108,7 @@ bool MakeSelfSignedCertificate(const std::string& certFile, const std::string& k
     if (!openssl.start({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
                         "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
                         "-keyout", keyFile, "-out", certFile},
-                       true, true)) {
+                       {.pipeStdout = true, .discardStderr = true})) {
         return false;
     }
     return openssl.waitForExit(30000) == 0 && fs::exists(LocalFileName(certFile)) &&
@@ -136,7 +134,7 @@ LocalFtpServer::LocalFtpServer() {
     }
     // vsftpd reads only a configuration that is private to its owner.
     if (!MakeOwnerOnly(conf)) return;
-    if (!process_.start({TARVIK_TEST_VSFTPD, conf}, false)) return;
+    if (!process_.start({TARVIK_TEST_VSFTPD, conf})) return;
     if (WaitUntilListening(port, 10000)) {
         port_ = port;
     } else {

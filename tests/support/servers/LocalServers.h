@@ -4,13 +4,13 @@
 // its destructor. In the Windows build under Wine the servers are the same
 // Linux programs, started through /bin/sh (win32/LocalServers.cpp).
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/ChildProcess.h"
 
 namespace tarvik::testing {
 
@@ -30,30 +30,6 @@ class ServedDirectory {
 
   private:
     std::string path_;
-};
-
-class ChildProcess {
-  public:
-    ChildProcess() = default;
-    ~ChildProcess() { stop(); }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    // Starts argv[0] (searched in PATH); with a pipe, its first stdout line is readable.
-    bool start(const std::vector<std::string>& argv, bool pipeStdout, bool discardStderr = false);
-    // The first line the child wrote, waiting up to timeoutMs; empty on failure.
-    std::string readLine(int timeoutMs);
-    // Waits for the child to end; its exit code, or -1 (then it is stopped).
-    int waitForExit(int timeoutMs);
-    // Blocks until the child ends (for children bounded by their own time limit).
-    int join();
-    void stop();
-    bool running() const { return pid_ > 0; }
-
-  private:
-    pid_t pid_ = -1;
-    int stdoutFd_ = -1;
-    std::string outputFile_;  // Windows build: where the child's stdout goes
 };
 
 class LocalHttpServer {

@@ -10,8 +10,11 @@ endif()
 # build (the same Linux servers, started through Wine).
 add_library(tarvik_test_servers STATIC ${CMAKE_SOURCE_DIR}/tests/support/servers/LocalServers.cpp
             ${CMAKE_SOURCE_DIR}/tests/support/servers/${TARVIK_PLATFORM}/ServerProcesses.cpp)
+include(${CMAKE_SOURCE_DIR}/tests/support/process.cmake)
 if(TARVIK_PLATFORM STREQUAL "win32")
   target_link_libraries(tarvik_test_servers PUBLIC ws2_32)
+else()
+  target_link_libraries(tarvik_test_servers PUBLIC tarvik_test_process)
 endif()
 target_include_directories(tarvik_test_servers PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(tarvik_test_servers PRIVATE

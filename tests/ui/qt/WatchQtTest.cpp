@@ -63,11 +63,7 @@ TEST_F(WatchQt, TrayClickDuringAStalledTransferIsAnswered) {
     std::optional<Clock::duration> boxAfter;
     std::optional<platform::MessageBoxView> box;
     std::function<void()> clickWhenRequested = [&] {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (http.requests().empty() && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        requested = !http.requests().empty();
+        requested = http.waitForRequests(1);
         clickedAt = Clock::now();
         trayClicked = probe().trayRightClick();
     };

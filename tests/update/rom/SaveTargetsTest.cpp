@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "core/ProcessState.h"
 #include "platform/FileNameCase.h"
 #include "platform/window/MessageBox.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/update/rom/RomPage.h"
 #include "update/RomReadout.h"
 
@@ -228,19 +228,15 @@ TEST_F(SaveTargets, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
     page_.programStatus.resetContent();
     page_.dialog.answer(dir + "/mine.bin");
     page_.desktop().answerBox(platform::kIDYES);  // replace it
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) ::_exit(3);
+    tarvik::testing::ChildProcess child;
+    ASSERT_TRUE(child.startFunction([this] {
+        if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0) return 3;
         SaveRomToFile();
         const bool saved =
             page_.programStatus.getCount() == 1 && page_.programStatus.getText(0) == kSaved;
-        ::_exit(saved ? 0 : 1);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return saved ? 0 : 1;
+    }));
+    EXPECT_EQ(child.waitForExit(60000), 0);
     EXPECT_EQ(ReadWholeFile(dir + "/mine.bin"), rom());
     EXPECT_EQ(StatOf(dir + "/mine.bin").st_uid, kOtherUid);
     ::chmod(dir.c_str(), 0755);

@@ -58,25 +58,12 @@ void CopyPlace(std::vector<uint8_t>& to, const std::vector<uint8_t>& from, AreaP
 
 bool ChannelClosed() { return process.flashDeviceHandle == platform::kINVALID_HANDLE_VALUE; }
 
-class ProgramRun : public ::testing::TestWithParam<RouteCase> {
+class ProgramRun : public testing::AreasRunTest {
   protected:
-    void SetUp() override {
-        rom = BuildImage(testing::RomWithAreasSpec());
-        image = BuildImage(testing::ImageWithAreasSpec());
-        ASSERT_FALSE(rom.empty());
-        ASSERT_FALSE(image.empty());
-    }
     // A page with the ROM read and the image loaded, all checks on.
     void prepare(RunPage& run, uint32_t keepBits = 0) {
-        ASSERT_TRUE(run.installRom(rom));
-        process.areaMask = kVerifyAll | keepBits;
-        run.loadImage(image);
-        ASSERT_EQ(process.newImage.length, image.size());
-        run.desktop().clearRecords();
+        AreasRunTest::prepare(run, kVerifyAll | keepBits, image);
     }
-
-    std::vector<uint8_t> rom;
-    std::vector<uint8_t> image;
 };
 
 TEST_P(ProgramRun, RomHoldsTheImageWithTheKeptAreasOfTheOldRom) {

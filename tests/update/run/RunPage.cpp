@@ -125,4 +125,20 @@ std::vector<int> RunPage::shownTemplates() const {
     return templates;
 }
 
+void AreasRunTest::SetUp() {
+    rom = imagebuilder::BuildImage(RomWithAreasSpec());
+    image = imagebuilder::BuildImage(ImageWithAreasSpec());
+    ASSERT_FALSE(rom.empty());
+    ASSERT_FALSE(image.empty());
+}
+
+void AreasRunTest::prepare(RunPage& run, uint32_t areaMask, const std::vector<uint8_t>& newImage,
+                           const std::vector<uint8_t>* romBytes) {
+    ASSERT_TRUE(run.installRom(romBytes ? *romBytes : rom));
+    process.areaMask = areaMask;
+    run.loadImage(newImage);
+    ASSERT_EQ(process.newImage.length, newImage.size());
+    run.desktop().clearRecords();
+}
+
 }  // namespace tarvik::testing

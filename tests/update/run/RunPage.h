@@ -7,16 +7,19 @@
 // data areas at known places so that what the ROM holds afterwards can be
 // predicted byte for byte.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/ProgramOutcome.h"
+#include "core/UpdateOptions.h"
 #include "machine/images/ImageBuilder.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/ListBox.h"
-#include "platform/window/ScriptedDesktop.h"
 #include "tests/support/FlashTestMachine.h"
+#include "tests/support/ScriptedDesktop.h"
 #include "ui/FileNameDlg.h"
 #include "ui/GeneralPageWindows.h"
 #include "ui/PasswordDlg.h"
@@ -107,6 +110,22 @@ class RunPage {
     CPasswordDlg passwordDialog;
     // The General page the run reports to, made of the windows above.
     GeneralPageWindows windows;
+};
+
+// Runs on each route between the ROM and the newer image with data areas
+// (RomWithAreasSpec, ImageWithAreasSpec), both built once a test.
+class AreasRunTest : public ::testing::TestWithParam<RouteCase> {
+  protected:
+    static constexpr uint32_t kVerifyAll = kVerifySize | kVerifyModelId | kVerifyChecksum;
+
+    void SetUp() override;
+    // The ROM (the fixture's unless given) read, newImage loaded under
+    // areaMask, and the desktop's records cleared.
+    void prepare(RunPage& run, uint32_t areaMask, const std::vector<uint8_t>& newImage,
+                 const std::vector<uint8_t>* romBytes = nullptr);
+
+    std::vector<uint8_t> rom;
+    std::vector<uint8_t> image;
 };
 
 }  // namespace tarvik::testing

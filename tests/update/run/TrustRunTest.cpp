@@ -81,28 +81,7 @@ std::vector<fs::path> BackupFiles(const std::string& workDir) {
     return files;
 }
 
-class TrustRun : public ::testing::TestWithParam<RouteCase> {
-  protected:
-    void SetUp() override {
-        rom = BuildImage(testing::RomWithAreasSpec());
-        image = BuildImage(testing::ImageWithAreasSpec());
-        ASSERT_FALSE(rom.empty());
-        ASSERT_FALSE(image.empty());
-    }
-    // The ROM (the fixture's unless given) read, and newImage loaded.
-    void prepare(RunPage& run, uint32_t areaMask, const std::vector<uint8_t>& newImage,
-                 const std::vector<uint8_t>* romBytes = nullptr) {
-        ASSERT_TRUE(run.installRom(romBytes ? *romBytes : rom));
-        process.areaMask = areaMask;
-        run.loadImage(newImage);
-        ASSERT_EQ(process.newImage.length, newImage.size());
-        run.desktop().clearRecords();
-    }
-
-    static constexpr uint32_t kVerifyAll = kVerifySize | kVerifyModelId | kVerifyChecksum;
-    std::vector<uint8_t> rom;
-    std::vector<uint8_t> image;
-};
+class TrustRun : public testing::AreasRunTest {};
 
 TEST_P(TrustRun, ImageOfAnotherSizeIsRefusedWhateverTheChecksSay) {
     ImageSpec spec = testing::ImageWithAreasSpec();

@@ -14,6 +14,7 @@
 #include "platform/Internet.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "tests/support/Wait.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/GenProPage.h"
@@ -57,10 +58,8 @@ class WatchWindowTest : public ProgramFixture {
     // Holds the script until a transfer has posted its end to the window.
     void awaitTransferEnd() {
         Desktop().run([] {
-            const auto deadline = Clock::now() + std::chrono::seconds(30);
-            while (platform::PendingMessageCount() == 0 && Clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            tarvik::testing::WaitUntil([] { return platform::PendingMessageCount() != 0; },
+                                       std::chrono::seconds(30), std::chrono::milliseconds(5));
         });
     }
     int shownCount(const std::string& caption) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/Wait.h"
 #include "tests/support/servers/LocalServers.h"
 
 namespace tarvik::testing {
@@ -46,12 +47,8 @@ bool CanConnect(uint16_t port) {
 }  // namespace
 
 bool WaitUntilListening(uint16_t port, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (CanConnect(port)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return WaitUntil([port] { return CanConnect(port); }, std::chrono::milliseconds(timeoutMs),
+                     std::chrono::milliseconds(20));
 }
 
 uint16_t UnusedLocalPort() {
@@ -125,96 +122,6 @@ void ServedDirectory::setModifiedTime(std::string_view name, std::time_t when) {
     const fs::path target = fs::path(path_) / name;
     timespec times[2] = {{when, 0}, {when, 0}};
     utimensat(AT_FDCWD, target.c_str(), times, 0);
-}
-
-bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeStdout,
-                         bool discardStderr) {
-    int fds[2] = {-1, -1};
-    if (pipeStdout && pipe(fds) != 0) return false;
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        if (pipeStdout) {
-            close(fds[0]);
-            close(fds[1]);
-        }
-        return false;
-    }
-    if (pid == 0) {
-        if (pipeStdout) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-        }
-        if (discardStderr) {
-            const int devNull = open("/dev/null", O_WRONLY);
-            if (devNull >= 0) dup2(devNull, STDERR_FILENO);
-        }
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    pid_ = pid;
-    if (pipeStdout) {
-        close(fds[1]);
-        stdoutFd_ = fds[0];
-    }
-    return true;
-}
-
-std::string ChildProcess::readLine(int timeoutMs) {
-    std::string line;
-    if (stdoutFd_ < 0) return line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return {};
-        pollfd p{stdoutFd_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
-        char c = 0;
-        if (read(stdoutFd_, &c, 1) != 1) return {};
-        if (c == '\n') return line;
-        line.push_back(c);
-    }
-}
-
-int ChildProcess::waitForExit(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (pid_ > 0) {
-        int status = 0;
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        if (done < 0 || std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    stop();
-    return -1;
-}
-
-int ChildProcess::join() {
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    const pid_t done = waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void ChildProcess::stop() {
-    if (stdoutFd_ >= 0) {
-        close(stdoutFd_);
-        stdoutFd_ = -1;
-    }
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
 }
 
 std::string LocalFileName(const std::string& serverPath) { return serverPath; }

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/Wait.h"
 #include "tests/support/servers/LocalServers.h"
 
 namespace tarvik::testing {
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStepMs = 20;
+constexpr std::chrono::milliseconds kStep(20);
 
 bool WinsockReady() {
     static const bool ready = [] {
@@ -70,15 +71,14 @@ bool StartShell(const std::string& command) {
 
 // The file's first line, once it has one; waits at most timeoutMs.
 std::string FirstLine(const std::string& path, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        std::ifstream in(LocalFileName(path));
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const size_t end = text.find('\n');
-        if (end != std::string::npos) return text.substr(0, end);
-        if (std::chrono::steady_clock::now() >= deadline) return {};
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
-    }
+    std::string line;
+    WaitUntil(
+        [&] {
+            std::ifstream in(LocalFileName(path));
+            return static_cast<bool>(std::getline(in, line)) && !in.eof();
+        },
+        std::chrono::milliseconds(timeoutMs), kStep);
+    return line;
 }
 
 int ExitStatus(const std::string& text) { return text.empty() ? -1 : std::atoi(text.c_str()); }
@@ -108,16 +108,12 @@ std::string LocalFileName(const std::string& serverPath) {
 
 bool MakeOwnerOnly(const std::string& serverPath) {
     ChildProcess chmod;
-    return chmod.start({"chmod", "600", serverPath}, false) && chmod.waitForExit(10000) == 0;
+    return chmod.start({"chmod", "600", serverPath}) && chmod.waitForExit(10000) == 0;
 }
 
 bool WaitUntilListening(uint16_t port, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (CanConnect(port)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
-    }
-    return false;
+    return WaitUntil([port] { return CanConnect(port); }, std::chrono::milliseconds(timeoutMs),
+                     kStep);
 }
 
 uint16_t UnusedLocalPort() {
@@ -209,14 +205,15 @@ void ServedDirectory::setModifiedTime(std::string_view name, std::time_t when) {
     CloseHandle(file);
 }
 
-bool ChildProcess::start(const std::vector<std::string>& argv, bool pipeStdout,
-                         bool discardStderr) {
+bool ChildProcess::start(const std::vector<std::string>& argv, const Options& options) {
     if (argv.empty()) return false;
     outputFile_ = UniqueTempPath("tarvik-child-");
     std::string command;
+    if (!options.environment.empty()) command = "env ";
+    for (const std::string& setting : options.environment) command += ShellQuote(setting) + " ";
     for (const std::string& a : argv) command += ShellQuote(a) + " ";
-    command += pipeStdout ? "> " + outputFile_ : "> /dev/null";
-    command += discardStderr ? " 2> /dev/null" : " 2>&3";
+    command += options.pipeStdout ? "> " + outputFile_ : "> /dev/null";
+    command += options.discardStderr ? " 2> /dev/null" : options.stderrToStdout ? " 2>&1" : " 2>&3";
     // The child's id first, its exit status when it ends. The shell's own
     // messages (a stopped child's "Terminated") go nowhere.
     const std::string script = "exec 3>&2 2> /dev/null; " + command + " & echo $! > " +

@@ -1,4 +1,4 @@
-#include "platform/window/ScriptedDesktop.h"
+#include "tests/support/ScriptedDesktop.h"
 
 #include "platform/window/Controls.h"
 #include "platform/window/Dialog.h"
