@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/win32/GcryptNumber.h"
+
 namespace platform {
 namespace {
 
@@ -24,31 +26,7 @@ bool LibraryReady() {
     return ready;
 }
 
-// A number freed with its owner.
-class Mpi {
-  public:
-    Mpi() : value_(gcry_mpi_new(0)) {}
-    explicit Mpi(const char* hex) {
-        if (gcry_mpi_scan(&value_, GCRYMPI_FMT_HEX, hex, 0, nullptr) != 0) value_ = nullptr;
-    }
-    // An unsigned little-endian number of at most 64 bytes, as Ed25519 encodes them.
-    explicit Mpi(std::span<const uint8_t> littleEndian) {
-        uint8_t bigEndian[64];
-        if (littleEndian.size() > sizeof bigEndian) return;
-        std::reverse_copy(littleEndian.begin(), littleEndian.end(), bigEndian);
-        if (gcry_mpi_scan(&value_, GCRYMPI_FMT_USG, bigEndian, littleEndian.size(), nullptr) != 0) {
-            value_ = nullptr;
-        }
-    }
-    ~Mpi() { gcry_mpi_release(value_); }
-    Mpi(const Mpi&) = delete;
-    Mpi& operator=(const Mpi&) = delete;
-    bool ok() const { return value_ != nullptr; }
-    gcry_mpi_t get() const { return value_; }
-
-  private:
-    gcry_mpi_t value_ = nullptr;
-};
+using Mpi = GcryptNumber;
 
 struct Release {
     void operator()(gcry_mpi_point_t point) const { gcry_mpi_point_release(point); }
@@ -150,20 +128,6 @@ bool Challenge(std::span<const uint8_t> r, Encoding publicKey, std::span<const u
     return true;
 }
 
-// The 32-byte encoding of the affine point (x, y): y little-endian, the low bit
-// of x on top.
-bool Encode(gcry_mpi_t x, gcry_mpi_t y, std::array<uint8_t, kSignaturePublicKeyBytes>& out) {
-    uint8_t bigEndian[kSignaturePublicKeyBytes];
-    size_t written = 0;
-    if (gcry_mpi_print(GCRYMPI_FMT_USG, bigEndian, sizeof bigEndian, &written, y) != 0) {
-        return false;
-    }
-    out.fill(0);
-    std::reverse_copy(bigEndian, bigEndian + written, out.begin());
-    if (gcry_mpi_test_bit(x, 0)) out.back() |= 0x80;
-    return true;
-}
-
 }  // namespace
 
 // [S]B - [k]A is computed and its encoding compared with R's bytes, as
@@ -199,7 +163,7 @@ bool VerifySignature(Encoding publicKey, std::span<const uint8_t> message,
     Mpi x, y;
     std::array<uint8_t, kSignaturePublicKeyBytes> encoded;
     return gcry_mpi_ec_get_affine(x.get(), y.get(), sb.get(), opened) == 0 &&
-           Encode(x.get(), y.get(), encoded) &&
+           EncodeEdwardsPoint(x.get(), y.get(), encoded) &&
            std::equal(encoded.begin(), encoded.end(), r.begin());
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <span>
 
+#include "platform/win32/GcryptNumber.h"
 #include "tools/imagebuilder/ImageSigning.h"
 
 namespace tarvik::imagebuilder {
@@ -43,45 +44,7 @@ class Sexp {
     gcry_sexp_t value_ = nullptr;
 };
 
-// A number freed with its owner.
-class Mpi {
-  public:
-    Mpi() : value_(gcry_mpi_new(0)) {}
-    explicit Mpi(const char* hex) {
-        if (gcry_mpi_scan(&value_, GCRYMPI_FMT_HEX, hex, 0, nullptr) != 0) value_ = nullptr;
-    }
-    // An unsigned little-endian number of at most 64 bytes, as Ed25519 encodes them.
-    explicit Mpi(std::span<const uint8_t> littleEndian) {
-        uint8_t bigEndian[64];
-        if (littleEndian.size() > sizeof bigEndian) return;
-        std::reverse_copy(littleEndian.begin(), littleEndian.end(), bigEndian);
-        if (gcry_mpi_scan(&value_, GCRYMPI_FMT_USG, bigEndian, littleEndian.size(), nullptr) != 0) {
-            value_ = nullptr;
-        }
-        WipeSecret(bigEndian);
-    }
-    ~Mpi() { gcry_mpi_release(value_); }
-    Mpi(const Mpi&) = delete;
-    Mpi& operator=(const Mpi&) = delete;
-    bool ok() const { return value_ != nullptr; }
-    gcry_mpi_t get() const { return value_; }
-
-  private:
-    gcry_mpi_t value_ = nullptr;
-};
-
-// Writes number below 2^256 little-endian into out; false when it does not fit.
-bool LittleEndian(gcry_mpi_t number, uint8_t* out) {
-    uint8_t bigEndian[32];
-    size_t written = 0;
-    if (gcry_mpi_print(GCRYMPI_FMT_USG, bigEndian, sizeof bigEndian, &written, number) != 0) {
-        return false;
-    }
-    std::fill_n(out, sizeof bigEndian, 0);
-    std::reverse_copy(bigEndian, bigEndian + written, out);
-    WipeSecret(bigEndian);
-    return true;
-}
+using Mpi = platform::GcryptNumber;
 
 // SHA-512 of the parts in turn, streamed, reduced modulo order; false on failure.
 bool HashToScalar(std::initializer_list<std::span<const uint8_t>> parts, gcry_mpi_t order,
@@ -110,8 +73,7 @@ bool EncodeMultipleOfBase(gcry_mpi_t scalar, uint8_t* out) {
     if (base != nullptr && point != nullptr) {
         gcry_mpi_ec_mul(point, scalar, base, context);
         ok = gcry_mpi_ec_get_affine(x.get(), y.get(), point, context) == 0 &&
-             LittleEndian(y.get(), out);
-        if (gcry_mpi_test_bit(x.get(), 0)) out[31] |= 0x80;
+             platform::EncodeEdwardsPoint(x.get(), y.get(), std::span<uint8_t, 32>(out, 32));
     }
     gcry_mpi_point_release(point);
     gcry_mpi_point_release(base);
@@ -186,7 +148,9 @@ std::array<uint8_t, 64> SignBytes(const SigningKey& key, std::span<const uint8_t
     // S = r + k a (mod L)
     gcry_mpi_mulm(s.get(), k.get(), a.get(), order.get());
     gcry_mpi_addm(s.get(), s.get(), r.get(), order.get());
-    if (!LittleEndian(s.get(), signature.data() + 32)) signature.fill(0);
+    if (!platform::LittleEndian32(s.get(), std::span<uint8_t, 32>(signature.data() + 32, 32))) {
+        signature.fill(0);
+    }
     return signature;
 }
 
