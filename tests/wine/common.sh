@@ -74,6 +74,27 @@ make_package() {
   "$linux_build/tarvik-image" demo-image "$work/demo.bin" >/dev/null
   TARVIK_WIN_BUILD="$win_build" tools/package-windows.sh "$work/demo.bin" "$work/pkg" >/dev/null
 }
+# Starts the packaged program in the background on the Win32 face; its exit
+# status goes to $work/status, its output to $work/output.txt; sets program.
+start_program() {
+  (cd "$work/pkg" && TARVIK_MACHINE="$(win "$machine")" timeout 300 wine ./Tarvik.exe \
+    >"$work/output.txt" 2>&1; echo $? >"$work/status") &
+  program=$!
+}
+# Waits for the program started by start_program; sets status (its exit status).
+wait_program() {
+  wait "$program" || true
+  status="$(cat "$work/status" 2>/dev/null || echo none)"
+}
+# The checks of a run that updated the notebook: exit status $1 is 0, the ROM
+# holds the image file $2 (described as $3), the restart was recorded and the
+# notebook shows version $4.
+check_updated() {
+  check "exit status 0 (was $1)" test "$1" = 0
+  check "the ROM holds $3" cmp -s "$machine/rom.bin" "$2"
+  check "the restart was requested" test -s "$machine/restart.log"
+  check "the notebook shows $4" notebook_shows "$4"
+}
 # Ends the script: the failed checks and the program's output, or the line $2.
 report() {  # report NAME SUCCESS_LINE
   if [ "$failures" != 0 ]; then

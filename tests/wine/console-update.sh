@@ -19,14 +19,11 @@ status=0
   timeout 180 wine ./Tarvik.exe <"$work/answers.txt" >"$work/output.txt" 2>&1) || status=$?
 tr -d '\r' <"$work/output.txt" >"$work/out.txt"
 
-check "exit status 0 (was $status)" test "$status" = 0
+check_updated "$status" "$work/demo.bin" "the image" V3.3
 check "the confirmation was asked" has "$work/out.txt" "Are you sure to update BIOS ?"
 check "the programming ran" has "$work/out.txt" "[Program Status] Programming........."
 check "the BIOS was programmed" has "$work/out.txt" "[Program Status] Program BIOS OK !!!!!!"
 check "the success box was shown" has "$work/out.txt" "== Program Successfully =="
 check "the ROM list shows V3.3" has "$work/out.txt" "[ROM BIOS Information] BIOS Version   :  V3.3"
-check "the ROM holds the image" cmp -s "$machine/rom.bin" "$work/demo.bin"
-check "the restart was requested" test -s "$machine/restart.log"
-check "the notebook shows V3.3" notebook_shows "V3.3"
 
 report console-update "the packaged program updated V3.1 to V3.3 under Wine"

@@ -13,9 +13,7 @@ make_notebook
 make_package
 printf '#SHOWLOGO=0#' >"$work/pkg/setting.txt"
 
-(cd "$work/pkg" && TARVIK_MACHINE="$(win "$machine")" timeout 300 wine ./Tarvik.exe \
-  >"$work/output.txt" 2>&1; echo $? >"$work/status") &
-program=$!
+start_program
 
 if confirm="$(window_named 90 Warning)"; then
   check "the confirmation was asked" true
@@ -37,12 +35,7 @@ if confirm="$(window_named 90 Warning)"; then
 else
   check "the confirmation was asked" false
 fi
-wait "$program" || true
-status="$(cat "$work/status" 2>/dev/null || echo none)"
-
-check "exit status 0 (was $status)" test "$status" = 0
-check "the ROM holds the image" cmp -s "$machine/rom.bin" "$work/demo.bin"
-check "the restart was requested" test -s "$machine/restart.log"
-check "the notebook shows V3.3" notebook_shows "V3.3"
+wait_program
+check_updated "$status" "$work/demo.bin" "the image" V3.3
 
 report win32-face "the packaged program updated V3.1 to V3.3 on its Win32 face under Wine"

@@ -42,9 +42,7 @@ icon_gone() { local n; n="$(panel_colours)" && [ "$n" -le 2 ]; }
 pixels_apart() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
 check "the notification area starts empty" icon_gone
-(cd "$work/pkg" && TARVIK_MACHINE="$(win "$machine")" timeout 300 wine ./Tarvik.exe \
-  >"$work/output.txt" 2>&1; echo $? >"$work/status") &
-program=$!
+start_program
 
 check "the icon appears in the notification area" wait_for 30 icon_shown
 check "the main window stays hidden while watching" \
@@ -90,12 +88,7 @@ if main="$(window_named 20 "$MAIN")"; then
 else
   check "the main window is shown" false
 fi
-wait "$program" || true
-status="$(cat "$work/status" 2>/dev/null || echo none)"
-
-check "exit status 0 (was $status)" test "$status" = 0
-check "the ROM holds the downloaded image" cmp -s "$machine/rom.bin" "$work/site/QN.bin"
-check "the restart was requested" test -s "$machine/restart.log"
-check "the notebook shows V3.4" notebook_shows "V3.4"
+wait_program
+check_updated "$status" "$work/site/QN.bin" "the downloaded image" V3.4
 
 report win32-watch "the packaged program's watch found V3.4 over WinINet and programmed it under Wine"
