@@ -24,10 +24,12 @@ namespace {
 constexpr unsigned kInfoBox = platform::kMB_OK | platform::kMB_ICONINFORMATION;
 constexpr std::string_view kImageExtension = ".exe";
 
-// What the start came to: help asks nothing of the flash; a refused word, a
-// second instance or a failed start-up changes nothing; otherwise the
-// programming runs decide.
+// What the start came to: what happened to the flash decides, also when a
+// failure followed the write (the driver no longer opening at the re-read);
+// help asks nothing of the flash; a refused word, a second instance or a
+// failed start-up changes nothing; otherwise the programming runs decide.
 RunOutcome StartOutcome() {
+    if (process.runOutcomes.flashReached()) return process.runOutcomes.outcome();
     if (process.options.showUsage) {
         return process.options.unknownOption ? RunOutcome::NothingChanged : RunOutcome::Done;
     }

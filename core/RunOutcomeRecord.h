@@ -12,6 +12,9 @@ class RunOutcomeRecord {
   public:
     void note(RunOutcome run);
     RunOutcome outcome() const { return outcome_; }
+    // A run asked the BIOS to write the flash: its outcome outweighs any
+    // failure after it.
+    bool flashReached() const { return flashReached_; }
 
   private:
     RunOutcome outcome_ = RunOutcome::Done;

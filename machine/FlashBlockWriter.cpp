@@ -45,14 +45,15 @@ bool WriteAt(std::fstream& rom, uint32_t offset, const uint8_t* bytes, uint32_t 
     return bool(rom);
 }
 
-// The power fails: what the hardware did so far stays, the process ends.
+// The power fails: what the hardware did so far stays, the process ends with
+// the status of a ROM that may have changed.
 [[noreturn]] void LosePower(const std::string& dir, const FlashBlock& block) {
     char line[128];
     std::snprintf(line, sizeof line, "power_loss block=%u offset=0x%x time=%s\n",
                   unsigned(block.index), unsigned(block.offset), base::UtcTimeText().c_str());
     base::AppendLineToFile(RestartLogPath(dir), line);
     base::CountNotebookBoot(dir);  // the notebook comes up again with the power
-    ::_exit(1);
+    ::_exit(2);
 }
 
 // The first 64 KiB segment below the boot block whose bytes change.

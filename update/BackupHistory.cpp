@@ -9,6 +9,7 @@
 #include "base/FileRecords.h"
 #include "core/UpdateOptions.h"
 #include "platform/Files.h"
+#include "update/RepairKeep.h"
 #include "update/RomBackup.h"
 
 namespace tarvik {
@@ -21,7 +22,6 @@ constexpr char kEnded[] = "ended";
 // Lines longer than this are no line of ours.
 constexpr size_t kLongestLine = 4096;
 
-std::string HistoryPath() { return platform::JoinPath(BackupDirectory(), "history.txt"); }
 
 // Texts read from images may hold any byte: the line keeps printable ones
 // other than the separator's bar.
@@ -41,20 +41,13 @@ std::string Describe(const BiosImageInfo& image) {
            checksum;
 }
 
-std::string KeptAreas(uint32_t keptAreas) {
-    struct Bit {
-        uint32_t mask;
-        const char* name;
-    };
-    static constexpr Bit kBits[] = {{kKeepDmi, "DMI"},
-                                    {kKeepBuCode, "BU code"},
-                                    {kKeepPassword, "password"},
-                                    {kKeepBootBlock, "boot block"}};
-    std::string kept;
-    for (const Bit& bit : kBits) {
-        if (keptAreas & bit.mask) kept += (kept.empty() ? "" : ", ") + std::string(bit.name);
-    }
-    return kept.empty() ? "none" : kept;
+// The areas kept, and the file the copied ones came from when not the ROM.
+std::string KeptText(uint32_t keptAreas, const std::string& from) {
+    const uint32_t copied = keptAreas & ~uint32_t(kKeepBootBlock);
+    if (from.empty() || copied == 0) return KeptAreaNames(keptAreas);
+    std::string text = KeptAreaNames(copied) + " from " + Printable(from);
+    if (keptAreas & kKeepBootBlock) text += ", " + KeptAreaNames(kKeepBootBlock);
+    return text;
 }
 
 const char* OutcomeWord(RunOutcome outcome) {
@@ -104,10 +97,12 @@ std::optional<HistoryEntry> ParseLine(std::string_view line) {
 
 void AppendHistoryLine(const std::string& line) {
     if (!base::MakeDirectory(BackupDirectory())) return;
-    base::AppendLineToFile(HistoryPath(), line + "\n");
+    base::AppendLineToFile(BackupHistoryPath(), line + "\n");
 }
 
 }  // namespace
+
+std::string BackupHistoryPath() { return platform::JoinPath(BackupDirectory(), "history.txt"); }
 
 std::string HistoryEntry::ModelOf(const std::string& identification) {
     return identification.substr(0, identification.find(' '));
@@ -120,7 +115,7 @@ bool LastRunEntries::interrupted() const {
 
 LastRunEntries ReadLastRunEntries() {
     LastRunEntries last;
-    std::ifstream file(HistoryPath(), std::ios::binary);
+    std::ifstream file(BackupHistoryPath(), std::ios::binary);
     for (std::string line; std::getline(file, line);) {
         if (line.size() > kLongestLine) continue;
         const std::optional<HistoryEntry> entry = ParseLine(line);
@@ -136,11 +131,11 @@ LastRunEntries ReadLastRunEntries() {
 }
 
 BackupHistoryEntry::BackupHistoryEntry(const BiosImageInfo& rom, const BiosImageInfo& newImage,
-                                       uint32_t keptAreas)
+                                       uint32_t keptAreas, const std::string& keptFrom)
     : time_(base::UtcTimeText()),
       oldBios_(Describe(rom)),
       newBios_(Describe(newImage)),
-      kept_(KeptAreas(keptAreas)) {
+      kept_(KeptText(keptAreas, keptFrom)) {
     const LastRunEntries last = ReadLastRunEntries();
     if (!last.interrupted()) return;
     // The ROM holds part of that write: the BIOS before it and its backup stay
@@ -166,9 +161,18 @@ void BackupHistoryEntry::setBackup(const std::string& name) {
     }
 }
 
+void BackupHistoryEntry::setLastGoodBackup(const std::string& name) {
+    if (repair_.empty()) {
+        // The write record alone knows of the unfinished write.
+        repair_ = "repair of an unfinished write: ROM read " + oldBios_;
+        oldBios_ = "unknown";
+    }
+    if (!name.empty()) backup_ = Printable(name);
+}
+
 bool BackupHistoryEntry::writeStarted() {
     if (!base::MakeDirectory(BackupDirectory())) return false;
-    return base::AppendLineToFile(HistoryPath(), startedLine() + "\n");
+    return base::AppendLineToFile(BackupHistoryPath(), startedLine() + "\n");
 }
 
 void BackupHistoryEntry::setResult(const std::string& result, RunOutcome outcome) {

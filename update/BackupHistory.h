@@ -45,6 +45,9 @@ struct LastRunEntries {
     bool interrupted() const;
 };
 
+// The history's path, for messages.
+std::string BackupHistoryPath();
+
 // Reads backup/history.txt in the current directory; empty when none.
 LastRunEntries ReadLastRunEntries();
 
@@ -52,17 +55,25 @@ LastRunEntries ReadLastRunEntries();
 class BackupHistoryEntry {
   public:
     // Takes what the lines say of the ROM and the new image now (keptAreas:
-    // the keep bits of the areas the run carried over). When the last run was
+    // the keep bits of the areas the run carried over; keptFrom: the backup
+    // file the copied ones came from, empty for the ROM). When the last run was
     // interrupted, this run repairs it: its lines name the BIOS and the backup
     // from before that write, not the torn ROM.
-    BackupHistoryEntry(const BiosImageInfo& rom, const BiosImageInfo& newImage, uint32_t keptAreas);
+    BackupHistoryEntry(const BiosImageInfo& rom, const BiosImageInfo& newImage, uint32_t keptAreas,
+                       const std::string& keptFrom = "");
     // Writes the ended line unless it was written; a line that cannot be
     // written is lost, the run is not held up by it.
     ~BackupHistoryEntry();
     BackupHistoryEntry(const BackupHistoryEntry&) = delete;
     BackupHistoryEntry& operator=(const BackupHistoryEntry&) = delete;
 
+    // The file this run's backup was saved as (for a repair: the torn ROM's copy).
     void setBackup(const std::string& name);
+    // A run over a torn ROM repairs: it names the last good backup, the one
+    // the write record names (empty: none named there).
+    void setLastGoodBackup(const std::string& name);
+    // This run repairs an interrupted one, as the history tells.
+    bool repairs() const { return !repair_.empty(); }
     // Writes and flushes the started line; false when it cannot be written.
     bool writeStarted();
     void setResult(const std::string& result, RunOutcome outcome = RunOutcome::NothingChanged);

@@ -17,7 +17,6 @@
 #include "flash/BiosServices.h"
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
-#include "image/DataAreas.h"
 #include "image/ReleaseSequence.h"
 #include "image/VerifyImage.h"
 #include "platform/System.h"
@@ -30,6 +29,7 @@
 #include "update/FlashWriteRecord.h"
 #include "update/MissingDriverFile.h"
 #include "update/ReadBack.h"
+#include "update/RepairKeep.h"
 #include "update/RestartSystem.h"
 #include "update/RomReadout.h"
 #include "update/RomStateReport.h"
@@ -341,15 +341,17 @@ ProgramSnapshot SnapshotToProgram(GeneralPage& page,
 }
 
 // The BIOS has been asked to program: the ROM is read back whatever it
-// answered, and the run tells what the ROM holds now.
+// answered, and the run tells what the ROM holds now. The record says the
+// write ended only for a whole ROM: the new BIOS, or the old one when that was
+// not torn.
 ProgramOutcome FinishProgramming(GeneralPage& page, const ProgramSnapshot& snapshot,
-                                 bool biosSaidYes, const std::string& modelId,
+                                 bool biosSaidYes, FlashWriteRecord record, bool romWasTorn,
                                  const std::string& backupPath, BackupHistoryEntry& history) {
     if (!biosSaidYes) ShowPageBox(page, "Program ROM Fail !", kOpenDriverCaption);
     const ReadBackResult readBack = ReadBackProgrammedRom(snapshot, RomAsRead());
-    const bool romWhole =
-        readBack.state == RomReadBack::AsProgrammed || readBack.state == RomReadBack::AsBefore;
-    WriteFlashWriteRecord({romWhole, modelId});
+    record.ended = readBack.state == RomReadBack::AsProgrammed ||
+                   (readBack.state == RomReadBack::AsBefore && !romWasTorn);
+    WriteFlashWriteRecord(record);
     if (biosSaidYes && readBack.state == RomReadBack::AsProgrammed) {
         history.setResult("Program BIOS OK !!!!!!", RunOutcome::Done);
         history.writeEnded();
@@ -371,33 +373,80 @@ ProgramOutcome FinishProgramming(GeneralPage& page, const ProgramSnapshot& snaps
     return outcome;
 }
 
+// The record of the write about to start: the last good ROM is this run's
+// backup, or for a run over a torn ROM the one recorded before that write.
+FlashWriteRecord RecordOfWrite(const std::string& modelId, bool romIsTorn,
+                               const std::optional<FlashWriteRecord>& lastWrite,
+                               const std::string& backupPath) {
+    FlashWriteRecord record;
+    record.modelId = modelId;
+    record.keptAreas = process.areaMask & (kKeepDmi | kKeepBuCode | kKeepPassword | kKeepBootBlock);
+    if (romIsTorn) {
+        if (lastWrite) {
+            record.backup = lastWrite->backup;
+            record.backupSha256 = lastWrite->backupSha256;
+        }
+    } else if (!backupPath.empty() && RomAsRead()) {
+        record.backup = backupPath.substr(backupPath.rfind('/') + 1);
+        record.backupSha256 = Sha256Hex(RomAsRead(), process.romImage.length);
+    }
+    return record;
+}
+
+// Puts the write on record: the history's started line and the write record,
+// each whole and flushed. False, after a box saying what could not be written
+// and where, when either fails: then nothing may be programmed.
+bool RecordTheWrite(GeneralPage& page, BackupHistoryEntry& history,
+                    const FlashWriteRecord& record) {
+    std::string failed;
+    if (!history.writeStarted()) {
+        failed = BackupHistoryPath();
+    } else if (!WriteFlashWriteRecord(record)) {
+        failed = FlashWriteRecordPath();
+    }
+    if (failed.empty()) return true;
+    page.showBox("The record of this write could not be written:\n" + failed +
+                     "\n\nNothing was programmed.",
+                 "Write Record", platform::kMB_OK);
+    page.appendStatusLine("No record of the write: nothing programmed !!");
+    history.setResult("not programmed: no record of the write");
+    return false;
+}
+
 ProgramOutcome RunSteps(GeneralPage& page) {
     if (RefuseRunOnUnreadRom(page, process.romDataRead, process.areaMask,
                              process.options.verifyReleaseDate)) {
         return ProgramOutcome::NotProgrammed;
     }
+    const bool unattended = process.options.unattended == 1;
+    const std::optional<FlashWriteRecord> lastWrite = ReadFlashWriteRecord();
+    const std::optional<KeptAreas> kept = KeepAreasForRun(
+        page, process.newImage, process.romImage, process.areaMask, unattended, lastWrite);
+    if (!kept) return ProgramOutcome::NotProgrammed;
     // The boot block is kept by the BIOS when the request asks it to.
-    const uint32_t keptAreas =
-        KeepDataAreas(process.newImage, process.romImage) | (process.areaMask & kKeepBootBlock);
+    const uint32_t keptAreas = kept->bits | (process.areaMask & kKeepBootBlock);
     if (PowerCheckWanted() && !BatteryCheckPasses()) {
         ShowPageBox(page, "Battery Check Error !", "Check Power");
         return ProgramOutcome::NotProgrammed;
     }
     if (!UserConfirms(page)) return ProgramOutcome::NotProgrammed;
-    const std::optional<FlashWriteRecord> lastWrite = ReadFlashWriteRecord();
     const std::optional<BiosImageInfo> romForChecks =
         RomForChecks(page, process.romImage, RomAsRead() != nullptr, process.newImage,
-                     process.areaMask, process.options.unattended == 1, lastWrite);
+                     process.areaMask, unattended, lastWrite);
     if (!romForChecks || VerifyImageAgainst(*romForChecks) != Passed) {
         return ProgramOutcome::NotProgrammed;
     }
-    BackupHistoryEntry history(process.romImage, process.newImage, keptAreas);
+    // The model the notebook is known as, for a run after an interrupted write.
+    const std::string modelId(romForChecks->modelId, strnlen(romForChecks->modelId, 2));
+    BackupHistoryEntry history(process.romImage, process.newImage, keptAreas, kept->from);
+    const bool romIsTorn = RomMayBeTorn(lastWrite) || history.repairs();
     std::string backupPath;
-    if (!BackUpRomBeforeProgramming(page, process.romImage, RomAsRead(),
-                                    process.options.unattended == 1, backupPath)) {
+    if (!BackUpRomBeforeProgramming(page, process.romImage, RomAsRead(), romIsTorn, modelId,
+                                    backupPath)) {
         history.setResult("not programmed: no backup");
         return ProgramOutcome::NotProgrammed;
     }
+    if (romIsTorn) history.setLastGoodBackup(lastWrite ? lastWrite->backup : "");
     if (!backupPath.empty()) history.setBackup(backupPath.substr(backupPath.rfind('/') + 1));
     if (!OpenFlashDriver()) {
         ShowPageBox(page, "Device Driver Open Fail !", kOpenDriverCaption);
@@ -414,16 +463,18 @@ ProgramOutcome RunSteps(GeneralPage& page) {
         return ProgramOutcome::NotProgrammed;
     }
     const ProgramSnapshot snapshot = SnapshotToProgram(page, lastWrite);
-    // The model the notebook is known as, for a run after an interrupted write.
-    const std::string modelId(romForChecks->modelId, strnlen(romForChecks->modelId, 2));
-    WriteFlashWriteRecord({false, modelId});
-    history.writeStarted();  // on disk before the flash is touched
+    const FlashWriteRecord record = RecordOfWrite(modelId, romIsTorn, lastWrite, backupPath);
+    // On disk before the flash is touched.
+    if (!RecordTheWrite(page, history, record)) {
+        CloseFlashDriver();
+        return ProgramOutcome::NotProgrammed;
+    }
     page.showProgressWindow();
     page.appendStatusLine("Programming.........");
     page.repaint();
     const bool biosSaidYes = ProgramWithProgress(page, snapshot);
     page.hideProgressWindow();
-    return FinishProgramming(page, snapshot, biosSaidYes, modelId, backupPath, history);
+    return FinishProgramming(page, snapshot, biosSaidYes, record, romIsTorn, backupPath, history);
 }
 
 }  // namespace

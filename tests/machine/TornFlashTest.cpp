@@ -125,7 +125,7 @@ TEST_F(TornFlashTest, CompleteWriteLeavesNoMarkerAndBoots) {
 
 TEST_F(TornFlashTest, PowerLossHalfWayLeavesATornRomThatBootsToRecovery) {
     machine.setMachineKey("fail", "power_loss");
-    EXPECT_EQ(programInChild(), 1) << "the process ended at the power loss";
+    EXPECT_EQ(programInChild(), 2) << "the process ended at the power loss";
 
     // Nine blocks: four written, the fifth erased, the rest and the boot block old.
     const Bytes now = rom();
@@ -191,7 +191,7 @@ TEST_F(TornFlashTest, WriteInterruptedAtAChosenBlockLeavesThatBlockErased) {
         writeRom(before);
         machine.setMachineKey(c.key, std::to_string(c.block));
         if (c.processEnds) {
-            EXPECT_EQ(programInChild(), 1);
+            EXPECT_EQ(programInChild(), 2);
             const std::string line = "power_loss block=" + std::to_string(c.block) + " ";
             EXPECT_NE(restartLog().find(line), std::string::npos) << restartLog();
         } else {
@@ -222,7 +222,7 @@ TEST_F(TornFlashTest, TornBootBlockDoesNotBootUntilReset) {
     // One segment below a boot block of seven: the power fails in the boot block.
     machine.setMachineKey("boot_block_size", "0x70000");
     machine.setMachineKey("fail", "power_loss");
-    EXPECT_EQ(programInChild(), 1);
+    EXPECT_EQ(programInChild(), 2);
     EXPECT_TRUE(AllBytes(rom(), 0x10000, kRomSize, kErased));
     EXPECT_NE(show().find("\nboots: no (boot block write interrupted at 0x10000)\n"),
               std::string::npos)

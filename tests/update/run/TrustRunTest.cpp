@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "platform/window/MessageBox.h"
 #include "tests/update/run/RunPage.h"
 #include "update/BackupHistory.h"
+#include "update/FlashWriteRecord.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
 
@@ -547,7 +551,7 @@ TEST_P(TrustRun, RepairRunNamesTheLastGoodBackup) {
         EXPECT_TRUE(Has(history[i], "| backup QN-010201-1234.bin |")) << history[i];
         EXPECT_TRUE(Has(history[i], "| repair of 2001-07-09T10:00:00Z: ROM read QN V3.1 03/15/01"))
             << history[i];
-        EXPECT_TRUE(Has(history[i], ", saved as QN-031501-")) << history[i];
+        EXPECT_TRUE(Has(history[i], ", saved as torn-QN-")) << history[i];
     }
     const LastRunEntries after = ReadLastRunEntries();
     ASSERT_TRUE(after.started && after.ended);
@@ -556,65 +560,84 @@ TEST_P(TrustRun, RepairRunNamesTheLastGoodBackup) {
     EXPECT_EQ(after.ended->outcome, "verified");
 }
 
-// A folder made unwritable through its mode: POSIX only.
+// No write without a record: when the backup, the history's started line or
+// the write record cannot be written whole (a read-only or full folder, a
+// folder where a file should be), nothing is programmed, a box says what and
+// where, and the run ends as one that changed nothing. POSIX only: modes and
+// file-size limits.
 #ifndef _WIN32
-TEST_P(TrustRun, BackupThatCannotBeWrittenAsksBeforeGoingOn) {
+TEST_P(TrustRun, NoWriteWithoutARecord) {
+    enum class Block { FileForFolder, FullFolder, HistoryIsAFolder, RecordIsAFolder };
     struct Case {
         const char* name;
-        int answer;  // 0: unattended, no question; kEnter: the default button
-        bool programs;
+        Block block;
+        bool unattended;
+        const char* caption;
+        const char* where;  // the path the box names, under the working directory
     };
-    constexpr int kEnter = -1;
     const Case cases[] = {
-        {"No", platform::kIDNO, false},
-        {"Yes", platform::kIDYES, true},
-        {"Enter answers No", kEnter, false},
-        {"unattended", 0, true},
+        {"a file where the folder should be", Block::FileForFolder, false, "Backup BIOS",
+         "/backup"},
+        {"the same, unattended", Block::FileForFolder, true, "Backup BIOS", "/backup"},
+        {"a full folder", Block::FullFolder, false, "Backup BIOS", "/backup/QN-031501-"},
+        {"the history cannot be written", Block::HistoryIsAFolder, false, "Write Record",
+         "/backup/history.txt"},
+        {"the record cannot be written", Block::RecordIsAFolder, true, "Write Record",
+         "/backup/last-write.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunPage run(GetParam());
         prepare(run, kVerifyAll, image);
         const std::string workDir = run.machine().workDir();
-        // A read-only current directory; root writes through modes, so a file
-        // named "backup" also stands where the folder would be made.
-        fs::permissions(workDir, fs::perms::owner_read | fs::perms::owner_exec);
-        if (::geteuid() == 0) {
-            fs::permissions(workDir, fs::perms::owner_all);
-            run.machine().writeFile(workDir + "/backup", "not a folder");
-            fs::permissions(workDir, fs::perms::owner_read | fs::perms::owner_exec);
+        switch (c.block) {
+            case Block::FileForFolder:
+                run.machine().writeFile(workDir + "/backup", "not a folder");
+                break;
+            case Block::HistoryIsAFolder:
+                fs::create_directories(workDir + "/backup/history.txt");
+                break;
+            case Block::RecordIsAFolder:
+                fs::create_directories(workDir + "/backup/last-write.txt/x");
+                break;
+            case Block::FullFolder:
+                break;
         }
-        if (c.answer == 0) {
-            process.options.unattended = 1;
-        } else {
-            run.desktop().answerBox(platform::kIDOK);  // the confirmation
-            if (c.answer != kEnter) run.desktop().answerBox(c.answer);
+        process.options.unattended = c.unattended ? 1 : 0;
+        if (!c.unattended) run.desktop().answerBox(platform::kIDOK);  // the confirmation
+        rlimit before{};
+        if (c.block == Block::FullFolder) {
+            // No file may grow past 64 KiB: the 512 KiB backup cannot be written.
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = before;
+            small.rlim_cur = 0x10000;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         }
         run.programAnsweringSuccess();
-        fs::permissions(workDir, fs::perms::owner_all);
-
-        const std::vector<std::string> captions = Captions(run);
-        if (c.answer != 0) {
-            ASSERT_GE(captions.size(), 2u);
-            EXPECT_EQ(captions[1], "Backup BIOS");
-            const std::string question = run.desktop().boxes()[1].text;
-            EXPECT_TRUE(Has(question, "could not be saved")) << question;
-            EXPECT_TRUE(Has(question, "without a backup ?")) << question;
-            EXPECT_EQ(run.desktop().boxes()[1].type,
-                      static_cast<unsigned>(platform::kMB_YESNO | platform::kMB_DEFBUTTON2));
-        } else {
-            EXPECT_EQ(std::count(captions.begin(), captions.end(), "Backup BIOS"), 0);
-            const auto lines = run.statusLines();
-            EXPECT_NE(std::find(lines.begin(), lines.end(), "No backup of the current BIOS !!"),
-                      lines.end());
+        if (c.block == Block::FullFolder) {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, SIG_DFL);
+            for (const fs::path& file : BackupFiles(workDir)) {
+                EXPECT_TRUE(FileBytes(file) == rom) << "no partial backup: " << file;
+            }
         }
-        if (c.programs) {
-            EXPECT_EQ(run.statusLines().back(), kOk);
-            EXPECT_TRUE(run.romFile() != rom);
-        } else {
-            EXPECT_EQ(run.statusLines().back(), kNewFile);
-            EXPECT_TRUE(run.romFile() == rom);
-            EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::NothingChanged);
+
+        EXPECT_TRUE(run.romFile() == rom) << "nothing programmed";
+        EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::NothingChanged);
+        const std::vector<std::string> lines = run.statusLines();
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "Programming........."), lines.end());
+        const std::vector<std::string> captions = Captions(run);
+        const auto box = std::find(captions.begin(), captions.end(), c.caption);
+        ASSERT_NE(box, captions.end());
+        const auto& shown = run.desktop().boxes()[size_t(box - captions.begin())];
+        EXPECT_TRUE(Names(shown.text, workDir + c.where)) << shown.text;
+        EXPECT_TRUE(Has(shown.text, "Nothing was programmed.")) << shown.text;
+        EXPECT_EQ(shown.type, static_cast<unsigned>(platform::kMB_OK));
+        // The last record still tells of no unfinished write.
+        if (c.block != Block::RecordIsAFolder) {
+            const auto record = ReadFlashWriteRecord();
+            EXPECT_TRUE(!record || record->ended);
         }
     }
 }
