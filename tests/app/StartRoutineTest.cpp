@@ -32,6 +32,8 @@ struct WindowLog {
     UpdateOptions seenOptions;  // the options when the window was built
     std::string seenDirectory;  // the current directory then
     bool mutexHeldWhileRunning = false;
+    std::vector<RunOutcome> runs;  // programming runs the window ends, in order
+    uint32_t bitsAfterRuns = 0;    // set into startupStatus after them (a failed re-read)
 };
 
 class FakeMainWindow : public MainWindow {
@@ -48,6 +50,8 @@ class FakeMainWindow : public MainWindow {
         platform::NamedMutex other;
         log_.mutexHeldWhileRunning =
             other.create("Tarvik") && other.wait(1) != platform::NamedMutex::Wait::Acquired;
+        for (RunOutcome run : log_.runs) process.runOutcomes.note(run);
+        process.statusWord |= log_.bitsAfterRuns;
         return 2;
     }
 
@@ -183,6 +187,40 @@ TEST_F(StartRoutine, ExitStatusOfStartsThatProgramNothing) {
     ASSERT_TRUE(first.create("Tarvik"));
     ASSERT_EQ(first.wait(1), platform::NamedMutex::Wait::Acquired);
     EXPECT_EQ(RunStartRoutine("", Factory()), 1);
+}
+
+// What happened to the flash decides the exit status: a failure after the
+// write (the driver no longer opening at the re-read, as after a failed
+// boot-block write) never hides it.
+TEST_F(StartRoutine, ExitStatusOfEveryEnding) {
+    using R = RunOutcome;
+    struct Case {
+        const char* name;
+        std::vector<RunOutcome> runs;
+        uint32_t bitsAfterRuns;
+        int status;
+    };
+    const Case cases[] = {
+        {"no run", {}, 0, 0},
+        {"verified", {R::Done}, 0, 0},
+        {"verified, re-read fails", {R::Done}, kDriverOpenFailed, 0},
+        {"cancelled or refused", {R::NothingChanged}, 0, 1},
+        {"partly written", {R::RomMayHaveChanged}, 0, 2},
+        {"partly written, driver no longer opens", {R::RomMayHaveChanged}, kDriverOpenFailed, 2},
+        {"partly written, ROM description lost", {R::RomMayHaveChanged}, kRomInfoFailed, 2},
+        {"partly written, then a cancel", {R::RomMayHaveChanged, R::NothingChanged}, 0, 2},
+        {"partly written, then repaired", {R::RomMayHaveChanged, R::Done}, 0, 0},
+        {"a refusal, then the driver fails", {R::NothingChanged}, kDriverOpenFailed, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        log_ = WindowLog{};
+        log_.runs = c.runs;
+        log_.bitsAfterRuns = c.bitsAfterRuns;
+        EXPECT_EQ(RunStartRoutine("", Factory()), c.status);
+        EXPECT_EQ(log_.ran, 1);
+    }
 }
 
 TEST_F(StartRoutine, SecondInstanceWithUsageShowsBothBoxesInOrder) {

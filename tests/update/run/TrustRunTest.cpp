@@ -560,6 +560,21 @@ TEST_P(TrustRun, RepairRunNamesTheLastGoodBackup) {
     EXPECT_EQ(after.ended->outcome, "verified");
 }
 
+// A write that fails in the boot block leaves a notebook whose driver no
+// longer opens: the re-read after the write fails, and the run still ends as
+// one that may have changed the ROM (the exit status 2).
+TEST_P(TrustRun, FailureInTheBootBlockStaysARomThatMayHaveChanged) {
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll, image);
+    run.machine().setMachineKey("program_error_block", "8");  // eight segments, then the boot block
+    process.options.unattended = 1;
+    EXPECT_EQ(run.programAnsweringSuccess(), ProgramOutcome::RomMayHaveChanged);
+    EXPECT_TRUE(run.romFile() != rom && run.romFile() != image);
+    EXPECT_EQ(process.runOutcomes.outcome(), RunOutcome::RomMayHaveChanged);
+    EXPECT_TRUE(process.runOutcomes.flashReached());
+    EXPECT_NE(process.statusWord & kDriverOpenFailed, 0u) << "the re-read found no driver";
+}
+
 // No write without a record: when the backup, the history's started line or
 // the write record cannot be written whole (a read-only or full folder, a
 // folder where a file should be), nothing is programmed, a box says what and
