@@ -420,8 +420,9 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     }
     const bool unattended = process.options.unattended == 1;
     const std::optional<FlashWriteRecord> lastWrite = ReadFlashWriteRecord();
+    const bool romRead = RomAsRead() != nullptr;
     const std::optional<KeptAreas> kept = KeepAreasForRun(
-        page, process.newImage, process.romImage, process.areaMask, unattended, lastWrite);
+        page, process.newImage, process.romImage, romRead, process.areaMask, unattended, lastWrite);
     if (!kept) return ProgramOutcome::NotProgrammed;
     // The boot block is kept by the BIOS when the request asks it to.
     const uint32_t keptAreas = kept->bits | (process.areaMask & kKeepBootBlock);
@@ -431,7 +432,7 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     }
     if (!UserConfirms(page)) return ProgramOutcome::NotProgrammed;
     const std::optional<BiosImageInfo> romForChecks =
-        RomForChecks(page, process.romImage, RomAsRead() != nullptr, process.newImage,
+        RomForChecks(page, process.romImage, romRead, process.newImage,
                      process.areaMask, unattended, lastWrite);
     if (!romForChecks || VerifyImageAgainst(*romForChecks) != Passed) {
         return ProgramOutcome::NotProgrammed;
@@ -439,7 +440,7 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     // The model the notebook is known as, for a run after an interrupted write.
     const std::string modelId(romForChecks->modelId, strnlen(romForChecks->modelId, 2));
     BackupHistoryEntry history(process.romImage, process.newImage, keptAreas, kept->from);
-    const bool romIsTorn = RomMayBeTorn(lastWrite) || history.repairs();
+    const bool romIsTorn = RomMayBeTorn(lastWrite, process.romImage, romRead);
     std::string backupPath;
     if (!BackUpRomBeforeProgramming(page, process.romImage, RomAsRead(), romIsTorn, modelId,
                                     backupPath)) {

@@ -12,7 +12,9 @@
 #include "platform/Files.h"
 #include "platform/Signature.h"
 #include "platform/window/MessageBox.h"
+#include "update/BackupHistory.h"
 #include "update/RomBackup.h"
+#include "update/TornRom.h"
 
 namespace tarvik {
 
@@ -30,7 +32,7 @@ struct GoodCopy {
 GoodCopy ReadGoodCopy(const std::optional<FlashWriteRecord>& lastWrite, uint32_t romSize) {
     GoodCopy copy;
     if (!lastWrite || lastWrite->backup.empty()) {
-        copy.failure = "The record of the last write names no backup of the ROM before it.";
+        copy.failure = "No record of the last write names a backup of the ROM before it.";
         return copy;
     }
     const std::string path = platform::JoinPath(BackupDirectory(), lastWrite->backup);
@@ -65,8 +67,10 @@ bool UserGoesOnWithout(GeneralPage& page, uint32_t asked, const std::string& fai
 
 }  // namespace
 
-bool RomMayBeTorn(const std::optional<FlashWriteRecord>& lastWrite) {
-    return lastWrite && !lastWrite->ended;
+bool RomMayBeTorn(const std::optional<FlashWriteRecord>& lastWrite, const BiosImageInfo& rom,
+                  bool romRead) {
+    return (lastWrite && !lastWrite->ended) || ReadLastRunEntries().interrupted() ||
+           (romRead && !RomIdentifiesItself(rom, romRead));
 }
 
 std::string Sha256Hex(const uint8_t* bytes, size_t size) {
@@ -82,11 +86,11 @@ std::string Sha256Hex(const uint8_t* bytes, size_t size) {
 }
 
 std::optional<KeptAreas> KeepAreasForRun(GeneralPage& page, BiosImageInfo& newImage,
-                                         const BiosImageInfo& rom, uint32_t areaMask,
+                                         const BiosImageInfo& rom, bool romRead, uint32_t areaMask,
                                          bool unattended,
                                          const std::optional<FlashWriteRecord>& lastWrite) {
     KeptAreas kept;
-    if (!RomMayBeTorn(lastWrite)) {
+    if (!RomMayBeTorn(lastWrite, rom, romRead)) {
         kept.bits = KeepDataAreas(newImage, rom);
         return kept;
     }

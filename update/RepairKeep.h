@@ -23,17 +23,20 @@ struct KeptAreas {
     std::string from;   // the backup file they came from; empty: the ROM as read
 };
 
-// Whether the ROM read may hold part of an unfinished write.
-bool RomMayBeTorn(const std::optional<FlashWriteRecord>& lastWrite);
+// Whether the ROM read may hold part of an unfinished write: the write record
+// or the history says the last write did not end whole, or the ROM, read,
+// cannot identify itself.
+bool RomMayBeTorn(const std::optional<FlashWriteRecord>& lastWrite, const BiosImageInfo& rom,
+                  bool romRead);
 
 // The lower-case hexadecimal SHA-256 of bytes; empty when it cannot be had.
 std::string Sha256Hex(const uint8_t* bytes, size_t size);
 
-// Copies the areas areaMask asks for into newImage: from rom when the last
-// write ended whole, else from the recorded backup (romSize bytes). Nothing
-// when the run must end.
+// Copies the areas areaMask asks for into newImage: from rom when it cannot
+// be torn, else from the recorded backup (rom.length bytes). Nothing when the
+// run must end.
 std::optional<KeptAreas> KeepAreasForRun(GeneralPage& page, BiosImageInfo& newImage,
-                                         const BiosImageInfo& rom, uint32_t areaMask,
+                                         const BiosImageInfo& rom, bool romRead, uint32_t areaMask,
                                          bool unattended,
                                          const std::optional<FlashWriteRecord>& lastWrite);
 

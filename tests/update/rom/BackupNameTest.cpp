@@ -25,6 +25,7 @@ TEST(BackupName, MadeOfModelDateAndChecksumOnly) {
         {"path in the date", "QN", "../../etc/x", 0x0001, 1, "QN-etcx-0001.bin"},
         {"separators in the model", "/.", "01/02/03", 0xBEEF, 1, "unknown-010203-beef.bin"},
         {"no texts", "", "", 0, 1, "unknown-nodate-0000.bin"},
+        {"a long date is cut", "QN", std::string(220, 'x'), 0x0002, 1, "QN-xxxxxxxx-0002.bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -33,6 +34,27 @@ TEST(BackupName, MadeOfModelDateAndChecksumOnly) {
         rom.releaseDate = c.releaseDate;
         rom.checksum = c.checksum;
         EXPECT_EQ(BackupFileName(rom, c.attempt), c.expected);
+    }
+}
+
+TEST(BackupName, TornCopyIsNamedFromValidatedPartsOnly) {
+    struct Case {
+        const char* name;
+        std::string model;
+        const char* time;
+        unsigned attempt;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"known model", "QN", "2026-12-17T23:15:00Z", 1, "torn-QN-20261217-231500.bin"},
+        {"second name", "QN", "2026-12-17T23:15:00Z", 3, "torn-QN-20261217-231500-3.bin"},
+        {"model of torn bytes", "\x01/", "2026-12-17T23:15:00Z", 1,
+         "torn-unknown-20261217-231500.bin"},
+        {"no time", "QN", "", 1, "torn-QN-notime.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TornCopyFileName(c.model, c.time, c.attempt), c.expected);
     }
 }
 

@@ -575,6 +575,40 @@ TEST_P(TrustRun, FailureInTheBootBlockStaysARomThatMayHaveChanged) {
     EXPECT_NE(process.statusWord & kDriverOpenFailed, 0u) << "the re-read found no driver";
 }
 
+// A ROM that cannot identify itself, with no record of the last write, is
+// programmed only after the user's Yes; its copy is evidence, not a backup:
+// a torn-copy name of validated parts only, no restore package, and the
+// history names it neither as the old BIOS nor as the backup.
+TEST_P(TrustRun, TornRomWithoutARecordIsKeptAsEvidenceOnly) {
+    // New below the F segment, the F segment erased, the boot block old.
+    std::vector<uint8_t> torn = image;
+    std::fill(torn.begin() + 0x70000, torn.begin() + 0x80000 - kBootBlockBytes, uint8_t(0xFF));
+    std::copy(rom.end() - kBootBlockBytes, rom.end(), torn.end() - kBootBlockBytes);
+    RunPage run(GetParam());
+    prepare(run, kVerifyAll, image, &torn);
+    run.desktop().answerBox(platform::kIDOK);   // the confirmation
+    run.desktop().answerBox(platform::kIDYES);  // a ROM of unknown model
+    EXPECT_EQ(run.programAnsweringSuccess(), ProgramOutcome::Verified);
+    EXPECT_TRUE(run.romFile() == image);
+
+    const std::string workDir = run.machine().workDir();
+    const std::vector<fs::path> files = BackupFiles(workDir);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_TRUE(FileBytes(files[0]) == torn);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    ASSERT_EQ(name.size(), std::string("torn-QN-20261217-231500.bin").size()) << name;
+    EXPECT_EQ(name.substr(0, 8), "torn-QN-") << name;
+    EXPECT_TRUE(std::all_of(name.begin() + 8, name.begin() + 16, digit)) << name;
+    EXPECT_EQ(name[16], '-') << name;
+    EXPECT_TRUE(std::all_of(name.begin() + 17, name.begin() + 23, digit)) << name;
+    EXPECT_FALSE(fs::exists(fs::path(files[0]).replace_extension(".exe")));
+    for (const std::string& line : FileLines(workDir + "/backup/history.txt")) {
+        EXPECT_TRUE(Has(line, "| backup none |")) << line;
+        EXPECT_TRUE(Has(line, ", saved as " + name)) << line;
+    }
+}
+
 // No write without a record: when the backup, the history's started line or
 // the write record cannot be written whole (a read-only or full folder, a
 // folder where a file should be), nothing is programmed, a box says what and
