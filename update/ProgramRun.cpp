@@ -421,6 +421,14 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     const bool unattended = process.options.unattended == 1;
     const std::optional<FlashWriteRecord> lastWrite = ReadFlashWriteRecord();
     const bool romRead = RomAsRead() != nullptr;
+    // A repair keeps what the interrupted write was asked to keep, also when
+    // the torn ROM no longer offers the option.
+    const bool romIsTorn = RomMayBeTorn(lastWrite, process.romImage, romRead);
+    if (romIsTorn && lastWrite && (lastWrite->keptAreas & ~process.areaMask) != 0) {
+        page.appendStatusLine("Kept as the interrupted write was asked to: " +
+                              KeptAreaNames(lastWrite->keptAreas & ~process.areaMask));
+        process.areaMask |= lastWrite->keptAreas;
+    }
     const std::optional<KeptAreas> kept = KeepAreasForRun(
         page, process.newImage, process.romImage, romRead, process.areaMask, unattended, lastWrite);
     if (!kept) return ProgramOutcome::NotProgrammed;
@@ -440,7 +448,6 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     // The model the notebook is known as, for a run after an interrupted write.
     const std::string modelId(romForChecks->modelId, strnlen(romForChecks->modelId, 2));
     BackupHistoryEntry history(process.romImage, process.newImage, keptAreas, kept->from);
-    const bool romIsTorn = RomMayBeTorn(lastWrite, process.romImage, romRead);
     std::string backupPath;
     if (!BackUpRomBeforeProgramming(page, process.romImage, RomAsRead(), romIsTorn, modelId,
                                     backupPath)) {

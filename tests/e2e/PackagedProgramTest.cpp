@@ -403,7 +403,7 @@ class PackagedPowerLoss : public PackagedProgram {
 TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
     machine_.setMachineKey("fail", "power_loss");
     const std::string lost = Run("OK\n");
-    EXPECT_NE(status_, 0) << "the process ended with the power";
+    EXPECT_EQ(exitCode_, 2) << "the process ended with the power, the ROM may have changed";
     EXPECT_TRUE(Has(lost, "[Program Status] Programming.........")) << lost;
     EXPECT_FALSE(Has(lost, "Program BIOS OK")) << lost;
     const std::vector<uint8_t> torn = Rom();
@@ -454,6 +454,37 @@ TEST_F(PackagedPowerLoss, TornRomBootsToRecoveryAndASecondRunBringsItBack) {
     EXPECT_TRUE(Has(repairStart, "| backup QN-031501-3100.bin | repair of ")) << history;
     EXPECT_TRUE(Has(history, "| ended | run ")) << history;
     EXPECT_TRUE(Has(history, "| outcome verified | Program BIOS OK !!!!!!\n")) << history;
+}
+
+// The power fails while block 3, which holds the password data, is erased;
+// running the package again with the same option keeps the password data of
+// the ROM before the first run, taken from its backup.
+TEST_F(PackagedPowerLoss, RepairKeepsThePasswordDataOfTheRomBeforeTheFirstRun) {
+    constexpr size_t kPasswordArea = 0x3FFE0;
+    constexpr size_t kPasswordBytes = 32;
+    ASSERT_FALSE(std::equal(romBefore_.begin() + kPasswordArea,
+                            romBefore_.begin() + kPasswordArea + kPasswordBytes,
+                            image_.begin() + kPasswordArea))
+        << "the demo ROM and image differ in their password data";
+    machine_.setMachineKey("program_seconds", "0");
+    for (const char* option : {"/spsw", "/sall"}) {
+        SCOPED_TRACE(option);
+        std::filesystem::remove_all(Work("backup"));
+        WriteBytes(machine_.machineDir() + "/rom.bin", romBefore_);
+        machine_.setMachineKey("power_loss_block", "3");
+        const std::string lost = Run("OK\n", option);
+        machine_.setMachineKey("power_loss_block", "");
+        EXPECT_EQ(exitCode_, 2) << lost;
+        const std::string again = Run("OK\nNo\n", option);
+        EXPECT_EQ(exitCode_, 0) << again;
+        EXPECT_TRUE(Has(again, "[Program Status] Program BIOS OK !!!!!!")) << again;
+        const std::vector<uint8_t> now = Rom();
+        EXPECT_TRUE(Bytes(now, kPasswordArea, kPasswordArea + kPasswordBytes, romBefore_))
+            << again;
+        EXPECT_TRUE(Bytes(now, 0, kPasswordArea, image_)) << "the rest is the new BIOS";
+        const std::string history = ReadText(Work("backup/history.txt"));
+        EXPECT_TRUE(Has(history, "| kept password from QN-031501-3100.bin")) << history;
+    }
 }
 
 TEST_F(PackagedPowerLoss, TornBootBlockStopsTheProgramAtTheDriver) {
@@ -524,7 +555,7 @@ class PackagedInterruptionSweep : public PackagedPowerLoss {
                 machine_.setMachineKey("power_loss_block", std::to_string(block));
                 const std::string lost = RunIn(dir, program, answers(block, false));
                 machine_.setMachineKey("power_loss_block", "");
-                EXPECT_NE(status_, 0) << lost;
+                EXPECT_EQ(exitCode_, 2) << lost;
                 const uint32_t start = block * 0x10000;
                 const uint32_t end = std::min(start + 0x10000, kBootBlockStart);
                 EXPECT_TRUE(Erased(Rom(), start, end)) << lost;
