@@ -22,7 +22,6 @@ constexpr char kEnded[] = "ended";
 // Lines longer than this are no line of ours.
 constexpr size_t kLongestLine = 4096;
 
-
 // Texts read from images may hold any byte: the line keeps printable ones
 // other than the separator's bar.
 std::string Printable(std::string_view text) {

@@ -8,8 +8,8 @@
 namespace tarvik {
 
 bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
-                                const uint8_t* romBytes, bool romIsTorn,
-                                const std::string& modelId, std::string& backupPath) {
+                                const uint8_t* romBytes, bool romIsTorn, const std::string& modelId,
+                                std::string& backupPath) {
     backupPath.clear();
     const uint32_t size = romBytes ? rom.length : 0;
     if (romIsTorn) {

@@ -19,7 +19,7 @@ class GeneralPage;
 // written ends the run: a box says so and where. True when the run goes on;
 // backupPath receives the path written, or stays empty.
 bool BackUpRomBeforeProgramming(GeneralPage& page, const BiosImageInfo& rom,
-                                const uint8_t* romBytes, bool romIsTorn,
-                                const std::string& modelId, std::string& backupPath);
+                                const uint8_t* romBytes, bool romIsTorn, const std::string& modelId,
+                                std::string& backupPath);
 
 }  // namespace tarvik

@@ -125,9 +125,8 @@ bool WriteFlashWriteRecord(const FlashWriteRecord& record) {
         std::string(kBackupKey) + (backupNamed ? record.backup : "") + "\n" +
         std::string(kSha256Key) + (backupNamed ? record.backupSha256 : "") + "\n" +
         std::string(kKeptKey) + kept + "\n";
-    return platform::WriteFileAtomically(FlashWriteRecordPath(),
-                                         reinterpret_cast<const uint8_t*>(text.data()),
-                                         text.size());
+    return platform::WriteFileAtomically(
+        FlashWriteRecordPath(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace tarvik

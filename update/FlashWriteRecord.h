@@ -16,11 +16,11 @@
 namespace tarvik {
 
 struct FlashWriteRecord {
-    bool ended = false;       // the write ended and the ROM read back whole
-    std::string modelId;      // empty: not known
-    std::string backup;       // file name in the backup folder of the last good ROM; empty: none
-    std::string backupSha256; // that file's SHA-256 in lower-case hexadecimal
-    uint32_t keptAreas = 0;   // the areaMask keep bits the write was asked to keep
+    bool ended = false;        // the write ended and the ROM read back whole
+    std::string modelId;       // empty: not known
+    std::string backup;        // file name in the backup folder of the last good ROM; empty: none
+    std::string backupSha256;  // that file's SHA-256 in lower-case hexadecimal
+    uint32_t keptAreas = 0;    // the areaMask keep bits the write was asked to keep
 };
 
 // The record in the backup folder; nothing when none can be read.

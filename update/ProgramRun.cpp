@@ -405,9 +405,9 @@ bool RecordTheWrite(GeneralPage& page, BackupHistoryEntry& history,
         failed = FlashWriteRecordPath();
     }
     if (failed.empty()) return true;
-    page.showBox("The record of this write could not be written:\n" + failed +
-                     "\n\nNothing was programmed.",
-                 "Write Record", platform::kMB_OK);
+    page.showBox(
+        "The record of this write could not be written:\n" + failed + "\n\nNothing was programmed.",
+        "Write Record", platform::kMB_OK);
     page.appendStatusLine("No record of the write: nothing programmed !!");
     history.setResult("not programmed: no record of the write");
     return false;
@@ -439,9 +439,8 @@ ProgramOutcome RunSteps(GeneralPage& page) {
         return ProgramOutcome::NotProgrammed;
     }
     if (!UserConfirms(page)) return ProgramOutcome::NotProgrammed;
-    const std::optional<BiosImageInfo> romForChecks =
-        RomForChecks(page, process.romImage, romRead, process.newImage,
-                     process.areaMask, unattended, lastWrite);
+    const std::optional<BiosImageInfo> romForChecks = RomForChecks(
+        page, process.romImage, romRead, process.newImage, process.areaMask, unattended, lastWrite);
     if (!romForChecks || VerifyImageAgainst(*romForChecks) != Passed) {
         return ProgramOutcome::NotProgrammed;
     }

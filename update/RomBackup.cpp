@@ -101,17 +101,18 @@ std::string TornCopyFileName(const std::string& modelId, const std::string& utcT
     for (char c : utcTime) {
         if (std::isdigit(static_cast<unsigned char>(c)) && digits.size() < 14) digits += c;
     }
-    const std::string stamp = digits.size() == 14 ? digits.substr(0, 8) + "-" + digits.substr(8) : "";
-    std::string name =
-        "torn-" + (model.size() == 2 ? model : "unknown") + "-" + (stamp.empty() ? "notime" : stamp);
+    const std::string stamp =
+        digits.size() == 14 ? digits.substr(0, 8) + "-" + digits.substr(8) : "";
+    std::string name = "torn-" + (model.size() == 2 ? model : "unknown") + "-" +
+                       (stamp.empty() ? "notime" : stamp);
     if (attempt > 1) name += "-" + std::to_string(attempt);
     return name + ".bin";
 }
 
 RomBackupResult WriteTornCopy(const std::string& modelId, const uint8_t* data, uint32_t size) {
     const std::string time = base::UtcTimeText();
-    return WriteRomFile(
-        [&](unsigned attempt) { return TornCopyFileName(modelId, time, attempt); }, data, size);
+    return WriteRomFile([&](unsigned attempt) { return TornCopyFileName(modelId, time, attempt); },
+                        data, size);
 }
 
 }  // namespace tarvik

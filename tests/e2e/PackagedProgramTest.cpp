@@ -479,8 +479,7 @@ TEST_F(PackagedPowerLoss, RepairKeepsThePasswordDataOfTheRomBeforeTheFirstRun) {
         EXPECT_EQ(exitCode_, 0) << again;
         EXPECT_TRUE(Has(again, "[Program Status] Program BIOS OK !!!!!!")) << again;
         const std::vector<uint8_t> now = Rom();
-        EXPECT_TRUE(Bytes(now, kPasswordArea, kPasswordArea + kPasswordBytes, romBefore_))
-            << again;
+        EXPECT_TRUE(Bytes(now, kPasswordArea, kPasswordArea + kPasswordBytes, romBefore_)) << again;
         EXPECT_TRUE(Bytes(now, 0, kPasswordArea, image_)) << "the rest is the new BIOS";
         const std::string history = ReadText(Work("backup/history.txt"));
         EXPECT_TRUE(Has(history, "| kept password from QN-031501-3100.bin")) << history;

@@ -104,8 +104,8 @@ TEST_P(RepairSweep, OneMoreRunKeepsTheAreasOfTheRomBeforeTheFirst) {
             start(run, option.bits);
             EXPECT_EQ(run.programAnsweringSuccess(), ProgramOutcome::Verified);
             const std::vector<uint8_t> now = run.romFile();
-            const auto wrong = FirstReadBackDifference(now.data(), expected.data(), nullptr,
-                                                       kRomBytes, 0);
+            const auto wrong =
+                FirstReadBackDifference(now.data(), expected.data(), nullptr, kRomBytes, 0);
             EXPECT_FALSE(wrong.has_value()) << "first wrong byte at 0x" << std::hex << *wrong;
             EXPECT_EQ(machine::BootLine(machine::AssessBoot(run.machine().machineDir())),
                       "boots: yes");
