@@ -218,6 +218,25 @@ TEST_F(TornFlashTest, WriteInterruptedAtAChosenBlockLeavesThatBlockErased) {
     EXPECT_EQ(rom(), newImage);
 }
 
+// What a torn ROM seems to say of itself never reaches the terminal raw.
+TEST_F(TornFlashTest, ShowEscapesTheIdentificationBytes) {
+    Bytes torn = before;
+    const uint32_t version = 7 * 0x10000 + 0xE005;
+    const char text[] = "V\x1b[2J\x07\\";
+    std::copy(text, text + sizeof text - 1, torn.begin() + version);
+    std::fill(torn.begin() + version + sizeof text - 1, torn.begin() + version + 200, uint8_t('x'));
+    torn[version + 200] = 0;
+    writeRom(torn);
+    const std::string report = show();
+    EXPECT_EQ(report.find('\x1b'), std::string::npos);
+    EXPECT_EQ(report.find('\x07'), std::string::npos);
+    const std::string shown = "V\\x1b[2J\\x07\\x5cxxx";
+    EXPECT_NE(report.find("version:"), std::string::npos) << report;
+    EXPECT_NE(report.find(shown), std::string::npos) << report;
+    const size_t line = report.find("version:");
+    EXPECT_LT(report.find('\n', line) - line, 100u) << "the text is cut";
+}
+
 TEST_F(TornFlashTest, TornBootBlockDoesNotBootUntilReset) {
     // One segment below a boot block of seven: the power fails in the boot block.
     machine.setMachineKey("boot_block_size", "0x70000");

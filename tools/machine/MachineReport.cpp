@@ -1,9 +1,11 @@
 #include "tools/machine/MachineReport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "base/Files.h"
@@ -37,6 +39,24 @@ std::string Line(const std::string& label, const std::string& value) {
     return line + value + "\n";
 }
 
+// Identification read from a ROM may hold any byte: printable ones are shown,
+// others as \xHH, and at most kShownChars of it.
+std::string Escaped(std::string_view text) {
+    constexpr size_t kShownChars = 64;
+    std::string shown;
+    for (char c : text.substr(0, kShownChars)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            shown += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", unsigned(byte));
+            shown += escape;
+        }
+    }
+    return text.size() > kShownChars ? shown + "..." : shown;
+}
+
 std::string DescribeRom(const std::string& dir, const machine::MachineConfig& config) {
     std::string text = "ROM (rom.bin)\n";
     std::optional<std::vector<uint8_t>> rom = machine::ReadRomFile(dir);
@@ -51,10 +71,10 @@ std::string DescribeRom(const std::string& dir, const machine::MachineConfig& co
                              " segments of 64 KiB)");
     text += Line("physical address", Hex(machine::RomPhysicalAddress(uint32_t(rom->size()))));
     text += Line("flash part", config.flashPart);
-    text += Line("version", std::string(info.version));
-    text += Line("serial", std::string(info.serialNo));
-    text += Line("model ID", info.modelId);
-    text += Line("release date", std::string(info.releaseDate));
+    text += Line("version", Escaped(info.version));
+    text += Line("serial", Escaped(info.serialNo));
+    text += Line("model ID", Escaped(std::string_view(info.modelId, strnlen(info.modelId, 2))));
+    text += Line("release date", Escaped(info.releaseDate));
     text += Line("checksum",
                  Hex(info.checksum) + ((info.checksum & 0xFF) == 0 ? " (valid)" : " (invalid)"));
     return text;
