@@ -69,8 +69,9 @@ bool UserGoesOnWithout(GeneralPage& page, uint32_t asked, const std::string& fai
 
 bool RomMayBeTorn(const std::optional<FlashWriteRecord>& lastWrite, const BiosImageInfo& rom,
                   bool romRead) {
-    return (lastWrite && !lastWrite->ended) || ReadLastRunEntries().interrupted() ||
-           (romRead && !RomIdentifiesItself(rom, romRead));
+    // The write record decides; the history only where no record was kept.
+    const bool unfinished = lastWrite ? !lastWrite->ended : ReadLastRunEntries().interrupted();
+    return unfinished || (romRead && !RomIdentifiesItself(rom, romRead));
 }
 
 std::string Sha256Hex(const uint8_t* bytes, size_t size) {

@@ -24,8 +24,8 @@ struct KeptAreas {
 };
 
 // Whether the ROM read may hold part of an unfinished write: the write record
-// or the history says the last write did not end whole, or the ROM, read,
-// cannot identify itself.
+// (or, where there is none, the history) says the last write did not end
+// whole, or the ROM, read, cannot identify itself.
 bool RomMayBeTorn(const std::optional<FlashWriteRecord>& lastWrite, const BiosImageInfo& rom,
                   bool romRead);
 

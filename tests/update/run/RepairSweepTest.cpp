@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,69 @@ TEST_P(RepairSweep, OneMoreRunKeepsTheAreasOfTheRomBeforeTheFirst) {
                 EXPECT_NE(last.find(" from QN-031501-"), std::string::npos) << last;
             }
             EXPECT_NE(last.find("| outcome verified |"), std::string::npos) << last;
+        }
+    }
+}
+
+// Without a good copy of the ROM from before the interrupted write (the
+// backup changed since, or none recorded), the areas cannot be kept: the user
+// is told which and asked, No being the default; an unattended run refuses.
+TEST_P(RepairSweep, WithoutAGoodCopyTheUserIsAskedAndUnattendedRefuses) {
+    enum class Copy { Changed, NotRecorded };
+    struct Case {
+        const char* name;
+        Copy copy;
+        int answer;  // 0: unattended; kEnter: the default button
+        bool programs;
+    };
+    constexpr int kEnter = -1;
+    const Case cases[] = {
+        {"backup changed since, No", Copy::Changed, platform::kIDNO, false},
+        {"backup changed since, Enter", Copy::Changed, kEnter, false},
+        {"backup changed since, Yes", Copy::Changed, platform::kIDYES, true},
+        {"no backup recorded, unattended", Copy::NotRecorded, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunPage run(GetParam());
+        run.machine().setMachineKey("program_seconds", "0");
+        const std::string workDir = run.machine().workDir();
+        run.notebook.writeRomFile(rom);
+        run.machine().setMachineKey("program_error_block", "3");
+        start(run, kKeepPassword);
+        ASSERT_EQ(run.programAnsweringSuccess(), ProgramOutcome::RomMayHaveChanged);
+        run.machine().setMachineKey("program_error_block", "");
+        const std::vector<uint8_t> torn = run.romFile();
+        if (c.copy == Copy::Changed) {
+            const std::optional<FlashWriteRecord> record = ReadFlashWriteRecord();
+            ASSERT_TRUE(record && !record->backup.empty());
+            run.machine().writeFile(workDir + "/backup/" + record->backup, "another ROM");
+        } else {
+            run.machine().writeFile(workDir + "/backup/last-write.txt",
+                                    "state=writing\nmodel=QN\nkept=0x004\n");
+        }
+        start(run, kKeepPassword);
+        process.options.unattended = c.answer == 0 ? 1 : 0;
+        if (c.answer != 0) {
+            if (c.answer != kEnter) run.desktop().answerBox(c.answer);
+            run.desktop().answerBox(platform::kIDOK);  // the confirmation
+        }
+        const ProgramOutcome outcome = run.programAnsweringSuccess();
+
+        const auto& boxes = run.desktop().boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].caption, "Keep Data Areas");
+        EXPECT_NE(boxes[0].text.find("These areas cannot be kept: password."), std::string::npos)
+            << boxes[0].text;
+        EXPECT_EQ(boxes[0].type, c.answer == 0 ? static_cast<unsigned>(platform::kMB_OK)
+                                               : static_cast<unsigned>(platform::kMB_YESNO |
+                                                                       platform::kMB_DEFBUTTON2));
+        if (c.programs) {
+            EXPECT_EQ(outcome, ProgramOutcome::Verified);
+            EXPECT_TRUE(run.romFile() == image) << "nothing kept, nothing from the torn ROM";
+        } else {
+            EXPECT_EQ(outcome, ProgramOutcome::NotProgrammed);
+            EXPECT_TRUE(run.romFile() == torn);
         }
     }
 }
