@@ -9,12 +9,12 @@
 #include "core/UpdateOptions.h"
 #include "image/DataAreas.h"
 #include "image/ImageScan.h"
-#include "platform/Files.h"
-#include "platform/Signature.h"
-#include "platform/window/MessageBox.h"
+#include "os/Files.h"
+#include "os/Signature.h"
 #include "update/BackupHistory.h"
 #include "update/RomBackup.h"
 #include "update/TornRom.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

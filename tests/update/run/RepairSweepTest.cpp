@@ -14,11 +14,11 @@
 
 #include "core/ProcessState.h"
 #include "machine/BootModel.h"
-#include "platform/window/MessageBox.h"
 #include "tests/update/run/RunPage.h"
 #include "update/FlashWriteRecord.h"
 #include "update/ReadBack.h"
 #include "update/RomReadout.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {
