@@ -18,6 +18,7 @@ namespace {
 constexpr char kSeparator[] = " | ";
 constexpr char kStarted[] = "started";
 constexpr char kEnded[] = "ended";
+constexpr char kRefused[] = "refused";
 // Lines longer than this are no line of ours.
 constexpr size_t kLongestLine = 4096;
 
@@ -102,9 +103,9 @@ std::optional<HistoryEntry> ParseLine(std::string_view line) {
     return entry;
 }
 
-void AppendHistoryLine(const std::string& line) {
-    if (!base::MakeDirectory(BackupDirectory())) return;
-    base::AppendLineToFile(HistoryPath(), line + "\n");
+bool AppendHistoryLine(const std::string& line) {
+    return base::MakeDirectory(BackupDirectory()) &&
+           base::AppendLineToFile(HistoryPath(), line + "\n");
 }
 
 }  // namespace
@@ -133,6 +134,11 @@ LastRunEntries ReadLastRunEntries() {
         }
     }
     return last;
+}
+
+bool WriteRefusalLine(const std::string& time, std::string_view url, std::string_view reason) {
+    return AppendHistoryLine(time + kSeparator + kRefused + kSeparator + "from " + Printable(url) +
+                             kSeparator + Printable(reason));
 }
 
 BackupHistoryEntry::BackupHistoryEntry(const BiosImageInfo& rom, const BiosImageInfo& newImage,
@@ -166,10 +172,7 @@ void BackupHistoryEntry::setBackup(const std::string& name) {
     }
 }
 
-bool BackupHistoryEntry::writeStarted() {
-    if (!base::MakeDirectory(BackupDirectory())) return false;
-    return base::AppendLineToFile(HistoryPath(), startedLine() + "\n");
-}
+bool BackupHistoryEntry::writeStarted() { return AppendHistoryLine(startedLine()); }
 
 void BackupHistoryEntry::setResult(const std::string& result, RunOutcome outcome) {
     result_ = result;
