@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/window/Messages.h"
 #include "watch/PollFetch.h"
 #include "watch/PollTransfer.h"
 #include "watch/PolledImage.h"
 #include "watch/RefusalNotices.h"
 #include "watch/WatchHost.h"
+#include "window/Messages.h"
 
 namespace tarvik {
 

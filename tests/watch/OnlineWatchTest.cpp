@@ -23,9 +23,7 @@
 #include "image/SignedRelease.h"
 #include "image/VerifyImage.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Internet.h"
-#include "platform/window/ListBox.h"
-#include "platform/window/MessageBox.h"
+#include "net/Internet.h"
 #include "res/Resources.h"
 #include "tests/support/FakeGeneralPage.h"
 #include "tests/support/HangingResolver.h"
@@ -41,6 +39,8 @@
 #include "watch/PollingPeriod.h"
 #include "watch/RefusalNotices.h"
 #include "watch/TrayIcon.h"
+#include "window/ListBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/HttpHeaders.h"
+#include "net/HttpHeaders.h"
 #include "watch/PollSchedule.h"
 #include "watch/PollingPeriod.h"
 
