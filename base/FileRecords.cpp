@@ -1,5 +1,6 @@
 #include "base/FileRecords.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,7 +16,14 @@ bool MakeDirectory(const std::string& path) {
 
 std::string UtcTimeText() {
     using namespace std::chrono;
-    const auto now = floor<seconds>(system_clock::now());
+    return UtcTimeText(
+        static_cast<uint64_t>(floor<seconds>(system_clock::now()).time_since_epoch().count()));
+}
+
+std::string UtcTimeText(uint64_t unixSeconds) {
+    using namespace std::chrono;
+    constexpr uint64_t kLastSecondOf9999 = 253402300799;  // the text has four year digits
+    const sys_seconds now{seconds{static_cast<int64_t>(std::min(unixSeconds, kLastSecondOf9999))}};
     const auto day = floor<days>(now);
     const year_month_day date{day};
     const hh_mm_ss<seconds> time{now - day};

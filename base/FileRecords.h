@@ -27,5 +27,7 @@ NewFileResult WriteNewFileAtomically(const std::string& path, const uint8_t* dat
 
 // The current time in UTC as "YYYY-MM-DDTHH:MM:SSZ".
 std::string UtcTimeText();
+// The same of a time in Unix seconds (from 9999 on, the last second of 9999).
+std::string UtcTimeText(uint64_t unixSeconds);
 
 }  // namespace base

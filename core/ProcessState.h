@@ -45,7 +45,6 @@ struct ProcessState {
     ByteBuffer imageBuffer;   // romSize + 2 MiB, receives loaded files
     ByteBuffer romCopy;       // romSize bytes of the ROM as last read
     int32_t romDataRead = 0;  // 1 when romCopy holds bytes read from the ROM
-    int32_t quietCheck = 0;
     int32_t alreadyRunning = 0;
     std::string ownImageFileName;  // the whole base name + ".exe", never cut
     intptr_t flashDeviceHandle = kInvalidHandle;

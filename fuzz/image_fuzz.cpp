@@ -106,7 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tarvik::process.areaMask = tarvik::kKeepDmi | tarvik::kKeepBuCode | tarvik::kKeepPassword |
                                tarvik::kVerifySize | tarvik::kVerifyModelId |
                                tarvik::kVerifyChecksum | tarvik::kVerifyReleaseDate;
-    tarvik::process.quietCheck = 1;
 
     Scanned input{InputImage(data, size), {}};
     const size_t length = input.bytes.size();
@@ -117,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     tarvik::process.newImage = input.info;
     tarvik::process.romImage = rom.info;
-    tarvik::VerifyImage();
+    tarvik::QuietVerifyReporter quiet;
+    tarvik::VerifyImage(quiet);
     tarvik::KeepDataAreas(input.info, rom.info);
 
     Scanned small{SmallImage(), {}};

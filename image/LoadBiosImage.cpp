@@ -72,16 +72,16 @@ bool SignatureAccepted(GeneralPage& page, const std::string& fileName,
     if (platform::ReadFilePrefixReporting(fileName + std::string(kSignatureSuffix),
                                           kImageSignatureBytes + 1,
                                           signature) != platform::FileReadResult::Read) {
-        refusal = "Signature file not found !";
+        refusal = kSignatureFileMissingText;
     } else if (!ImageSignatureAccepted(process.options, bytes, signature)) {
-        refusal = "Signature check error !";
+        refusal = kSignatureErrorText;
     } else if (platform::ReadFilePrefixReporting(fileName + std::string(kManifestSuffix),
                                                  kManifestMaxBytes + 1,
                                                  manifest) != platform::FileReadResult::Read ||
                platform::ReadFilePrefixReporting(fileName + std::string(kManifestSignatureSuffix),
                                                  kImageSignatureBytes + 1, manifestSignature) !=
                    platform::FileReadResult::Read) {
-        refusal = "Release manifest not found !";
+        refusal = kManifestMissingText;
     } else {
         const ReleaseRefusal checked =
             CheckSignedRelease(process.options, manifest, manifestSignature, bytes,

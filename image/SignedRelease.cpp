@@ -22,16 +22,16 @@ ReleaseRefusal CheckSignedRelease(const UpdateOptions& options,
     }
     const std::optional<ReleaseManifest> stated = ParseManifestText(manifestText);
     if (!stated) return ReleaseRefusal::Malformed;
+    manifest = *stated;
+    if (stated->size != fileBytes.size()) return ReleaseRefusal::OtherSize;
     std::array<uint8_t, platform::kSha256Bytes> digest{};
-    if (stated->size != fileBytes.size() || !platform::Sha256(fileBytes, digest) ||
-        digest != stated->sha256) {
+    if (!platform::Sha256(fileBytes, digest) || digest != stated->sha256) {
         return ReleaseRefusal::OtherImage;
     }
     if (std::string_view(stated->model) != facts.romModelId) return ReleaseRefusal::OtherModel;
     if (!facts.lastSequence) return ReleaseRefusal::NoSequence;
     if (stated->sequence < *facts.lastSequence) return ReleaseRefusal::Replayed;
     if (facts.nowSeconds >= stated->expires) return ReleaseRefusal::Expired;
-    manifest = *stated;
     return ReleaseRefusal::None;
 }
 
@@ -49,6 +49,8 @@ const char* ReleaseRefusalText(ReleaseRefusal refusal) {
             return "Release manifest signature error !";
         case ReleaseRefusal::Malformed:
             return "Release manifest format error !";
+        case ReleaseRefusal::OtherSize:
+            return "Release manifest names another file size !";
         case ReleaseRefusal::OtherImage:
             return "Release manifest does not match the file !";
         case ReleaseRefusal::OtherModel:

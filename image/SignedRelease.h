@@ -22,7 +22,8 @@ enum class ReleaseRefusal {
     None,
     BadSignature,  // no valid key, or the signature does not verify over the manifest
     Malformed,     // not a well-formed manifest
-    OtherImage,    // size or SHA-256 differ from the image file's
+    OtherSize,     // the size differs from the image file's
+    OtherImage,    // the SHA-256 differs from the image file's
     OtherModel,    // another model ID than the ROM's
     Replayed,      // sequence lower than the last accepted
     NoSequence,    // the last accepted sequence cannot be read
@@ -36,7 +37,8 @@ struct ReleaseFacts {
 };
 
 // Checks manifestText, its signature and the image file's bytes in that order.
-// Sets manifest when accepted.
+// Sets manifest once the signed text is a well-formed manifest, whatever is
+// refused after that (its expiry is then known).
 ReleaseRefusal CheckSignedRelease(const UpdateOptions& options,
                                   std::span<const uint8_t> manifestText,
                                   std::span<const uint8_t> manifestSignature,
@@ -49,5 +51,10 @@ ReleaseFacts CurrentReleaseFacts();
 
 // The "BIOS Check" box text of a refusal.
 const char* ReleaseRefusalText(ReleaseRefusal refusal);
+
+// Refusals before the manifest is read.
+inline constexpr char kSignatureFileMissingText[] = "Signature file not found !";
+inline constexpr char kSignatureErrorText[] = "Signature check error !";
+inline constexpr char kManifestMissingText[] = "Release manifest not found !";
 
 }  // namespace tarvik

@@ -96,12 +96,7 @@ VerifyResult VerifySignedImage(const BiosImageInfo& image, const BiosImageInfo& 
     return VerifyImage(image, rom, signedMask, checkReleaseDate, reporter);
 }
 
-VerifyResult VerifyImage() { return VerifyImageAgainst(process.romImage); }
-
-VerifyResult VerifyImageAgainst(const BiosImageInfo& rom) {
-    QuietVerifyReporter quiet;
-    PageVerifyReporter onPage(BoundGeneralPage());
-    VerifyReporter& reporter = process.quietCheck ? static_cast<VerifyReporter&>(quiet) : onPage;
+VerifyResult VerifyImageAgainst(const BiosImageInfo& rom, VerifyReporter& reporter) {
     if (process.newImageRelease.present) {
         return VerifySignedImage(process.newImage, rom, process.newImageRelease.manifest,
                                  process.areaMask, process.options.verifyReleaseDate != 0,
@@ -109,6 +104,17 @@ VerifyResult VerifyImageAgainst(const BiosImageInfo& rom) {
     }
     return VerifyImage(process.newImage, rom, process.areaMask,
                        process.options.verifyReleaseDate != 0, reporter);
+}
+
+VerifyResult VerifyImage(VerifyReporter& reporter) {
+    return VerifyImageAgainst(process.romImage, reporter);
+}
+
+VerifyResult VerifyImage() { return VerifyImageAgainst(process.romImage); }
+
+VerifyResult VerifyImageAgainst(const BiosImageInfo& rom) {
+    PageVerifyReporter onPage(BoundGeneralPage());
+    return VerifyImageAgainst(rom, onPage);
 }
 
 }  // namespace tarvik

@@ -70,12 +70,14 @@ VerifyResult VerifySignedImage(const BiosImageInfo& image, const BiosImageInfo& 
                                const ReleaseManifest& manifest, uint32_t areaMask,
                                bool checkReleaseDate, VerifyReporter& reporter);
 
-// Checks process.newImage against process.romImage with process.areaMask and
-// the verifyReleaseDate option, as a signed image when it came in through a
-// release manifest; reports through the bound General page unless
-// process.quietCheck is set.
+// Checks process.newImage against rom with process.areaMask and the
+// verifyReleaseDate option, as a signed image when it came in through a release
+// manifest, and reports through reporter.
+VerifyResult VerifyImageAgainst(const BiosImageInfo& rom, VerifyReporter& reporter);
+// The same against process.romImage.
+VerifyResult VerifyImage(VerifyReporter& reporter);
+// Both reporting through the bound General page.
 VerifyResult VerifyImage();
-// The same against another record of the ROM.
 VerifyResult VerifyImageAgainst(const BiosImageInfo& rom);
 
 }  // namespace tarvik

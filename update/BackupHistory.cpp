@@ -19,6 +19,7 @@ namespace {
 constexpr char kSeparator[] = " | ";
 constexpr char kStarted[] = "started";
 constexpr char kEnded[] = "ended";
+constexpr char kRefused[] = "refused";
 // Lines longer than this are no line of ours.
 constexpr size_t kLongestLine = 4096;
 
@@ -94,9 +95,9 @@ std::optional<HistoryEntry> ParseLine(std::string_view line) {
     return entry;
 }
 
-void AppendHistoryLine(const std::string& line) {
-    if (!base::MakeDirectory(BackupDirectory())) return;
-    base::AppendLineToFile(BackupHistoryPath(), line + "\n");
+bool AppendHistoryLine(const std::string& line) {
+    return base::MakeDirectory(BackupDirectory()) &&
+           base::AppendLineToFile(BackupHistoryPath(), line + "\n");
 }
 
 }  // namespace
@@ -127,6 +128,11 @@ LastRunEntries ReadLastRunEntries() {
         }
     }
     return last;
+}
+
+bool WriteRefusalLine(const std::string& time, std::string_view url, std::string_view reason) {
+    return AppendHistoryLine(time + kSeparator + kRefused + kSeparator + "from " + Printable(url) +
+                             kSeparator + Printable(reason));
 }
 
 BackupHistoryEntry::BackupHistoryEntry(const BiosImageInfo& rom, const BiosImageInfo& newImage,
@@ -169,10 +175,7 @@ void BackupHistoryEntry::setLastGoodBackup(const std::string& name) {
     if (!name.empty()) backup_ = Printable(name);
 }
 
-bool BackupHistoryEntry::writeStarted() {
-    if (!base::MakeDirectory(BackupDirectory())) return false;
-    return base::AppendLineToFile(BackupHistoryPath(), startedLine() + "\n");
-}
+bool BackupHistoryEntry::writeStarted() { return AppendHistoryLine(startedLine()); }
 
 void BackupHistoryEntry::setResult(const std::string& result, RunOutcome outcome) {
     result_ = result;

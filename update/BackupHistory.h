@@ -8,10 +8,13 @@
 //   start ("run"), the same fields, the outcome ("verified", "unchanged",
 //   "may have changed") and the result.
 // A run that never ends (a power loss, a kill) leaves its started line alone.
+// The watch adds a "refused" line for an image it refused: time, where the
+// image came from and why. Readers of runs skip it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/BiosImageInfo.h"
 #include "core/RunOutcome.h"
@@ -50,6 +53,9 @@ std::string BackupHistoryPath();
 
 // Reads backup/history.txt in the current directory; empty when none.
 LastRunEntries ReadLastRunEntries();
+
+// Appends "<time> | refused | from <url> | <reason>"; false when it cannot be written.
+bool WriteRefusalLine(const std::string& time, std::string_view url, std::string_view reason);
 
 // The history of one programming run.
 class BackupHistoryEntry {

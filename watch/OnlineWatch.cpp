@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "base/Clock.h"
+#include "base/FileRecords.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
@@ -11,6 +13,7 @@
 #include "image/LoadBiosImage.h"
 #include "image/SignedRelease.h"
 #include "image/VerifyImage.h"
+#include "update/BackupHistory.h"
 #include "watch/OfferLines.h"
 #include "watch/PollSchedule.h"
 #include "watch/PollUrl.h"
@@ -28,6 +31,23 @@ constexpr size_t kExitQuestionChars = 255;
 constexpr size_t kExitCaptionChars = 99;
 constexpr char kTrayTip[] = "Tarvik";
 constexpr char kLoadedLine[] = "Loading BIOS binary file OK !!!";
+
+// Tells nothing and declines an older image, as the quiet check; keeps the
+// text of the failure it was told.
+class WatchVerifyReporter final : public VerifyReporter {
+  public:
+    void reportFailure(const char* boxText, const char*, bool) override { failure = boxText; }
+    bool acceptOlderImage() override { return false; }
+    bool confirmDowngrade() override { return false; }
+    const char* failure = nullptr;
+};
+
+// Failures of the image's own bytes: a transfer may have mixed two images.
+bool BytesMayBeWrong(VerifyResult result) {
+    return result == SizeError || result == ChecksumError || result == FSegmentMissing;
+}
+
+uint64_t NowSeconds() { return base::CurrentClock().unixSeconds(); }
 
 std::string LoadBoundedString(int id, size_t maxChars) {
     std::string text = platform::LoadStringResource(id);
@@ -64,11 +84,37 @@ void OnlineWatch::scheduleAfterFailure() {
                                fetched_.retryAfterSeconds, randomUnit()));
 }
 
+void OnlineWatch::sayImagesUnsigned() {
+    if (!ImageSignatureRequired(process.options)) {
+        BoundGeneralPage().appendStatusLine(kUnsignedImagesLine);
+    }
+}
+
+void OnlineWatch::refuse(const char* reason) {
+    if (notices_.refused(reason)) {
+        const std::string line = RefusalLine(reason);
+        BoundGeneralPage().appendStatusLine(line);
+        WriteRefusalLine(base::UtcTimeText(NowSeconds()), process.options.ftpFile, reason);
+        showTrayNotice(host_.window(), line);
+    }
+    scheduleAfterFailure();
+}
+
+void OnlineWatch::sayStaleManifest() {
+    if (!ImageSignatureRequired(process.options)) return;
+    const std::optional<std::string> notice = notices_.staleNotice(NowSeconds());
+    if (!notice) return;
+    BoundGeneralPage().appendStatusLine(*notice);
+    showTrayNotice(host_.window(), *notice);
+}
+
 void OnlineWatch::enterTray() {
     const int32_t pollingTime = process.options.pollingTime;
     if (!IsUsablePollingTime(pollingTime)) {
         BoundGeneralPage().appendStatusLine(UnusablePollingTimeLine(pollingTime));
     }
+    sayImagesUnsigned();
+    notices_.start(NowSeconds());
     // Spread: notebooks started together poll at different moments.
     armTimer(FirstPollDelayMs(PollingPeriodMs(pollingTime), randomUnit()));
     setTrayIcon(host_.window(), platform::TrayOperation::Add, kTrayTip);
@@ -81,7 +127,6 @@ void OnlineWatch::onTimer(uint32_t timerId) {
     if (timerId != kPollTimerId || inTick_ || stoppedForGood_ || transfer_.running()) return;
     if (!timerAtPeriod_) startTimer();
     startPoll();
-    process.quietCheck = 0;
 }
 
 void OnlineWatch::startPoll() {
@@ -111,37 +156,62 @@ void OnlineWatch::onTransferDone() {
     if (!transfer_.running()) return;
     transfer_.wait();
     if (transfer_.aborted() || stoppedForGood_ || inTick_) return;
-    if (fetched_.failed) {
+    if (fetched_.refusal != nullptr) {
+        refuse(fetched_.refusal);
+    } else if (fetched_.failed) {
         scheduleAfterFailure();
-        return;
+    } else {
+        bool passed = false;
+        const char* refusal = takeFetchedImage(passed);
+        if (refusal != nullptr) {
+            refuse(refusal);
+        } else {
+            failedPolls_ = 0;
+            notices_.accepted();
+        }
+        if (passed) {
+            inTick_ = true;
+            offerNewImage();
+            inTick_ = false;
+            return;
+        }
     }
-    failedPolls_ = 0;
-    inTick_ = true;
-    takeFetchedImage();
-    process.quietCheck = 0;
-    inTick_ = false;
+    sayStaleManifest();
 }
 
-void OnlineWatch::takeFetchedImage() {
+const char* OnlineWatch::takeFetchedImage(bool& passed) {
     const uint32_t romSize = process.romImage.length;
-    if (!fetched_.image.complete || !fetched_.signatureAccepted) return;
-    if (fetched_.image.bytes != romSize || polled_.image() == nullptr) return;
+    if (!fetched_.image.complete || !fetched_.signatureAccepted) return nullptr;
+    if (fetched_.image.bytes != romSize || polled_.image() == nullptr) return nullptr;
     NewImageRelease release;
     if (ImageSignatureRequired(process.options)) {
-        release.present =
-            CheckSignedRelease(process.options, fetched_.manifest, fetched_.manifestSignature,
-                               std::span<const uint8_t>(polled_.image(), romSize),
-                               CurrentReleaseFacts(), release.manifest) == ReleaseRefusal::None;
-        if (!release.present) return;
+        const ReleaseFacts facts = CurrentReleaseFacts();
+        const ReleaseRefusal refusal = CheckSignedRelease(
+            process.options, fetched_.manifest, fetched_.manifestSignature,
+            std::span<const uint8_t>(polled_.image(), romSize), facts, release.manifest);
+        if (refusal != ReleaseRefusal::BadSignature && refusal != ReleaseRefusal::Malformed) {
+            notices_.manifestSeen(facts.nowSeconds, release.manifest.expires,
+                                  refusal == ReleaseRefusal::None);
+        }
+        if (refusal == ReleaseRefusal::OtherSize || refusal == ReleaseRefusal::OtherImage) {
+            polled_.drop();
+        }
+        if (refusal != ReleaseRefusal::None) return ReleaseRefusalText(refusal);
+        release.present = true;
     }
-    if (!takeDownloadedImage(polled_.image(), romSize)) return;
+    if (!takeDownloadedImage(polled_.image(), romSize)) return nullptr;
     process.newImageRelease = release;
 
     ScanBiosImage(process.newImage);
     ComputeImageChecksum(process.newImage);
-    process.quietCheck = 1;
-    if (VerifyImage() != Passed) return;
-    offerNewImage();
+    WatchVerifyReporter quiet;
+    const VerifyResult verified = VerifyImage(quiet);
+    passed = verified == Passed;
+    if (passed) return nullptr;
+    if (BytesMayBeWrong(verified)) polled_.drop();
+    // A signed release whose image the checks refuse is a refusal; an unsigned
+    // image is refused quietly.
+    return release.present ? quiet.failure : nullptr;
 }
 
 bool OnlineWatch::takeDownloadedImage(const uint8_t* bytes, uint32_t size) {
@@ -158,6 +228,7 @@ void OnlineWatch::offerNewImage() {
          OfferLines(process.romImage, process.newImage, process.options.ftpFile)) {
         BoundGeneralPage().appendStatusLine(line);
     }
+    sayImagesUnsigned();
     if (!host_.runFindNewBiosDialog()) {
         // The window may have been brought back from the tray while the question was open.
         if (!stoppedForGood_) startTimer();

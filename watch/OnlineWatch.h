@@ -11,10 +11,14 @@
 #include "watch/PollFetch.h"
 #include "watch/PollTransfer.h"
 #include "watch/PolledImage.h"
+#include "watch/RefusalNotices.h"
 #include "watch/WatchHost.h"
 #include "window/Messages.h"
 
 namespace tarvik {
+
+inline constexpr char kUnsignedImagesLine[] =
+    "Images from the service site are not signed (no IMAGEKEY) !";
 
 class OnlineWatch {
   public:
@@ -23,7 +27,8 @@ class OnlineWatch {
     // The watch's part of the OK action: starts the polling timer (its first
     // tick at a random moment inside the first period), sets the tray tip,
     // adds the tray icon and hides the main window. A POLLINGTIME that is no
-    // usable period is named in "Program Status" with the period used.
+    // usable period is named in "Program Status" with the period used, and
+    // without an image key that the site's images are not signed.
     void enterTray();
     // A tick of the main window's timer: starts a poll's transfer, unless one
     // is still running (then the tick is skipped), and puts the timer back to
@@ -31,8 +36,9 @@ class OnlineWatch {
     // default handling.
     void onTimer(uint32_t timerId);
     // PollTransferDoneMessage: takes the transfer's result and goes on with the
-    // downloaded image (scan, verify, offer). After a failed poll the next tick
-    // waits longer (PollSchedule.h).
+    // downloaded image (scan, verify quietly, offer). After a failed or refused
+    // poll the next tick waits longer (PollSchedule.h); a 404 keeps the
+    // period. A refusal is said as RefusalNotices.h tells.
     void onTransferDone();
     // TrayNotifyMessage: wParam the icon identifier, lParam the mouse message.
     void onTrayNotify(platform::WPARAM iconId, platform::LPARAM mouseMessage);
@@ -45,7 +51,13 @@ class OnlineWatch {
 
   private:
     void startPoll();
-    void takeFetchedImage();
+    // Takes the fetched image as newImage and verifies it quietly (passed: to
+    // be offered). The text of a refusal, or null.
+    const char* takeFetchedImage(bool& passed);
+    void refuse(const char* reason);
+    void sayStaleManifest();
+    // Without an image key: "Program Status" says that images are not signed.
+    void sayImagesUnsigned();
     // Puts a complete download into imageBuffer as newImage; false when it has no room.
     bool takeDownloadedImage(const uint8_t* bytes, uint32_t size);
     void offerNewImage();
@@ -64,7 +76,8 @@ class OnlineWatch {
     bool inTick_ = false;
     // The polling timer runs at the period (not at a first delay or a back-off).
     bool timerAtPeriod_ = false;
-    uint32_t failedPolls_ = 0;  // failed polls in a row
+    uint32_t failedPolls_ = 0;  // failed or refused polls in a row
+    RefusalNotices notices_;
     std::minstd_rand random_{std::random_device{}()};
     PollFetchResult fetched_;  // written by the transfer's thread until it is collected
     // Last: destroyed first, it stops the worker before the members it uses go.

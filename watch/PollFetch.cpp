@@ -19,10 +19,17 @@ namespace {
 // Downloads url over the poll's session into destination (as any download:
 // same limits, same redirect rule). The count delivered, or nothing when the
 // file did not come whole or held more than destination; a failure to fetch
-// (not an abort) marks result failed.
+// (not an abort) marks result failed; a file the site does not have is
+// refused with refusals.missing, one longer than destination with
+// refusals.tooLong.
+struct SmallFileRefusals {
+    const char* missing;
+    const char* tooLong;
+};
 std::optional<size_t> FetchSmallFile(platform::InternetSession& session, const std::string& url,
                                      std::span<uint8_t> destination, const std::atomic<bool>& abort,
-                                     uint32_t timeoutMs, PollFetchResult& result) {
+                                     uint32_t timeoutMs, SmallFileRefusals refusals,
+                                     PollFetchResult& result) {
     platform::InternetRequest request;
     request.url = url;
     request.agent = kInternetAgent;
@@ -34,9 +41,13 @@ std::optional<size_t> FetchSmallFile(platform::InternetSession& session, const s
     if (fetched.status != platform::InternetStatus::Delivered) {
         result.failed = !fetched.aborted;
         result.retryAfterSeconds = fetched.retryAfterSeconds;
+        if (fetched.responseCode == 404) result.refusal = refusals.missing;
         return std::nullopt;
     }
-    if (fetched.truncated) return std::nullopt;
+    if (fetched.truncated) {
+        result.refusal = refusals.tooLong;
+        return std::nullopt;
+    }
     return fetched.bytesDelivered;
 }
 
@@ -55,7 +66,10 @@ PollFetchResult FetchPolledImage(PolledImage& polled, std::string_view url, uint
                                  uint32_t limitMs) {
     using Clock = std::chrono::steady_clock;
     PollFetchResult result;
-    if (ImageSignatureRequired(options) && !options.imageKeyValid) return result;
+    if (ImageSignatureRequired(options) && !options.imageKeyValid) {
+        result.refusal = kImageKeyUnusableText;
+        return result;
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     platform::InternetSession session;
     result.image = polled.fetch(url, imageSize, &abort, limitMs, &session);
@@ -71,26 +85,34 @@ PollFetchResult FetchPolledImage(PolledImage& polled, std::string_view url, uint
     uint32_t left = MsLeft(deadline);
     if (left == 0) return result;
     const std::string imageUrl(url);
-    const std::optional<size_t> signatureBytes = FetchSmallFile(
-        session, imageUrl + std::string(kSignatureSuffix), signature, abort, left, result);
+    const std::optional<size_t> signatureBytes =
+        FetchSmallFile(session, imageUrl + std::string(kSignatureSuffix), signature, abort, left,
+                       {kSignatureFileMissingText, kSignatureErrorText}, result);
+    if (!signatureBytes) return result;
     if (signatureBytes != sizeof signature ||
         !ImageSignatureAccepted(options, std::span<const uint8_t>(polled.image(), imageSize),
                                 signature)) {
+        result.refusal = kSignatureErrorText;
+        polled.drop();  // the bytes may be what is wrong: the next poll fetches them whole
         return result;
     }
     result.manifest.resize(kManifestMaxBytes);
     result.manifestSignature.resize(kImageSignatureBytes);
     left = MsLeft(deadline);
     const std::optional<size_t> manifestBytes =
-        left == 0 ? std::nullopt
-                  : FetchSmallFile(session, imageUrl + std::string(kManifestSuffix),
-                                   result.manifest, abort, left, result);
+        left == 0
+            ? std::nullopt
+            : FetchSmallFile(
+                  session, imageUrl + std::string(kManifestSuffix), result.manifest, abort, left,
+                  {kManifestMissingText, ReleaseRefusalText(ReleaseRefusal::Malformed)}, result);
     left = MsLeft(deadline);
     const std::optional<size_t> manifestSignatureBytes =
         !manifestBytes || left == 0
             ? std::nullopt
-            : FetchSmallFile(session, imageUrl + std::string(kManifestSignatureSuffix),
-                             result.manifestSignature, abort, left, result);
+            : FetchSmallFile(
+                  session, imageUrl + std::string(kManifestSignatureSuffix),
+                  result.manifestSignature, abort, left,
+                  {kManifestMissingText, ReleaseRefusalText(ReleaseRefusal::BadSignature)}, result);
     if (!manifestSignatureBytes) {
         result.manifest.clear();
         result.manifestSignature.clear();

@@ -29,10 +29,12 @@ uint32_t FailedPollDelayMs(uint32_t periodMs, uint32_t failures, int64_t retryAf
     uint64_t delay = step / 2 + static_cast<uint64_t>(Unit(unit) * static_cast<double>(step / 2));
     if (retryAfterSeconds >= 0) {
         const uint64_t asked =
-            std::min<uint64_t>(static_cast<uint64_t>(retryAfterSeconds) * 1000u, kMaxRetryAfterMs);
-        delay = std::max(delay, asked);
+            std::min<uint64_t>(static_cast<uint64_t>(retryAfterSeconds), kMaxRetryAfterMs / 1000u) *
+            1000u;
+        const uint64_t spread = static_cast<uint64_t>(Unit(unit) * static_cast<double>(periodMs));
+        delay = std::max(delay, asked + spread);
     }
-    return static_cast<uint32_t>(std::max<uint64_t>(delay, 1));
+    return static_cast<uint32_t>(std::clamp<uint64_t>(delay, 1, UINT32_MAX));
 }
 
 }  // namespace tarvik

@@ -17,6 +17,13 @@ void PolledImage::dropPartial() {
     partialEtag_.clear();
 }
 
+void PolledImage::drop() {
+    dropPartial();
+    kept_.clear();
+    keptUrl_.clear();
+    etag_.clear();
+}
+
 PolledImage::Outcome PolledImage::fetch(std::string_view url, uint32_t imageSize,
                                         const std::atomic<bool>* abort, uint32_t totalTimeoutMs,
                                         platform::InternetSession* session) {
@@ -75,7 +82,8 @@ PolledImage::Outcome PolledImage::fetch(std::string_view url, uint32_t imageSize
         return outcome;
     }
     if (result.status != platform::InternetStatus::Delivered) {
-        outcome.failed = !result.aborted;
+        outcome.notFound = result.responseCode == 404;  // no FTP reply has that number
+        outcome.failed = !result.aborted && !outcome.notFound;
         return outcome;
     }
     outcome.bytes = static_cast<uint32_t>(result.bytesDelivered);

@@ -35,6 +35,8 @@ class PolledImage {
         bool resumed = false;   // continued the partial image of an earlier poll
         // The server could not be reached, refused, or sent nothing new: the watch backs off.
         bool failed = false;
+        // The server answered 404: no image there yet, which is no failure of the site.
+        bool notFound = false;
         int64_t retryAfterSeconds = -1;  // asked by a 429 or 503 answer; -1: none
     };
 
@@ -47,6 +49,9 @@ class PolledImage {
 
     // The last complete image (imageSize bytes); null before the first one.
     const uint8_t* image() const { return kept_.empty() ? nullptr : kept_.data(); }
+    // Forgets the kept image, its validators and any partial download: the
+    // next fetch transfers the image whole (after its bytes were refused).
+    void drop();
     // Body bytes that came over the connection in the last fetch.
     uint64_t lastTransferBytes() const { return lastTransferBytes_; }
     // Bytes of the image kept from an interrupted download, for the next poll.

@@ -15,4 +15,11 @@ bool setTrayIcon(platform::Window* window, platform::TrayOperation operation,
     return platform::CurrentDesktop().trayIcon(operation, icon);
 }
 
+bool showTrayNotice(platform::Window* window, std::string_view text) {
+    platform::TrayIconData icon;
+    icon.window = window;
+    icon.id = kTrayIconId;
+    return platform::CurrentDesktop().trayNotice(icon, "Tarvik", text);
+}
+
 }  // namespace tarvik

@@ -20,4 +20,8 @@ inline constexpr uint32_t TrayNotifyMessage = platform::kWM_USER + 101;
 bool setTrayIcon(platform::Window* window, platform::TrayOperation operation,
                  std::string_view tip = {});
 
+// Shows text as a notification of window's icon, titled "Tarvik"; the tip
+// stays. False when the icon is not shown or the desktop has no notifications.
+bool showTrayNotice(platform::Window* window, std::string_view text);
+
 }  // namespace tarvik

@@ -117,6 +117,16 @@ class Desktop {
         (void)icon;
         return true;
     }
+    // Shows text as a notification of the icon that icon names (window and
+    // id), beside it; the tip stays. False when that icon is not shown or the
+    // desktop has no notifications.
+    virtual bool trayNotice(const TrayIconData& icon, std::string_view title,
+                            std::string_view text) {
+        (void)icon;
+        (void)title;
+        (void)text;
+        return false;
+    }
 
     virtual void beep(uint32_t type) { (void)type; }
     // The program is at work and takes no input (or no longer): a busy cursor

@@ -406,6 +406,13 @@ bool ConsoleDesktop::trayIcon(TrayOperation operation, const TrayIconData& icon)
     return true;
 }
 
+bool ConsoleDesktop::trayNotice(const TrayIconData& icon, std::string_view title,
+                                std::string_view text) {
+    if (!tray_ || tray_->id != icon.id || tray_->window != icon.window) return false;
+    out_ << "[" << EscapeConsoleLine(title) << "] " << EscapeConsoleLine(text) << std::endl;
+    return true;
+}
+
 void ConsoleDesktop::beep(uint32_t) {
     if (terminal_) out_ << '\a' << std::flush;
 }

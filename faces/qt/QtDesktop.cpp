@@ -255,6 +255,11 @@ bool QtDesktop::trayIcon(TrayOperation operation, const TrayIconData& icon) {
     return operation == TrayOperation::Add ? state_->tray.add(icon) : state_->tray.remove(icon);
 }
 
+bool QtDesktop::trayNotice(const TrayIconData& icon, std::string_view title,
+                           std::string_view text) {
+    return state_->tray.notify(icon, title, text);
+}
+
 void QtDesktop::beep(uint32_t) { QApplication::beep(); }
 
 void QtDesktop::showBusy(bool busy) {

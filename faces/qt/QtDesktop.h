@@ -36,6 +36,8 @@ class QtDesktop : public Desktop {
     void wake() override;
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
     bool trayIcon(TrayOperation operation, const TrayIconData& icon) override;
+    bool trayNotice(const TrayIconData& icon, std::string_view title,
+                    std::string_view text) override;
     void beep(uint32_t type) override;
     void showBusy(bool busy) override;
 

@@ -113,6 +113,15 @@ bool QtTray::add(const TrayIconData& data) {
     return true;
 }
 
+bool QtTray::notify(const TrayIconData& data, std::string_view title, std::string_view text) {
+    if (!icon_ || icon_->id != data.id || icon_->window != data.window || !systemIcon_) {
+        return false;
+    }
+    systemIcon_->showMessage(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return true;
+}
+
 bool QtTray::remove(const TrayIconData& data) {
     if (!icon_ || icon_->id != data.id || icon_->window != data.window) return false;
     icon_.reset();

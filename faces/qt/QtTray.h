@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "window/Desktop.h"
@@ -26,6 +27,8 @@ class QtTray {
 
     bool add(const TrayIconData& icon);
     bool remove(const TrayIconData& icon);
+    // A notification beside the system's icon; the stand-in window has none.
+    bool notify(const TrayIconData& icon, std::string_view title, std::string_view text);
 
     // Where the desktop offers a notification area (tests may turn it off).
     bool systemTrayAvailable() const;

@@ -162,6 +162,11 @@ bool Win32Desktop::trayIcon(TrayOperation operation, const TrayIconData& icon) {
     return operation == TrayOperation::Add ? state_->tray.add(icon) : state_->tray.remove(icon);
 }
 
+bool Win32Desktop::trayNotice(const TrayIconData& icon, std::string_view title,
+                              std::string_view text) {
+    return state_->tray.notify(icon, title, text);
+}
+
 void Win32Desktop::beep(uint32_t type) { MessageBeep(type); }
 
 }  // namespace platform

@@ -33,6 +33,8 @@ class Win32Desktop : public Desktop {
     void wake() override;
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
     bool trayIcon(TrayOperation operation, const TrayIconData& icon) override;
+    bool trayNotice(const TrayIconData& icon, std::string_view title,
+                    std::string_view text) override;
     void beep(uint32_t type) override;
 
     // The renderer's state, for tests.

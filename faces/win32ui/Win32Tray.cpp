@@ -35,6 +35,15 @@ NOTIFYICONDATAW IconData(HWND window) {
     return data;
 }
 
+// Copies text into a fixed field of the shell's record, cut to fit with its terminator.
+template <size_t N>
+void CopyCut(std::string_view text, wchar_t (&field)[N]) {
+    std::wstring wide = Wide(text);
+    wide.resize(std::min(wide.size(), N - 1));
+    std::copy(wide.begin(), wide.end(), field);
+    field[wide.size()] = L'\0';
+}
+
 }  // namespace
 
 Win32Tray::Win32Tray() {
@@ -83,14 +92,21 @@ bool Win32Tray::add(const TrayIconData& data) {
     shell.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     shell.uCallbackMessage = kTrayCallback;
     shell.hIcon = IconOf(icon.iconResource, GetSystemMetrics(SM_CXSMICON));
-    std::wstring tip = Wide(icon.tip);
-    size_t room = sizeof(shell.szTip) / sizeof(shell.szTip[0]) - 1;
-    tip.resize(std::min(tip.size(), room));
-    std::copy(tip.begin(), tip.end(), shell.szTip);
+    CopyCut(icon.tip, shell.szTip);
     if (!Shell_NotifyIconW(NIM_ADD, &shell)) return false;
     icon_ = icon;
     owner_ = icon.window ? icon.window->handle() : 0;
     return true;
+}
+
+bool Win32Tray::notify(const TrayIconData& data, std::string_view title, std::string_view text) {
+    if (!icon_ || icon_->id != data.id || icon_->window != data.window) return false;
+    NOTIFYICONDATAW shell = IconData(window_);
+    shell.uFlags = NIF_INFO;
+    shell.dwInfoFlags = NIIF_INFO;
+    CopyCut(title, shell.szInfoTitle);
+    CopyCut(text, shell.szInfo);
+    return Shell_NotifyIconW(NIM_MODIFY, &shell) != FALSE;
 }
 
 bool Win32Tray::remove(const TrayIconData& data) {

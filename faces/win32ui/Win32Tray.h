@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string_view>
 
 #include "window/Desktop.h"
 #include "window/Window.h"
@@ -21,6 +22,8 @@ class Win32Tray {
 
     bool add(const TrayIconData& icon);
     bool remove(const TrayIconData& icon);
+    // A balloon beside the icon; the tip stays.
+    bool notify(const TrayIconData& icon, std::string_view title, std::string_view text);
     bool shown() const { return icon_.has_value(); }
     // The hidden window that receives the icon's messages.
     HWND window() const { return window_; }

@@ -133,5 +133,25 @@ TEST_F(FileBackendTest, LineAfterACutLineStandsOnItsOwn) {
     EXPECT_EQ(text(log), "first line\ncut li\nnext line\n");
 }
 
+// The time stamp of a line, from Unix seconds; past the four year digits it
+// stays at the last second of 9999.
+TEST(UtcTimeTextTest, NamesTheSecondInUtc) {
+    const struct {
+        uint64_t seconds;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {1'700'000'000, "2023-11-14T22:13:20Z"},
+        {951'868'799, "2000-02-29T23:59:59Z"},
+        {253'402'300'799, "9999-12-31T23:59:59Z"},
+        {253'402'300'800, "9999-12-31T23:59:59Z"},
+        {UINT64_MAX, "9999-12-31T23:59:59Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(base::UtcTimeText(c.seconds), c.text);
+    }
+}
+
 }  // namespace
 }  // namespace platform

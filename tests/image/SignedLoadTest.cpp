@@ -231,7 +231,7 @@ TEST_F(SignedLoadTest, ReleaseManifestDecidesWhetherTheFileGetsIn) {
         {"manifest of other bytes", SignManifest(key_, otherBytes),
          "Release manifest does not match the file !"},
         {"manifest of another size", SignManifest(key_, otherSize),
-         "Release manifest does not match the file !"},
+         "Release manifest names another file size !"},
         {"another model", SignManifest(key_, otherModel),
          "Release manifest is for another model !"},
         {"lower sequence", SignManifest(key_, replayed),
@@ -330,9 +330,9 @@ TEST_F(SignedLoadTest, SignedReleaseVerifiesWhateverTheOptionsSay) {
         ASSERT_TRUE(process.newImageRelease.present);
         page_.machine.desktop().clearRecords();
         if (c.answer) page_.machine.desktop().answerBox(*c.answer);
-        process.quietCheck = c.quiet ? 1 : 0;
 
-        EXPECT_EQ(VerifyImage(), c.result);
+        QuietVerifyReporter quiet;
+        EXPECT_EQ(c.quiet ? VerifyImage(quiet) : VerifyImage(), c.result);
         const auto& boxes = page_.machine.desktop().boxes();
         if (c.box == nullptr) {
             EXPECT_TRUE(boxes.empty());

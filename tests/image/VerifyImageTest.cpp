@@ -64,14 +64,15 @@ class VerifyImageTest : public ::testing::Test {
         page_.resetPage();
         load();
         c.setUp();
-        process.quietCheck = quiet ? 1 : 0;
         if (!quiet) {
             for (int answer : c.answers) page_.machine.desktop().answerBox(answer);
         }
         const int selection = page_.programStatus.getCurSel();
         const std::vector<std::string> before = page_.programStatus.lines();
 
-        EXPECT_EQ(VerifyImage(), quiet ? c.quietResult : c.result);
+        QuietVerifyReporter quietReporter;
+        EXPECT_EQ(quiet ? VerifyImage(quietReporter) : VerifyImage(),
+                  quiet ? c.quietResult : c.result);
 
         const auto& boxes = page_.machine.desktop().boxes();
         if (quiet || !c.box) {

@@ -207,6 +207,13 @@ bool ScriptedDesktop::trayIcon(TrayOperation operation, const TrayIconData& icon
     return true;
 }
 
+bool ScriptedDesktop::trayNotice(const TrayIconData& icon, std::string_view,
+                                 std::string_view text) {
+    if (!trayIcon_ || trayIcon_->window != icon.window || trayIcon_->id != icon.id) return false;
+    trayNotices_.emplace_back(text);
+    return true;
+}
+
 void ScriptedDesktop::beep(uint32_t) { ++beeps_; }
 
 std::vector<ScriptedDesktop::WindowRecord> ScriptedDesktop::shownWindows() const {

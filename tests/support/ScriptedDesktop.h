@@ -89,6 +89,8 @@ class ScriptedDesktop : public Desktop {
     bool waitForInput(const WaitContext& context) override;
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
     bool trayIcon(TrayOperation operation, const TrayIconData& icon) override;
+    bool trayNotice(const TrayIconData& icon, std::string_view title,
+                    std::string_view text) override;
     void beep(uint32_t type) override;
     void showBusy(bool busy) override { busyShown_.push_back(busy); }
 
@@ -100,6 +102,8 @@ class ScriptedDesktop : public Desktop {
     // Every dialog shown or hidden, in order.
     const std::vector<WindowRecord>& windowRecords() const { return windows_; }
     const std::vector<TrayRecord>& trayRecords() const { return tray_; }
+    // The texts of the notifications shown by the icon, in order.
+    const std::vector<std::string>& trayNotices() const { return trayNotices_; }
     // The notification-area icon now shown, if any.
     const std::optional<TrayIconData>& trayIconShown() const { return trayIcon_; }
     const std::vector<OpenFileRequest>& openFileRequests() const { return fileRequests_; }
@@ -139,6 +143,7 @@ class ScriptedDesktop : public Desktop {
     std::vector<ShownBox> boxes_;
     std::vector<WindowRecord> windows_;
     std::vector<TrayRecord> tray_;
+    std::vector<std::string> trayNotices_;
     std::optional<TrayIconData> trayIcon_;
     std::vector<OpenFileRequest> fileRequests_;
     std::vector<std::string> dryCancels_;

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "core/ProcessState.h"
-
 namespace tarvik::testing {
 
 bool FakeWatchHost::runFindNewBiosDialog() {
@@ -18,7 +16,7 @@ bool FakeWatchHost::runFindNewBiosDialog() {
 
 void FakeWatchHost::startProgramRun() {
     events.push_back("program bios");
-    quietCheckDuringRun = process.quietCheck;
+    if (onProgramRun) onProgramRun();
 }
 
 uint32_t FakeWatchHost::setTimer(uint32_t timerId, uint32_t periodMs) {

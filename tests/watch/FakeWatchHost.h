@@ -55,7 +55,8 @@ class FakeWatchHost : public WatchHost {
     platform::Window mainWindow;  // never created: only its address counts
     uint32_t answerDelayMs = 0;   // how long the user looks at "Find New BIOS"
     std::vector<std::string> events;
-    int32_t quietCheckDuringRun = -1;
+    // Called as the programming run starts (the real run verifies the image then).
+    std::function<void()> onProgramRun;
 
   private:
     struct Timer {

@@ -9,14 +9,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/FileRecords.h"
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
 #include "image/ReleaseSequence.h"
+#include "image/SignedRelease.h"
+#include "image/VerifyImage.h"
 #include "machine/images/ImageBuilder.h"
 #include "net/Internet.h"
 #include "res/Resources.h"
@@ -27,9 +32,12 @@
 #include "tests/support/servers/LocalServers.h"
 #include "tests/watch/FakeWatchHost.h"
 #include "tools/imagebuilder/ImageSigning.h"
+#include "update/RomBackup.h"
 #include "watch/OnlineWatch.h"
 #include "watch/PollFetch.h"
+#include "watch/PollSchedule.h"
 #include "watch/PollingPeriod.h"
+#include "watch/RefusalNotices.h"
 #include "watch/TrayIcon.h"
 #include "window/ListBox.h"
 #include "window/MessageBox.h"
@@ -117,8 +125,20 @@ class OnlineWatchTest : public ::testing::Test {
         EXPECT_TRUE(desktop_.boxes().empty());
         EXPECT_TRUE(host_.timerRunning());
         EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);
-        EXPECT_EQ(process.quietCheck, 0);
-        EXPECT_EQ(status_.getCount(), 0);
+        // Nothing beyond what the start said: without a key, that images are not signed.
+        EXPECT_EQ(status_.lines(), startLines());
+    }
+    // Expects a tick whose poll was refused for reason: no window, no box, the
+    // timer still running, and "Program Status" naming the reason.
+    void expectRefusedTick(const char* reason) const {
+        for (const std::string& e : host_.events) EXPECT_EQ(e.rfind("set timer 1 ", 0), 0u) << e;
+        EXPECT_TRUE(desktop_.boxes().empty());
+        EXPECT_TRUE(host_.timerRunning());
+        EXPECT_THAT(status_.lines(), ::testing::Contains(RefusalLine(reason)));
+    }
+    static std::vector<std::string> startLines() {
+        if (process.options.imageKeyGiven) return {};
+        return {kUnsignedImagesLine};
     }
 
     testing::TestMachine machine_;
@@ -200,9 +220,9 @@ TEST_F(OnlineWatchTest, PollingPeriodIsTheSettingUnlessItIsNoPeriod) {
         ASSERT_FALSE(host_.events.empty());
         EXPECT_EQ(host_.events.front(), "set timer 1 " + std::to_string(c.periodMs));
         if (c.statusLine != nullptr) {
-            EXPECT_THAT(status_.lines(), ElementsAre(c.statusLine));
+            EXPECT_THAT(status_.lines(), ElementsAre(c.statusLine, kUnsignedImagesLine));
         } else {
-            EXPECT_EQ(status_.getCount(), 0);
+            EXPECT_THAT(status_.lines(), ElementsAre(kUnsignedImagesLine));
         }
     }
 }
@@ -232,7 +252,8 @@ TEST_F(OnlineWatchTest, FirstTickFallsAtARandomMomentOfTheFirstPeriod) {
 
 // The period each failed poll waits, in a row: doubling from the period up to
 // an hour, each at a random moment in the later half of its step; a
-// Retry-After is never cut short, up to a day. A good poll ends the back-off.
+// Retry-After is never cut short, up to a day, and up to a period comes on
+// top. A 404 (no image yet) keeps the period; a good poll ends the back-off.
 TEST_F(OnlineWatchTest, FailedPollsBackOffAndHonourRetryAfter) {
     LocalHttpServer http;
     ASSERT_TRUE(http.started());
@@ -246,16 +267,18 @@ TEST_F(OnlineWatchTest, FailedPollsBackOffAndHonourRetryAfter) {
         uint32_t atLeastMs;
         uint32_t atMostMs;
     } polls[] = {
-        {"not found", 404, "", 5 * minute, 10 * minute},
-        {"second failure", 404, "", 10 * minute, 20 * minute},
+        {"not found keeps the period", 404, "", 5 * minute, 5 * minute},
+        {"server error", 500, "", 5 * minute, 10 * minute},
+        {"second failure", 502, "", 10 * minute, 20 * minute},
         {"third failure", 500, "", 20 * minute, 40 * minute},
-        {"fourth failure reaches the cap", 404, "", 30 * minute, 60 * minute},
-        {"fifth failure stays at the cap", 404, "", 30 * minute, 60 * minute},
-        {"busy for two hours", 503, "7200", 120 * minute, 120 * minute},
-        {"busy for ten days", 503, "864000", 24 * 60 * minute, 24 * 60 * minute},
+        {"fourth failure reaches the cap", 500, "", 30 * minute, 60 * minute},
+        {"fifth failure stays at the cap", 500, "", 30 * minute, 60 * minute},
+        {"busy for two hours", 503, "7200", 120 * minute, 125 * minute},
+        {"busy for ten days", 503, "864000", 24 * 60 * minute, 24 * 60 * minute + 5 * minute},
         {"too many, brief wait", 429, "1", 30 * minute, 60 * minute},
+        {"not found after failures keeps the period", 404, "", 5 * minute, 5 * minute},
         {"served", 0, "", 5 * minute, 5 * minute},
-        {"failure after success starts over", 404, "", 5 * minute, 10 * minute},
+        {"failure after success starts over", 500, "", 5 * minute, 10 * minute},
     };
     watch_.enterTray();
     for (const auto& p : polls) {
@@ -357,7 +380,6 @@ TEST_F(OnlineWatchTest, CompleteDownloadIsScannedAndVerified) {
     EXPECT_EQ(process.newImage.releaseDateNumber, 10709u);
     EXPECT_STREQ(process.newImage.modelId, "QN");
     EXPECT_EQ(findNewBiosCount(), 1);
-    EXPECT_EQ(process.quietCheck, 0);
 }
 
 TEST_F(OnlineWatchTest, ImagesThatFailVerificationAreRefusedWithoutAWindow) {
@@ -402,7 +424,7 @@ TEST_F(OnlineWatchTest, WithoutTheReleaseDateCheckTheRomsOwnImageIsOffered) {
     EXPECT_EQ(findNewBiosCount(), 1);
 }
 
-TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsQuietly) {
+TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsTheImage) {
     LocalHttpServer http;
     ASSERT_TRUE(http.started());
     http.files().putFile("x.bin", newer_);
@@ -417,22 +439,21 @@ TEST_F(OnlineWatchTest, YesShowsTheWindowAndProgramsQuietly) {
 
     EXPECT_THAT(host_.events, ElementsAre("set timer 1 300000", "kill timer 1", "find new bios",
                                           "show window", "program bios"));
-    EXPECT_EQ(host_.quietCheckDuringRun, 1);
-    EXPECT_EQ(process.quietCheck, 0);
     EXPECT_FALSE(host_.timerRunning());
     EXPECT_EQ(watch_.pollTimerId(), kPollTimerId);  // keeps its value
     ASSERT_EQ(desktop_.trayRecords().size(), 1u);
     EXPECT_EQ(desktop_.trayRecords()[0].operation, platform::TrayOperation::Delete);
     EXPECT_EQ(desktop_.trayRecords()[0].icon.id, 128u);
-    // The question comes after the versions and the image's source.
-    const std::vector<std::string> offer = {"Current BIOS : V3.1, 03/15/01",
+    // The question comes after the versions, the image's source and, without
+    // an image key, that it is not signed (as the start said).
+    const std::vector<std::string> offer = {kUnsignedImagesLine, "Current BIOS : V3.1, 03/15/01",
                                             "Offered BIOS : V3.3, 07/09/01",
-                                            "From : " + http.url("x.bin")};
+                                            "From : " + http.url("x.bin"), kUnsignedImagesLine};
     EXPECT_EQ(linesAsked, offer);
     std::vector<std::string> all = offer;
     all.push_back("Loading BIOS binary file OK !!!");
     EXPECT_EQ(status_.lines(), all);
-    EXPECT_EQ(status_.getCurSel(), 3);
+    EXPECT_EQ(status_.getCurSel(), 5);
     ASSERT_EQ(newBiosInfo_.getCount(), 4);
     EXPECT_EQ(newBiosInfo_.getText(0).rfind("BIOS Serial No : ", 0), 0u);
     EXPECT_EQ(newBiosInfo_.getText(1), "BIOS Version   : V3.3");
@@ -928,20 +949,24 @@ TEST_F(SignedWatchTest, OnlyAnImageWithAGoodSignatureIsOffered) {
         const char* name;
         std::optional<std::vector<uint8_t>> signature;
         bool offered;
+        const char* refusal = nullptr;
     };
     const Case cases[] = {
-        {"unsigned", std::nullopt, false},
-        {"badly signed", flipped, false},
-        {"signed for other bytes", Bytes(imagebuilder::SignBytes(key_, rom_)), false},
-        {"signed with another key", Bytes(imagebuilder::SignBytes(otherKey, newer_)), false},
-        {"truncated signature", std::vector<uint8_t>(good.begin(), good.end() - 1), false},
+        {"unsigned", std::nullopt, false, kSignatureFileMissingText},
+        {"badly signed", flipped, false, kSignatureErrorText},
+        {"signed for other bytes", Bytes(imagebuilder::SignBytes(key_, rom_)), false,
+         kSignatureErrorText},
+        {"signed with another key", Bytes(imagebuilder::SignBytes(otherKey, newer_)), false,
+         kSignatureErrorText},
+        {"truncated signature", std::vector<uint8_t>(good.begin(), good.end() - 1), false,
+         kSignatureErrorText},
         {"signature with a byte more",
          [&] {
              std::vector<uint8_t> longer = good;
              longer.push_back(0);
              return longer;
          }(),
-         false},
+         false, kSignatureErrorText},
         {"good", good, true},
     };
     publish(http.files(), "x.bin", newer_);
@@ -960,7 +985,7 @@ TEST_F(SignedWatchTest, OnlyAnImageWithAGoodSignatureIsOffered) {
             EXPECT_EQ(findNewBiosCount(), 1);
             EXPECT_EQ(newImageBytes(), newer_);
         } else {
-            expectQuietTick();
+            expectRefusedTick(c.refusal);
             EXPECT_EQ(process.newImage.length, 0u);
         }
         // A refused signature ends the poll; the release manifest and its
@@ -992,7 +1017,7 @@ TEST_F(SignedWatchTest, MalformedKeyDownloadsAndAcceptsNothing) {
         host_.events.clear();
         status_.resetContent();  // the last offer's lines
         ASSERT_TRUE(host_.deliverNextTick(watch_));
-        expectQuietTick();
+        expectRefusedTick(kImageKeyUnusableText);
         EXPECT_TRUE(http.requests().empty());
 
         process.options.imageKeyValid = 1;
@@ -1028,13 +1053,15 @@ TEST_F(SignedWatchTest, OnlyAFreshSignedReleaseOfThisModelIsOffered) {
         std::vector<uint8_t> image;
         ReleaseManifest manifest;
         bool offered;
+        const char* refusal;  // null: not offered quietly, or offered
     };
     const Case cases[] = {
-        {"older release date", older, testing::ManifestFor(older, 11, kFresh), false},
-        {"lower sequence", newer_, replayed, false},
-        {"another model", otherModel, testing::ManifestFor(otherModel, 11, kFresh), false},
-        {"expired", newer_, expired, false},
-        {"fresh, same sequence", newer_, good, true},
+        {"older release date", older, testing::ManifestFor(older, 11, kFresh), false, nullptr},
+        {"lower sequence", newer_, replayed, false, ReleaseRefusalText(ReleaseRefusal::Replayed)},
+        {"another model", otherModel, testing::ManifestFor(otherModel, 11, kFresh), false,
+         ReleaseRefusalText(ReleaseRefusal::OtherModel)},
+        {"expired", newer_, expired, false, ReleaseRefusalText(ReleaseRefusal::Expired)},
+        {"fresh, same sequence", newer_, good, true, nullptr},
     };
     pollFile(http.url("x.bin"));
     watch_.enterTray();
@@ -1045,6 +1072,10 @@ TEST_F(SignedWatchTest, OnlyAFreshSignedReleaseOfThisModelIsOffered) {
         publishManifest(http.files(), "x.bin", c.manifest);
         host_.events.clear();
         ASSERT_TRUE(host_.deliverNextTick(watch_));
+        if (c.refusal != nullptr) {
+            expectRefusedTick(c.refusal);
+            continue;
+        }
         if (!c.offered) {
             expectQuietTick();
             continue;
@@ -1056,6 +1087,246 @@ TEST_F(SignedWatchTest, OnlyAFreshSignedReleaseOfThisModelIsOffered) {
     }
     // Offering stores nothing: the sequence moves only with a verified programming.
     EXPECT_EQ(LastAcceptedSequence(), 10u);
+}
+
+// The lines of backup/history.txt.
+std::vector<std::string> HistoryLines() {
+    std::ifstream file(BackupDirectory() + "/history.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+// A programming run that the watch started reports its refusals as any run:
+// here the check against the model ID recorded before a torn write.
+TEST_F(OnlineWatchTest, RefusalInARunTheWatchStartedShowsItsBox) {
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    http.files().putFile("x.bin", newer_);
+    pollFile(http.url("x.bin"));
+    host_.answerFindNewBios(true);
+    VerifyResult inRun = Passed;
+    host_.onProgramRun = [&] {
+        BiosImageInfo recorded = process.romImage;
+        std::memcpy(recorded.modelId, "XY", 3);
+        inRun = VerifyImageAgainst(recorded);
+    };
+    enterTrayAndTick();
+    ASSERT_EQ(findNewBiosCount(), 1);
+    EXPECT_EQ(inRun, ModelIdMismatch);
+    ASSERT_EQ(desktop_.boxes().size(), 1u);
+    EXPECT_EQ(desktop_.boxes()[0].text, "Model ID check error !");
+    EXPECT_EQ(status_.lines().back(), "Model ID Mismatch !!");
+}
+
+// Each kind of refusal, in a row, each a new reason: its "Program Status"
+// line, its history line and one notification of the tray icon, whose tip
+// stays; each refused poll backs off as a failed one. The same reason again
+// says nothing new; an accepted poll ends it.
+TEST_F(SignedWatchTest, EachRefusalIsSeenAndBacksOff) {
+    constexpr uint64_t kNow = 1'700'000'000;
+    constexpr uint64_t kFresh = kNow + 30 * 86400;
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    machine_.clock().setUnixSeconds(kNow);
+    ASSERT_TRUE(StoreAcceptedSequence(10));
+    const uint8_t otherSeed[32] = {42};
+    const imagebuilder::SigningKey otherKey = *imagebuilder::SigningKeyFromSeed(otherSeed);
+    const ReleaseManifest good = testing::ManifestFor(newer_, 10, kFresh);
+    const std::vector<uint8_t> v35 = NewerImage("V3.5", "010801");
+    imagebuilder::ImageSpec otherModelSpec = imagebuilder::DemoImageSpec();
+    otherModelSpec.serial = imagebuilder::SerialText("XY", "010801");
+    const std::vector<uint8_t> otherModel = imagebuilder::BuildImage(otherModelSpec);
+    ServedDirectory& files = http.files();
+    const std::string dir = files.path() + "/";
+    auto withManifest = [&](ReleaseManifest manifest) {
+        return [&files, manifest, this] { publishManifest(files, "x.bin", manifest); };
+    };
+    auto serve = [&](const std::vector<uint8_t>& image, const ReleaseManifest& manifest) {
+        return [&files, image, manifest, this] {
+            files.putFile("x.bin", image);
+            files.putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, image)));
+            publishManifest(files, "x.bin", manifest);
+        };
+    };
+    ReleaseManifest otherSize = good;
+    ++otherSize.size;
+    ReleaseManifest replayed = good;
+    replayed.sequence = 9;
+    ReleaseManifest expired = good;
+    expired.expires = kNow;
+    ReleaseManifest otherDate = good;
+    std::memcpy(otherDate.releaseDate, "07/10/01", 9);
+    struct Case {
+        const char* name;
+        std::function<void()> change;  // to the good release
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"key not usable", [] { process.options.imageKeyValid = 0; }, kImageKeyUnusableText},
+        {"image signature missing", [&] { std::remove((dir + "x.bin.sig").c_str()); },
+         kSignatureFileMissingText},
+        {"image signed with another key",
+         [&] { files.putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(otherKey, newer_))); },
+         kSignatureErrorText},
+        {"manifest missing", [&] { std::remove((dir + "x.bin.manifest").c_str()); },
+         kManifestMissingText},
+        {"manifest signed with another key",
+         [&] {
+             const testing::SignedManifest other = testing::SignManifest(otherKey, good);
+             files.putFile("x.bin.manifest.sig", other.signature);
+         },
+         ReleaseRefusalText(ReleaseRefusal::BadSignature)},
+        {"manifest form",
+         [&] {
+             const std::string text = "model=QN\n";
+             const std::vector<uint8_t> bytes(text.begin(), text.end());
+             files.putFile("x.bin.manifest", bytes);
+             files.putFile("x.bin.manifest.sig", Bytes(imagebuilder::SignBytes(key_, bytes)));
+         },
+         ReleaseRefusalText(ReleaseRefusal::Malformed)},
+        {"size", withManifest(otherSize), ReleaseRefusalText(ReleaseRefusal::OtherSize)},
+        {"image swapped under a valid manifest",
+         [&] {
+             files.putFile("x.bin", v35);
+             files.putFile("x.bin.sig", Bytes(imagebuilder::SignBytes(key_, v35)));
+         },
+         ReleaseRefusalText(ReleaseRefusal::OtherImage)},
+        {"model", serve(otherModel, testing::ManifestFor(otherModel, 11, kFresh)),
+         ReleaseRefusalText(ReleaseRefusal::OtherModel)},
+        {"sequence", withManifest(replayed), ReleaseRefusalText(ReleaseRefusal::Replayed)},
+        {"expiry", withManifest(expired), ReleaseRefusalText(ReleaseRefusal::Expired)},
+        {"release date not the image's", withManifest(otherDate),
+         "Release manifest does not match the file !"},
+    };
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    const uint32_t period = PollingPeriodMs(process.options.pollingTime);
+    uint32_t failures = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(newer_, good)();
+        process.options.imageKeyValid = 1;
+        c.change();
+        host_.events.clear();
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        const std::string line = RefusalLine(c.reason);
+        expectRefusedTick(c.reason);
+        EXPECT_EQ(status_.lines().back(), line);
+        const std::vector<std::string> history = HistoryLines();
+        ASSERT_FALSE(history.empty());
+        EXPECT_NE(history.back().find(" | refused | from " + http.url("x.bin") + " | " + c.reason),
+                  std::string::npos)
+            << history.back();
+        ASSERT_FALSE(desktop_.trayNotices().empty());
+        EXPECT_EQ(desktop_.trayNotices().back(), line);
+        EXPECT_EQ(desktop_.trayNotices().size(), ++failures);
+        EXPECT_GE(host_.nextTickAt() - machine_.clock().nowMs(),
+                  FailedPollDelayMs(period, failures, -1, 0.0));
+        EXPECT_EQ(findNewBiosCount(), 0);
+    }
+    // The same reason again: nothing new is said, the back-off goes on.
+    const size_t statusLines = status_.lines().size();
+    const size_t historyLines = HistoryLines().size();
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(status_.lines().size(), statusLines);
+    EXPECT_EQ(HistoryLines().size(), historyLines);
+    EXPECT_EQ(desktop_.trayNotices().size(), failures);
+    EXPECT_GE(host_.nextTickAt() - machine_.clock().nowMs(),
+              FailedPollDelayMs(period, failures + 1, -1, 0.0));
+    // The tip is the one the icon was added with; the icon was never replaced.
+    ASSERT_EQ(desktop_.trayRecords().size(), 1u);
+    EXPECT_EQ(desktop_.trayRecords()[0].icon.tip, "Tarvik");
+    // A good release is offered, and the period holds again.
+    serve(newer_, good)();
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(findNewBiosCount(), 1);
+}
+
+// A site whose manifest expired: once the watch has seen no valid manifest for
+// more than a day, "Program Status" and the tray say so with the expiry, once a
+// day.
+TEST_F(SignedWatchTest, StaleManifestIsSaidOnceADay) {
+    constexpr uint64_t kNow = 1'700'000'000;
+    constexpr uint64_t kExpired = kNow - 3600;
+    LocalHttpServer http;
+    ASSERT_TRUE(http.started());
+    machine_.clock().setUnixSeconds(kNow);
+    ASSERT_TRUE(StoreAcceptedSequence(10));
+    publish(http.files(), "x.bin", newer_);
+    publishManifest(http.files(), "x.bin", testing::ManifestFor(newer_, 10, kExpired));
+    pollFile(http.url("x.bin"));
+    const std::string notice =
+        "No valid release manifest for over a day: the last expired " + base::UtcTimeText(kExpired);
+    watch_.enterTray();
+    const uint64_t startMs = machine_.clock().nowMs();
+    std::vector<uint64_t> saidAtMs;
+    size_t lines = 0;
+    constexpr uint64_t kDayMs = kStaleManifestSeconds * 1000;
+    constexpr uint64_t kHourMs = 3600000;  // the longest back-off: a poll at least this often
+    while (machine_.clock().nowMs() - startMs < 3 * kDayMs + 4 * kHourMs) {
+        ASSERT_TRUE(host_.deliverNextTick(watch_));
+        const std::vector<std::string>& all = status_.lines();
+        for (; lines < all.size(); ++lines) {
+            if (all[lines].rfind("No valid release manifest", 0) != 0) continue;
+            EXPECT_LE(notice.size(), kListLineChars);
+            EXPECT_EQ(all[lines], notice);
+            saidAtMs.push_back(machine_.clock().nowMs() - startMs);
+        }
+    }
+    // At the first poll after a day, then a day after each; each also from the tray.
+    ASSERT_EQ(saidAtMs.size(), 3u);
+    EXPECT_GT(saidAtMs[0], kDayMs);
+    EXPECT_LE(saidAtMs[0], kDayMs + kHourMs);
+    for (size_t day = 1; day < saidAtMs.size(); ++day) {
+        SCOPED_TRACE(day);
+        EXPECT_GE(saidAtMs[day] - saidAtMs[day - 1], kDayMs);
+        EXPECT_LE(saidAtMs[day] - saidAtMs[day - 1], kDayMs + kHourMs);
+    }
+    EXPECT_EQ(std::count(desktop_.trayNotices().begin(), desktop_.trayNotices().end(), notice), 3);
+    EXPECT_EQ(findNewBiosCount(), 0);
+}
+
+// The image changes between a cut download and its resume while its ETag
+// stays: the joined bytes fail their check and are dropped with the tag, so
+// the next poll downloads the image whole.
+TEST_F(SignedWatchTest, SplicedImageIsDroppedAndDownloadedWholeNextPoll) {
+    LocalHttpServer::Options options;
+    options.rateBytesPerSecond = 200000;
+    LocalHttpServer http(options);
+    ASSERT_TRUE(http.started());
+    const std::vector<uint8_t> v35 = NewerImage("V3.5", "010801");
+    // Differs from V3.5 from its first byte on, wherever the cut falls.
+    std::vector<uint8_t> before = v35;
+    for (uint8_t& byte : before) byte ^= 0x5A;
+    const std::string tag = "\"same\"";
+    http.files().putFile("x.bin.etag", std::vector<uint8_t>(tag.begin(), tag.end()));
+    publish(http.files(), "x.bin", before);
+    pollFile(http.url("x.bin"));
+    watch_.enterTray();
+    platform::SetInternetLimits({2000, 1000});  // the first poll is cut short
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    ASSERT_GT(watch_.polledImage().partialBytes(), 0u);
+    ASSERT_LT(watch_.polledImage().partialBytes(), romSize());
+    platform::SetInternetLimits({2000, 20000});
+    publish(http.files(), "x.bin", v35);  // under the same tag
+    host_.events.clear();
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    expectRefusedTick(kSignatureErrorText);
+    EXPECT_EQ(findNewBiosCount(), 0);
+    ASSERT_TRUE(host_.deliverNextTick(watch_));
+    EXPECT_EQ(findNewBiosCount(), 1);
+    EXPECT_EQ(newImageBytes(), v35);
+
+    std::vector<LocalHttpServer::Request> image;
+    for (const auto& request : http.requests()) {
+        if (request.path == "/x.bin") image.push_back(request);
+    }
+    ASSERT_EQ(image.size(), 3u);
+    EXPECT_EQ(image[1].status, 206);  // the resume that joined the two images
+    EXPECT_EQ(image[2].status, 200);
+    EXPECT_EQ(image[2].rangeStart, -1);
+    EXPECT_EQ(image[2].bodyBytes, romSize());
 }
 
 }  // namespace

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <random>
+#include <vector>
 
+#include "net/HttpHeaders.h"
 #include "watch/PollSchedule.h"
 #include "watch/PollingPeriod.h"
 
@@ -40,7 +45,8 @@ TEST(PollScheduleTest, FirstTickFallsInsideTheFirstPeriod) {
 }
 
 // Each failure in a row doubles the step up to the cap; the delay is a moment
-// in the later half of the step. Retry-After is a floor, up to a day.
+// in the later half of the step. Retry-After is a floor, up to a day, and up
+// to a period more comes on top.
 TEST(PollScheduleTest, FailedPollsBackOffUpToTheCapAndHonourRetryAfter) {
     const uint32_t five = 5 * kMinute;
     const uint32_t longest = PollingPeriodMs(kMaxPollingMinutes);
@@ -60,10 +66,12 @@ TEST(PollScheduleTest, FailedPollsBackOffUpToTheCapAndHonourRetryAfter) {
         {"period above the cap", 2 * kHour, 3, -1, kHour, 2 * kHour},
         {"longest period", longest, 9, -1, longest / 2, longest},
         {"Retry-After below the back-off", five, 1, 10, five, 2 * five},
-        {"Retry-After above the back-off", five, 1, 3600, kHour, kHour},
+        {"Retry-After above the back-off", five, 1, 3600, kHour, kHour + five},
         {"Retry-After 0", five, 1, 0, five, 2 * five},
-        {"Retry-After beyond a day", five, 1, 864000, kDay, kDay},
-        {"Retry-After beyond any clock", five, 1, int64_t{1} << 40, kDay, kDay},
+        {"Retry-After beyond a day", five, 1, 864000, kDay, kDay + five},
+        {"Retry-After beyond any clock", five, 1, int64_t{1} << 40, kDay, kDay + five},
+        {"Retry-After as long as any", five, 1, INT64_MAX, kDay, kDay + five},
+        {"Retry-After with the longest period", longest, 1, 864000, longest / 2, UINT32_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +80,37 @@ TEST(PollScheduleTest, FailedPollsBackOffUpToTheCapAndHonourRetryAfter) {
         EXPECT_NEAR(FailedPollDelayMs(c.periodMs, c.failures, c.retryAfterSeconds, kAlmostOne),
                     c.latestMs, c.latestMs / 1000000.0 + 1.0);
     }
+}
+
+// A site answers 503 from 4:00 to 4:30 with "Retry-After: <4:30 as a date>".
+// Every notebook of the fleet polls once in the first period of the window,
+// at its own moment, and is told the same date: its return falls after that
+// date, spread over at least half a period, not all in one second.
+TEST(PollScheduleTest, RetryAfterDateSpreadsTheFleetsReturn) {
+    constexpr int64_t kFourOClock = 1'798'776'000;  // 2027-01-01T04:00:00Z
+    constexpr char kHalfPastFour[] = "Fri, 01 Jan 2027 04:30:00 GMT";
+    const uint32_t period = 5 * kMinute;
+    std::minstd_rand random(20270101);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::map<int64_t, int> returnsPerSecond;
+    int64_t first = INT64_MAX;
+    int64_t last = 0;
+    for (int notebook = 0; notebook < 10000; ++notebook) {
+        const int64_t refusedAtMs =
+            kFourOClock * 1000 + static_cast<int64_t>(unit(random) * period);
+        const int64_t asked = platform::RetryAfterSeconds(kHalfPastFour, refusedAtMs / 1000);
+        ASSERT_GT(asked, 0);
+        const int64_t returnMs = refusedAtMs + FailedPollDelayMs(period, 1, asked, unit(random));
+        first = std::min(first, returnMs);
+        last = std::max(last, returnMs);
+        ++returnsPerSecond[returnMs / 1000];
+    }
+    EXPECT_GE(first, (kFourOClock + 1800) * 1000);
+    EXPECT_GE(last - first, period / 2);
+    int peak = 0;
+    for (const auto& [second, count] : returnsPerSecond) peak = std::max(peak, count);
+    // 10,000 over a period of 300 s is 33 a second on average.
+    EXPECT_LE(peak, 100);
 }
 
 }  // namespace

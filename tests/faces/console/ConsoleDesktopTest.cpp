@@ -324,6 +324,22 @@ TEST_F(Console, NotificationAreaReadsShowAndExit) {
     EXPECT_NE(out.find("Type show or exit."), std::string::npos);
 }
 
+// A notification of the icon is a line of its own, for the icon shown only,
+// its text escaped.
+TEST_F(Console, TrayNoticeIsALineForTheShownIconOnly) {
+    useInput("");
+    const TrayIconData icon{nullptr, 128, 128, kWM_USER + 101, "tip"};
+    TrayIconData other = icon;
+    other.id = 129;
+    EXPECT_FALSE(CurrentDesktop().trayNotice(icon, "Tarvik", "before the icon"));
+    ASSERT_TRUE(CurrentDesktop().trayIcon(TrayOperation::Add, icon));
+    EXPECT_FALSE(CurrentDesktop().trayNotice(other, "Tarvik", "another icon"));
+    EXPECT_TRUE(CurrentDesktop().trayNotice(icon, "Tarvik", "refused\n\x1b[2J"));
+    ASSERT_TRUE(CurrentDesktop().trayIcon(TrayOperation::Delete, icon));
+    EXPECT_FALSE(CurrentDesktop().trayNotice(icon, "Tarvik", "after the icon"));
+    EXPECT_EQ(output(), "[Tarvik] refused\\x0a\\x1b[2J\n");
+}
+
 TEST_F(Console, NotificationAreaLetsTimersRunAndEndOfInputCancels) {
     useInput("\n\n");
     struct Polling : TrayWindow {

@@ -2,7 +2,7 @@
 """A small HTTP server for tests, bound to 127.0.0.1.
 
 Serves the files of one directory over HTTP/1.1 (connections kept open)
-with strong ETags (a hash of the content; weak ones with --weak-etag) and
+with strong ETags (a hash of the content, or the text of <file>.etag; weak ones with --weak-etag) and
 Last-Modified, answers If-None-Match and If-Modified-Since with 304, a
 "Range: bytes=N-" (with a matching If-Range, when one is sent) with 206, and
 logs every request as "METHOD PATH STATUS BODY_BYTES CLIENT_PORT RANGE_START
@@ -104,6 +104,9 @@ def make_handler(root, log_path, use_etag, use_last_modified, weak_etag, stall_a
                 body = f.read()
             mtime = int(os.stat(full).st_mtime)
             etag = '"' + hashlib.sha256(body).hexdigest()[:32] + '"'
+            if os.path.isfile(full + ".etag"):  # a tag that does not follow the bytes
+                with open(full + ".etag", encoding="ascii") as f:
+                    etag = f.read().strip()
             if weak_etag:
                 etag = "W/" + etag
             if self.not_modified(etag, mtime):
