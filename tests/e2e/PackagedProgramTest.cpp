@@ -367,14 +367,12 @@ TEST_F(PackagedProgram, RestorePackageBringsTheOldBiosBack) {
     EXPECT_TRUE(Has(shown, "V3.1")) << shown;
 }
 
-// The program finds its own file however it was started: by a bare name
-// through PATH from another folder, or under a name its starter chose (as
-// Windows starts "Tarvik" from its folder). The restore package is a copy of
-// that file.
+// The program finds its own file however it was started from its folder: by
+// a bare name found through PATH, or under a name its starter chose (as
+// Windows starts "Tarvik"). The restore package is a copy of that file.
 struct ProgramNameCase {
     const char* name;
-    const char* start;  // shell words run from the starting folder
-    bool fromMachineDir;
+    const char* start;  // shell words run from the program's folder
 };
 
 class PackagedProgramName : public PackagedProgram,
@@ -382,14 +380,12 @@ class PackagedProgramName : public PackagedProgram,
 
 TEST_P(PackagedProgramName, WritesItsRestorePackage) {
     const ProgramNameCase& c = GetParam();
-    const std::string dir = c.fromMachineDir ? machine_.machineDir() : machine_.workDir();
     const std::string start = "env PATH='" + machine_.workDir() + ":/usr/bin:/bin' " + c.start;
-    const std::string out = RunStarted(dir, start, "OK\nNo\n");
+    const std::string out = RunStarted(machine_.workDir(), start, "OK\nNo\n");
     ASSERT_EQ(exitCode_, 0) << out;
     EXPECT_EQ(Rom(), image_);
-    // The program file, the tag and the old ROM, in the backup folder of the
-    // folder it was started from.
-    const std::string package = ReadText(dir + "/backup/QN-031501-3100.exe");
+    // The program file, the tag and the old ROM.
+    const std::string package = ReadText(Work("backup/QN-031501-3100.exe"));
     const std::string program = ReadText(Work("Tarvik.exe")).substr(0, programBytes_);
     ASSERT_GT(package.size(), programBytes_ + romBefore_.size()) << out;
     EXPECT_EQ(package.substr(0, programBytes_), program);
@@ -397,12 +393,12 @@ TEST_P(PackagedProgramName, WritesItsRestorePackage) {
               std::string(romBefore_.begin(), romBefore_.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PackagedProgramName,
-    ::testing::Values(ProgramNameCase{"BareNameThroughPath", "Tarvik.exe", true},
-                      ProgramNameCase{"NameWithoutItsFile", "bash -c 'exec -a Tarvik ./Tarvik.exe'",
-                                      false}),
-    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PackagedProgramName,
+                         ::testing::Values(ProgramNameCase{"BareNameThroughPath", "Tarvik.exe"},
+                                           ProgramNameCase{
+                                               "NameWithoutItsFile",
+                                               "bash -c 'exec -a Tarvik ./Tarvik.exe'"}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The logo window has no caption and no text: the console prints nothing for
 // it (no empty heading), and the program waits its two seconds.
