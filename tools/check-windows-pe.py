@@ -22,7 +22,8 @@ SYSTEM_DLLS = {
 def resources(pe, kind):
     """The (id, data) of every resource of the given type, in directory order."""
     found = []
-    for entry in getattr(pe, "DIRECTORY_ENTRY_RESOURCE", pefile.Structure("")).entries or []:
+    directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    for entry in directory.entries if directory else []:
         if entry.id != kind:
             continue
         for item in entry.directory.entries:
