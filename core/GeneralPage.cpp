@@ -1,6 +1,8 @@
 #include "core/GeneralPage.h"
 
-#include "platform/window/MessageBox.h"
+#include <cstdio>
+
+#include "core/BoxKinds.h"
 
 namespace tarvik {
 
@@ -13,6 +15,8 @@ std::string BoundedLine(std::string_view label, std::string_view value) {
 
 namespace {
 
+OwnerlessBoxFunction ownerlessBoxes = nullptr;
+
 class Windowless final : public GeneralPage {
   public:
     void appendStatusLine(std::string_view) override {}
@@ -20,7 +24,10 @@ class Windowless final : public GeneralPage {
     void fillRomList(const std::vector<std::string>&, std::string_view) override {}
     void fillNewImageList(const std::vector<std::string>&) override {}
     int showBox(std::string_view text, const char* caption, unsigned type) override {
-        return platform::ShowMessageBox(nullptr, text, caption, type);
+        if (ownerlessBoxes) return ownerlessBoxes(text, caption, type);
+        std::fprintf(stderr, "%s: %.*s\n", caption ? caption : "Tarvik",
+                     static_cast<int>(text.size()), text.data());
+        return kAnswerCancel;
     }
     void repaint() override {}
     bool askFileName(std::string&) override { return false; }
@@ -35,6 +42,8 @@ class Windowless final : public GeneralPage {
 };
 
 }  // namespace
+
+void SetOwnerlessBoxes(OwnerlessBoxFunction show) { ownerlessBoxes = show; }
 
 GeneralPage& WindowlessGeneralPage() {
     static Windowless page;

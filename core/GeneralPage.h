@@ -63,8 +63,15 @@ class GeneralPage {
     virtual void runSuccessDialog() = 0;
 };
 
+// How a box without an owner is shown: the text, the caption (null: none) and
+// the kind (core/BoxKinds.h); returns the button pressed.
+using OwnerlessBoxFunction = int (*)(std::string_view text, const char* caption, unsigned type);
+// main() and the test machine install the window system's; null removes it.
+void SetOwnerlessBoxes(OwnerlessBoxFunction show);
+
 // The page while no General page is bound: no lists, no dialogs, no progress
-// window; its boxes have no owner.
+// window; its boxes have no owner. Without an installed way to show them, a
+// box is written to standard error and answered as cancelled.
 GeneralPage& WindowlessGeneralPage();
 
 }  // namespace tarvik

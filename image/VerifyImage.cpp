@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "core/BoxKinds.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "core/UpdateOptions.h"
 #include "image/ImageScan.h"
 #include "image/ReleaseDate.h"
-#include "platform/window/MessageBox.h"
 
 namespace tarvik {
 
@@ -25,7 +25,7 @@ constexpr const char* kDowngradeQuestion =
 
 void PageVerifyReporter::reportFailure(const char* boxText, const char* line,
                                        bool atTopVisibleLine) {
-    page_.showBox(boxText, kCheckCaption, platform::kMB_OK);
+    page_.showBox(boxText, kCheckCaption, kBoxOk);
     if (atTopVisibleLine) {
         page_.insertStatusLineAtTop(line);
     } else {
@@ -34,13 +34,12 @@ void PageVerifyReporter::reportFailure(const char* boxText, const char* line,
 }
 
 bool PageVerifyReporter::acceptOlderImage() {
-    return page_.showBox(kOlderImageQuestion, "Warning", platform::kMB_OKCANCEL) == platform::kIDOK;
+    return page_.showBox(kOlderImageQuestion, "Warning", kBoxOkCancel) == kAnswerOk;
 }
 
 bool PageVerifyReporter::confirmDowngrade() {
     return page_.showBox(kDowngradeQuestion, "Warning",
-                         platform::kMB_YESNO | platform::kMB_ICONEXCLAMATION |
-                             platform::kMB_DEFBUTTON2) == platform::kIDYES;
+                         kBoxYesNo | kBoxExclamation | kBoxSecondIsDefault) == kAnswerYes;
 }
 
 VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, uint32_t mask,

@@ -2,7 +2,7 @@
 // "Find New BIOS": asks whether to program a newer BIOS found on the service
 // site. It stays above every window that is not topmost itself.
 
-#include "platform/window/Dialog.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

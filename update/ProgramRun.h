@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/ProgramOutcome.h"
-#include "platform/window/Messages.h"
-#include "platform/window/Window.h"
+#include "window/Messages.h"
+#include "window/Window.h"
 
 namespace tarvik {
 

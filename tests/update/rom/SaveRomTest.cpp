@@ -8,9 +8,9 @@
 
 #include "core/ProcessState.h"
 #include "image/LoadBiosImage.h"
-#include "platform/window/MessageBox.h"
 #include "tests/update/rom/RomPage.h"
 #include "update/RomReadout.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {
