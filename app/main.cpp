@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,8 +10,10 @@
 
 #include "app/StartRoutine.h"
 #include "faces/console/ConsoleDesktop.h"
+#include "faces/console/Terminal.h"
 #include "machine/SimulatedNotebook.h"
 #include "os/Environment.h"
+#include "os/Files.h"
 #include "os/NotebookCheck.h"
 #include "res/Resources.h"
 #include "ui/MainWindow.h"
@@ -30,8 +31,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The argument text without the program's path: argv[1..] joined by single blanks.
 std::string JoinArguments(int argc, char** argv) {
     std::string args;
@@ -42,26 +41,6 @@ std::string JoinArguments(int argc, char** argv) {
     return args;
 }
 
-// The running program's absolute path: argv[0] against the current directory
-// when it holds a '/', else the first match on PATH.
-std::string AbsoluteProgramPath(const char* argv0) {
-    std::error_code error;
-    const std::string name = argv0 ? argv0 : "Tarvik";
-    if (name.find('/') == std::string::npos) {
-        const char* path = std::getenv("PATH");
-        std::string_view dirs = path ? path : "";
-        while (!dirs.empty()) {
-            const size_t colon = dirs.find(':');
-            const fs::path candidate = fs::path(std::string(dirs.substr(0, colon))) / name;
-            if (fs::is_regular_file(candidate, error)) {
-                return fs::absolute(candidate, error).lexically_normal().string();
-            }
-            dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-        }
-    }
-    return fs::absolute(name, error).lexically_normal().string();
-}
-
 #ifdef TARVIK_WITH_QT
 bool EnvironmentSet(const char* name) {
     const char* value = std::getenv(name);
@@ -69,12 +48,16 @@ bool EnvironmentSet(const char* name) {
 }
 #endif
 
+std::string_view AskedFace() {
+    const char* choice = std::getenv("TARVIK_UI");
+    return choice ? choice : "";
+}
+
 // Real windows when the Qt renderer is built and a display is there (or
 // TARVIK_UI=qt asks for it), unless TARVIK_UI=console; else the text console.
 // The Windows program draws USER32 windows unless TARVIK_UI=console.
 std::unique_ptr<platform::Desktop> ChooseDesktop() {
-    const char* choice = std::getenv("TARVIK_UI");
-    const std::string_view ui = choice ? choice : "";
+    const std::string_view ui = AskedFace();
 #ifdef TARVIK_WITH_WIN32UI
     if (ui != "console") return std::make_unique<platform::Win32Desktop>();
 #endif
@@ -89,6 +72,9 @@ std::unique_ptr<platform::Desktop> ChooseDesktop() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The Windows program is windowed: its messages and its console face need
+    // the console it was started from (or one of its own).
+    platform::ConnectConsole(AskedFace() == "console");
     // The simulated notebook behind the platform layer. A profile with a value
     // that is not valid ends the start before anything is touched.
     machine::SimulatedNotebook& notebook = machine::TheSimulatedNotebook();
@@ -107,7 +93,9 @@ int main(int argc, char** argv) {
 
     platform::Environment environment;
     environment.machineDir = machineDir;
-    environment.programPath = AbsoluteProgramPath(argc > 0 ? argv[0] : nullptr);
+    // The program's own file, as the OS names it (not argv[0], which the
+    // starter chooses).
+    environment.programPath = platform::ExecutablePath();
     environment.notebook = &notebook;
     std::string problem;
     if (!platform::InitEnvironmentReporting(environment, problem)) {

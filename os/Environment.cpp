@@ -26,8 +26,7 @@ std::string DefaultMachineDir() {
     if (fromEnvironment && *fromEnvironment) {
         dir = fromEnvironment;
     } else {
-        const char* home = std::getenv("HOME");
-        dir = std::string(home && *home ? home : ".") + "/.local/share/tarvik/machine";
+        dir = UserDataDirectory() + "/tarvik/machine";
     }
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(dir, error);

@@ -24,9 +24,13 @@ struct Environment {
     bool adoptFolder = false;
 };
 
-// The machine directory from $TARVIK_MACHINE, else ~/.local/share/tarvik/machine,
-// as an absolute path: a later change of the current directory does not move it.
+// The machine directory from $TARVIK_MACHINE, else tarvik/machine in the
+// user's data folder, as an absolute path: a later change of the current
+// directory does not move it.
 std::string DefaultMachineDir();
+// The user's data folder: ~/.local/share on Linux, %LOCALAPPDATA% on Windows;
+// "." when the system names none (the OS backend's part, Host.cpp).
+std::string UserDataDirectory();
 
 // Installs the environment; has the notebook create the machine directory
 // (with its demo ROM) and whatever is missing of it. Returns false, with no

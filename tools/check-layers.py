@@ -54,7 +54,8 @@ UNITS_WITH_SUBFOLDERS = {"faces": {"console", "qt", "win32ui"}}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
-SKIPPED_DIRS = {".git", ".ci", "build", "docs"}
+# third_party: libraries built for the Windows build (tools/build-libsodium-win.sh).
+SKIPPED_DIRS = {".git", ".ci", "build", "docs", "third_party"}
 
 
 def reach_table():

@@ -2,7 +2,7 @@
 # Packages the Windows program as the Linux packaging does: the shipped program
 # (build-win/shipped/Tarvik.exe, stripped) followed by the package tag, CR LF
 # and the BIOS image, written by the Windows tarvik-package.exe under Wine, with
-# the driver files and the program's DLLs beside it.
+# the driver files beside it. The program needs no DLL of its own.
 # Usage: tools/package-windows.sh IMAGE [OUT_DIR] (OUT_DIR: build-win/package).
 # TARVIK_WIN_BUILD names another Windows build directory.
 set -euo pipefail
@@ -22,6 +22,5 @@ mkdir -p "$out"
 win() { winepath -w "$1" 2>/dev/null; }
 wine "$build/tarvik-package.exe" "$(win "$build/shipped/Tarvik.exe")" "$(win "$image")" \
   "$(win "$out")\\Tarvik.exe"
-# The DLLs the program needs (libgcrypt) ship beside it.
-cp "$build/flash.sys" "$build/TKVXD.VXD" "$build"/shipped/*.dll "$out/"
+cp "$build/flash.sys" "$build/TKVXD.VXD" "$out/"
 echo "package-windows: $out/Tarvik.exe"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows build's checks: configures and builds build-win/ (MinGW-w64;
 # tools/setup-windows.sh installs what it needs), checks that our headers
-# compile after <windows.h>, runs the unit tests under Wine through ctest and
-# the packaged program's end-to-end runs (tests/wine: the console face, the
-# Win32 face, the watch against a local site; they take their images from the
-# Linux build in build/). Each step says how long
-# it took. Usage: tools/test-windows.sh [BUILD_DIR] [-DOPTION=VALUE...]
+# compile after <windows.h>, checks what the shipped program's file says about
+# itself (tools/check-windows-pe.py), runs the unit tests under Wine through
+# ctest and the packaged program's end-to-end runs (tests/wine: the console face
+# and the restore package it writes, the Win32 face, the watch against a local
+# site; they take their images from the Linux build in build/). Each step says
+# how long it took. Usage: tools/test-windows.sh [BUILD_DIR] [-DOPTION=VALUE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-win}"
@@ -35,6 +36,11 @@ step "install" tools/setup-windows.sh --install-only
 step "configure $build" configure "$@"
 step "build $build" cmake --build "$build" -j2
 step "PE32+ program" sh -c "file '$build/Tarvik.exe' | grep -q 'PE32+'"
+# What the shipped program says about itself, read back from its file: the
+# subsystem, the DLLs it imports, the manifest, the version and the icon.
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+step "resources of the shipped program" tools/check-windows-pe.py "$build/shipped/Tarvik.exe" \
+  "$version" res/tarvik.ico
 step "headers after <windows.h>" tools/check-windows-names.sh
 # The prefix is made without a display; its server is ended before the tests,
 # whose windows need a server started on their X display.

@@ -11,4 +11,10 @@ bool StandardOutputIsTerminal();
 // input is no terminal.
 void DiscardTerminalInput();
 
+// Gives the program the standard streams it lacks: a windowed Windows program
+// attaches to the console it was started from or, when consoleFace asks for
+// one, opens a console of its own. Streams it was handed (files, pipes, a
+// console) stay as they are. Nothing on Linux.
+void ConnectConsole(bool consoleFace);
+
 }  // namespace platform

@@ -27,6 +27,12 @@ void RegisterTrayClass(WNDPROC proc) {
     registered = RegisterClassExW(&wc) != 0;
 }
 
+// Broadcast to top-level windows when the shell's taskbar (re)starts.
+UINT TaskbarCreatedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
 NOTIFYICONDATAW IconData(HWND window) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);
@@ -64,6 +70,11 @@ LRESULT CALLBACK Win32Tray::WindowProc(HWND hwnd, UINT message, WPARAM wParam, L
         tray->post(static_cast<UINT>(lParam));
         return 0;
     }
+    // A restarted shell has lost the icon: it is added again.
+    if (message == TaskbarCreatedMessage() && message != 0 && tray && tray->icon_) {
+        tray->addToShell(*tray->icon_);
+        return 0;
+    }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -88,15 +99,19 @@ bool Win32Tray::add(const TrayIconData& data) {
     if (icon_) remove(*icon_);
     TrayIconData icon = data;
     if (icon.tip.size() > kTrayTipChars) icon.tip.resize(kTrayTipChars);
+    if (!addToShell(icon)) return false;
+    icon_ = icon;
+    owner_ = icon.window ? icon.window->handle() : 0;
+    return true;
+}
+
+bool Win32Tray::addToShell(const TrayIconData& icon) const {
     NOTIFYICONDATAW shell = IconData(window_);
     shell.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     shell.uCallbackMessage = kTrayCallback;
     shell.hIcon = IconOf(icon.iconResource, GetSystemMetrics(SM_CXSMICON));
     CopyCut(icon.tip, shell.szTip);
-    if (!Shell_NotifyIconW(NIM_ADD, &shell)) return false;
-    icon_ = icon;
-    owner_ = icon.window ? icon.window->handle() : 0;
-    return true;
+    return Shell_NotifyIconW(NIM_ADD, &shell) != FALSE;
 }
 
 bool Win32Tray::notify(const TrayIconData& data, std::string_view title, std::string_view text) {

@@ -1,7 +1,8 @@
 #pragma once
 // The notification-area icon: Shell_NotifyIconW on a hidden window of its own.
 // A click on the icon reaches the owner window as the icon's callback message,
-// with the icon id as first and the mouse message as second parameter.
+// with the icon id as first and the mouse message as second parameter. When the
+// shell restarts ("TaskbarCreated") the icon is added again.
 
 #include <windows.h>
 
@@ -31,6 +32,8 @@ class Win32Tray {
   private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void post(UINT mouseMessage) const;
+    // Hands the icon to the shell (at the start and after the shell restarted).
+    bool addToShell(const TrayIconData& icon) const;
 
     HWND window_ = nullptr;
     std::optional<TrayIconData> icon_;

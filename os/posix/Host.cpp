@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "os/Environment.h"
 #include "os/Files.h"
 #include "os/System.h"
 
@@ -22,6 +24,11 @@ uint64_t GlobalMemoryTotal() {
         if (label == "MemTotal:" && meminfo >> kib) return kib * 1024;
     }
     return 0;
+}
+
+std::string UserDataDirectory() {
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share";
 }
 
 std::string ExecutablePath() {

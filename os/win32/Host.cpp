@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "os/Environment.h"
 #include "os/Files.h"
 #include "os/System.h"
 
@@ -13,22 +17,41 @@ uint64_t GlobalMemoryTotal() {
     return ::GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
 
-// The program uses '/' in paths; Windows accepts it.
-std::string ExecutablePath() {
-    std::string path(MAX_PATH, '\0');
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0) return std::string();
-        if (length < path.size()) {
-            path.resize(length);
-            for (char& c : path) {
-                if (c == '\\') c = '/';
-            }
-            return path;
-        }
-        path.resize(path.size() * 2);
+// Program data that stays on this machine (not roamed): %LOCALAPPDATA%.
+std::string UserDataDirectory() {
+    const char* local = std::getenv("LOCALAPPDATA");
+    std::string dir = local && *local ? local : ".";
+    for (char& c : dir) {
+        if (c == '\\') c = '/';
     }
-    return std::string();
+    return dir;
+}
+
+// The running module's file, in the ANSI code page the file calls use, with
+// '/' between the folders (Windows accepts it, the program writes it).
+std::string ExecutablePath() {
+    std::wstring wide(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        length = ::GetModuleFileNameW(nullptr, wide.data(), DWORD(wide.size()));
+        if (length == 0) return std::string();
+        if (length < wide.size()) {
+            wide.resize(length);
+            break;
+        }
+        wide.resize(wide.size() * 2);
+    }
+    if (length == 0 || wide.size() != length) return std::string();  // still cut short
+    const int bytes =
+        ::WideCharToMultiByte(CP_ACP, 0, wide.data(), int(length), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::string();
+    std::string path(size_t(bytes), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), int(length), path.data(), bytes, nullptr,
+                          nullptr);
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
 }
 
 }  // namespace platform

@@ -49,6 +49,7 @@ class PackagedProgram : public ::testing::Test {
         std::error_code sizeError;
         const auto programBytes = std::filesystem::file_size(TARVIK_PROGRAM_FILE, sizeError);
         ASSERT_FALSE(sizeError) << TARVIK_PROGRAM_FILE;
+        programBytes_ = programBytes;
         if (programBytes + 10 + image_.size() > image_.size() + 0x200000) {
             GTEST_SKIP() << "the program of this build (" << programBytes
                          << " bytes, instrumented) is too large to carry an image";
@@ -93,11 +94,16 @@ class PackagedProgram : public ::testing::Test {
     // The same with the program file in dir, started from there.
     std::string RunIn(const std::string& dir, const std::string& program,
                       const std::string& answers, const std::string& args = "") {
+        return RunStarted(dir, "./" + program, answers, args);
+    }
+    // The same, started from dir by the shell words in start.
+    std::string RunStarted(const std::string& dir, const std::string& start,
+                           const std::string& answers, const std::string& args = "") {
         WriteText("answers.txt", answers);
         const std::string command = "cd '" + dir + "' && TARVIK_UI=console TARVIK_MACHINE='" +
-                                    machine_.machineDir() + "' timeout 120 ./" + program + " " +
-                                    args + " <'" + Work("answers.txt") + "' >'" +
-                                    Work("output.txt") + "' 2>&1";
+                                    machine_.machineDir() + "' timeout 120 " + start + " " + args +
+                                    " <'" + Work("answers.txt") + "' >'" + Work("output.txt") +
+                                    "' 2>&1";
         const int raw = std::system(command.c_str());
         status_ = raw;
         exitCode_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -133,7 +139,8 @@ class PackagedProgram : public ::testing::Test {
     std::vector<uint8_t> image_;
     std::vector<uint8_t> romBefore_;
     int status_ = -1;
-    int exitCode_ = -1;  // the program's exit status, -1 when it did not exit
+    int exitCode_ = -1;        // the program's exit status, -1 when it did not exit
+    size_t programBytes_ = 0;  // the shipped program's size, without the image
 };
 
 TEST_F(PackagedProgram, FullUpdateProgramsTheCarriedImage) {
@@ -359,6 +366,39 @@ TEST_F(PackagedProgram, RestorePackageBringsTheOldBiosBack) {
     EXPECT_TRUE(Has(shown, "\nboots: yes\n")) << shown;
     EXPECT_TRUE(Has(shown, "V3.1")) << shown;
 }
+
+// The program finds its own file however it was started from its folder: by
+// a bare name found through PATH, or under a name its starter chose (as
+// Windows starts "Tarvik"). The restore package is a copy of that file.
+struct ProgramNameCase {
+    const char* name;
+    const char* start;  // shell words run from the program's folder
+};
+
+class PackagedProgramName : public PackagedProgram,
+                            public ::testing::WithParamInterface<ProgramNameCase> {};
+
+TEST_P(PackagedProgramName, WritesItsRestorePackage) {
+    const ProgramNameCase& c = GetParam();
+    const std::string start = "env PATH='" + machine_.workDir() + ":/usr/bin:/bin' " + c.start;
+    const std::string out = RunStarted(machine_.workDir(), start, "OK\nNo\n");
+    ASSERT_EQ(exitCode_, 0) << out;
+    EXPECT_EQ(Rom(), image_);
+    // The program file, the tag and the old ROM.
+    const std::string package = ReadText(Work("backup/QN-031501-3100.exe"));
+    const std::string program = ReadText(Work("Tarvik.exe")).substr(0, programBytes_);
+    ASSERT_GT(package.size(), programBytes_ + romBefore_.size()) << out;
+    EXPECT_EQ(package.substr(0, programBytes_), program);
+    EXPECT_EQ(package.substr(package.size() - romBefore_.size()),
+              std::string(romBefore_.begin(), romBefore_.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PackagedProgramName,
+                         ::testing::Values(ProgramNameCase{"BareNameThroughPath", "Tarvik.exe"},
+                                           ProgramNameCase{
+                                               "NameWithoutItsFile",
+                                               "bash -c 'exec -a Tarvik ./Tarvik.exe'"}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The logo window has no caption and no text: the console prints nothing for
 // it (no empty heading), and the program waits its two seconds.

@@ -50,6 +50,16 @@ std::string FlipFirstBit(std::string hex) {
     return hex;
 }
 
+bool Verifies(const std::vector<uint8_t>& key, const std::vector<uint8_t>& message,
+              const std::vector<uint8_t>& signature) {
+    if (key.size() != platform::kSignaturePublicKeyBytes) return false;
+    if (signature.size() != platform::kSignatureBytes) return false;
+    return platform::VerifySignature(
+        std::span<const uint8_t, platform::kSignaturePublicKeyBytes>(key.data(), key.size()),
+        message,
+        std::span<const uint8_t, platform::kSignatureBytes>(signature.data(), signature.size()));
+}
+
 TEST(SignatureTest, VerifiesOnlyTheSignedMessageUnderItsKey) {
     struct Case {
         const char* name;
@@ -80,13 +90,7 @@ TEST(SignatureTest, VerifiesOnlyTheSignedMessageUnderItsKey) {
         const std::vector<uint8_t> signature = FromHex(c.signature);
         ASSERT_EQ(key.size(), platform::kSignaturePublicKeyBytes);
         ASSERT_EQ(signature.size(), platform::kSignatureBytes);
-        EXPECT_EQ(
-            platform::VerifySignature(std::span<const uint8_t, platform::kSignaturePublicKeyBytes>(
-                                          key.data(), key.size()),
-                                      message,
-                                      std::span<const uint8_t, platform::kSignatureBytes>(
-                                          signature.data(), signature.size())),
-            c.valid);
+        EXPECT_EQ(Verifies(key, message, signature), c.valid);
     }
 }
 
@@ -105,16 +109,43 @@ TEST(SignatureTest, VerifiesALargeMessageAndNoChangeNearItsEnd) {
     const std::vector<uint8_t> key = FromHex(kKey1);
     const std::vector<uint8_t> signature = FromHex(kLargeSig);
     const auto verify = [&](const std::vector<uint8_t>& message) {
-        return platform::VerifySignature(
-            std::span<const uint8_t, platform::kSignaturePublicKeyBytes>(key.data(), key.size()),
-            message,
-            std::span<const uint8_t, platform::kSignatureBytes>(signature.data(),
-                                                                signature.size()));
+        return Verifies(key, message, signature);
     };
     std::vector<uint8_t> message = LargeMessage();
     EXPECT_TRUE(verify(message));
     message[message.size() - 2] ^= 1;
     EXPECT_FALSE(verify(message));
+}
+
+// Every point of small order (the eight torsion points), each as a public key
+// with a message for which R = B (the base point) and S = 1 satisfy the
+// equation [S]B = R + [k]A without the cofactor: k = SHA-512(R || A || M) is a
+// multiple of A's order, so [k]A is the identity. Anyone can forge these
+// without a secret; only a check that refuses small-order keys stops them.
+TEST(SignatureTest, RefusesForgeriesUnderEverySmallOrderKey) {
+    const std::string kBaseR = "5866666666666666666666666666666666666666666666666666666666666666";
+    const std::string kSOne = "01" + std::string(62, '0');
+    struct Case {
+        const char* key;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0100000000000000000000000000000000000000000000000000000000000000", "forged 0"},
+        {"ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", "forged 0"},
+        {"0000000000000000000000000000000000000000000000000000000000000000", "forged 18"},
+        {"0000000000000000000000000000000000000000000000000000000000000080", "forged 2"},
+        {"26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05", "forged 3"},
+        {"26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85", "forged 1"},
+        {"c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a", "forged 9"},
+        {"c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa", "forged 4"},
+    };
+    const std::vector<uint8_t> signature = FromHex(kBaseR + kSOne);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string text = c.message;
+        EXPECT_FALSE(
+            Verifies(FromHex(c.key), std::vector<uint8_t>(text.begin(), text.end()), signature));
+    }
 }
 
 TEST(SignatureTest, Sha256MatchesTheStandardsVectors) {

@@ -1,8 +1,8 @@
 #pragma once
 // What signing needs from the system: random bytes, wiping secrets, a file
 // only its owner reads. The keys and signatures themselves (ImageSigning.h:
-// SigningKeyFromSeed, SignBytes) come from the same files: posix/ on
-// libsodium, win32/ on libgcrypt.
+// SigningKeyFromSeed, SignBytes) come from SigningKeys.cpp on libsodium; the
+// private file from posix/ or win32/PrivateFile.cpp.
 
 #include <array>
 #include <cstdint>

@@ -13,4 +13,6 @@ void DiscardTerminalInput() {
     if (StandardInputIsTerminal()) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
+void ConnectConsole(bool) {}
+
 }  // namespace platform

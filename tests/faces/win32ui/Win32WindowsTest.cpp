@@ -7,6 +7,7 @@
 #include <windows.h>
 // after <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <vector>
 
@@ -357,6 +358,32 @@ TEST_F(Win32Windows, ListsAndTheProgressBarShowTheModel) {
     EXPECT_EQ(SendMessageW(realBar, PBM_GETPOS, 0, 0), 100);
     bar->stepIt();
     EXPECT_EQ(SendMessageW(realBar, PBM_GETPOS, 0, 0), 110);
+}
+
+// A shell that restarts has forgotten every icon and broadcasts
+// "TaskbarCreated": the tray adds its icon again. The shell's answer to a
+// change of the icon (NIM_MODIFY) tells whether it holds it.
+TEST_F(Win32Windows, TheTrayIconComesBackWhenTheShellRestarts) {
+    Win32Tray& tray = desktop_->state().tray;
+    TrayIconData icon;
+    icon.id = 7;
+    icon.iconResource = 128;
+    icon.callbackMessage = WM_APP + 5;
+    icon.tip = "Tarvik";
+    ASSERT_TRUE(tray.add(icon));
+    NOTIFYICONDATAW shell{};
+    shell.cbSize = sizeof shell;
+    shell.hWnd = tray.window();
+    shell.uID = 1;  // the tray's one icon
+    const auto shellHoldsIcon = [&] { return Shell_NotifyIconW(NIM_MODIFY, &shell) != FALSE; };
+    ASSERT_TRUE(shellHoldsIcon());
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &shell));  // the shell forgets it
+    ASSERT_FALSE(shellHoldsIcon());
+
+    SendMessageW(tray.window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(shellHoldsIcon());
+    EXPECT_TRUE(tray.remove(icon));
+    EXPECT_FALSE(shellHoldsIcon());
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-// Keys, signatures and secret files on Linux, with libsodium.
+// Keys and signatures with libsodium (both builds); the private file is each OS's own.
 
 #include "tools/imagebuilder/SigningKeys.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -45,16 +43,6 @@ std::array<uint8_t, 64> SignBytes(const SigningKey& key, std::span<const uint8_t
     crypto_sign_detached(signature.data(), nullptr, bytes.data(), bytes.size(), secret);
     sodium_memzero(secret, sizeof secret);
     return signature;
-}
-
-NewFileResult WriteNewPrivateFile(const std::string& path, const std::string& text) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) return NewFileResult::Exists;
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool closed = close(fd) == 0;
-    if (written && closed) return NewFileResult::Written;
-    unlink(path.c_str());
-    return NewFileResult::Failed;
 }
 
 }  // namespace tarvik::imagebuilder
