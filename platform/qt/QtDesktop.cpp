@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "platform/qt/QtDesktopState.h"
 #include "platform/qt/QtImages.h"
 #include "platform/qt/QtTabbedText.h"
+#include "platform/qt/QtWidgets.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
@@ -124,6 +126,7 @@ bool QtDesktopState::runDeferred() {
 
 QtDesktop::QtDesktop() {
     EnsureApplication();
+    InstallTopLevelAccessibility();
     state_ = std::make_unique<QtDesktopState>();
 }
 
@@ -187,6 +190,13 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
     } else {
         dialog.setTextFormat(Qt::PlainText);
         dialog.setText(qs(box.text));
+    }
+    // The note under the text, in the box's smaller second paragraph.
+    if (!box.note.empty()) {
+        dialog.setInformativeText(qs(box.note));
+        // A path is text, never markup.
+        if (auto* note = dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            note->setTextFormat(Qt::PlainText);
     }
     dialog.setIcon(BoxIcon(box.type));
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);

@@ -388,8 +388,20 @@ void Win32Renderer::showTopLevel(Window& window, HWND hwnd) {
         SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         placed_.insert(&window);
     }
+    // Owned by the owner's top-level window: it stays in front of it.
+    HWND owner = window.owner() ? hwndFor(*window.owner()->topLevel()) : nullptr;
+    if (reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, GWLP_HWNDPARENT)) != owner)
+        SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     if (window.isIconic()) {
         ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+        return;
+    }
+    if (!window.activatesWhenShown()) {
+        // The keyboard stays with the active program; the taskbar entry
+        // flashes until the user activates the window.
+        ShowWindow(hwnd, SW_SHOWNA);
+        FLASHWINFO flash{sizeof(FLASHWINFO), hwnd, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+        FlashWindowEx(&flash);
         return;
     }
     ShowWindow(hwnd, SW_SHOW);
