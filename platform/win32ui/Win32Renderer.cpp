@@ -9,6 +9,7 @@
 #include "platform/win32ui/Win32Images.h"
 #include "platform/win32ui/Win32Input.h"
 #include "platform/win32ui/Win32Text.h"
+#include "platform/window/AccessKeys.h"
 #include "platform/window/Dialog.h"
 
 namespace platform {
@@ -256,7 +257,7 @@ void Win32Renderer::applyControl(Control& control, HWND hwnd) {
         case ControlKind::PushButton:
         case ControlKind::DefPushButton: {
             auto& model = static_cast<Button&>(control);
-            SetText(hwnd, control.text());
+            SetText(hwnd, LabelWithAccessKey(control));
             DWORD type = model.isDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
             if ((static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & BS_TYPEMASK) != type)
                 SendMessageW(hwnd, BM_SETSTYLE, type, TRUE);
@@ -265,7 +266,7 @@ void Win32Renderer::applyControl(Control& control, HWND hwnd) {
         }
         case ControlKind::CheckBox: {
             auto& model = static_cast<CheckBox&>(control);
-            SetText(hwnd, control.text());
+            SetText(hwnd, LabelWithAccessKey(control));
             SendMessageW(hwnd, BM_SETCHECK, static_cast<WPARAM>(model.getCheck()), 0);
             SendMessageW(hwnd, BM_SETSTATE, model.isPressed(), 0);
             break;

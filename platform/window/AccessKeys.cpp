@@ -78,4 +78,17 @@ std::string LabelWithAccessKey(const Window& control) {
     return label;
 }
 
+Window* ControlWithAccessKey(Window& topLevel, char letter) {
+    std::vector<const Window*> controls;
+    CollectControls(topLevel, controls);
+    const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    for (const Window* control : controls) {
+        if (!control->isWindowVisible() || !control->isWindowEnabled()) continue;
+        if (MarkedLetter(LabelWithAccessKey(*control)) == wanted) {
+            return const_cast<Window*>(control);
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace platform

@@ -15,4 +15,8 @@ class Window;
 // is when it marks one itself or no letter is free.
 std::string LabelWithAccessKey(const Window& control);
 
+// The enabled, visible button or check box of the top-level window whose
+// access key is the letter (any case); null when none is.
+Window* ControlWithAccessKey(Window& topLevel, char letter);
+
 }  // namespace platform
