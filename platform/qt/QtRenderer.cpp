@@ -411,11 +411,6 @@ void QtRenderer::place(Window& window, QWidget& widget) {
 
 void QtRenderer::applyControl(Control& control, QWidget& widget) {
     QString text = qs(control.text());
-    // Named for screen readers by what is around them (a group box made after
-    // the list) or what they show.
-    const ControlKind kind = control.kind();
-    if (kind == ControlKind::ListBox || kind == ControlKind::Icon || kind == ControlKind::Picture)
-        widget.setAccessibleName(qs(AccessibleNameOf(control)));
     switch (control.kind()) {
         case ControlKind::PushButton:
         case ControlKind::DefPushButton: {
@@ -496,7 +491,23 @@ void QtRenderer::applyTopLevel(Window& window, QWidget& widget) {
     }
 }
 
+void QtRenderer::nameForScreenReaders(const Window& window) {
+    // Lists by the group box around them (made after them), images by what
+    // they show: named once the whole window exists.
+    for (Window* child : window.children()) {
+        auto* control = dynamic_cast<Control*>(child);
+        const ControlKind kind = control ? control->kind() : ControlKind::Text;
+        QWidget* widget = existingWidget(*child);
+        if (widget && (kind == ControlKind::ListBox || kind == ControlKind::Icon ||
+                       kind == ControlKind::Picture)) {
+            widget->setAccessibleName(qs(AccessibleNameOf(*child)));
+        }
+        nameForScreenReaders(*child);
+    }
+}
+
 void QtRenderer::showTopLevel(Window& window, QWidget& widget) {
+    nameForScreenReaders(window);
     if (!widget.property(kPlacedProperty).toBool()) {
         // Centred on the owner when it is on screen, else on the screen.
         QWidget* owner = window.owner() ? existingWidget(*window.owner()) : nullptr;

@@ -58,6 +58,7 @@ class QtRenderer {
     void place(Window& window, QWidget& widget);
     void showTopLevel(Window& window, QWidget& widget);
     void applyOwner(Window& window, QWidget& widget);
+    void nameForScreenReaders(const Window& window);
     // A shown dialog's window-manager functions: move, and close with a close box.
     void applyDialogFunctions(const Window& window, QWidget& widget);
     void syncList(ListBoxControl& control, const ListBox& list, ListBox::Change change, int index);
