@@ -535,6 +535,7 @@ void QtRenderer::showTopLevel(Window& window, QWidget& widget) {
     } else {
         widget.show();
         applyDialogFunctions(window, widget);
+        if (window.owner() && window.isModalForOwner()) SetModalState(widget);
         // The offscreen platform stacks nothing (and says so).
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget.raise();
         if (activate) widget.activateWindow();
@@ -543,13 +544,8 @@ void QtRenderer::showTopLevel(Window& window, QWidget& widget) {
 
 void QtRenderer::applyOwner(Window& window, QWidget& widget) {
     // Transient for the owner's top-level window (a page's dialog for the main
-    // window), and modal for it where the model says so: the window manager
-    // then keeps it in front of its owner.
+    // window): the window manager keeps it in front of its owner.
     QWidget* owner = window.owner() ? widgetFor(*window.owner()->topLevel()) : nullptr;
-    const Qt::WindowModality modality =
-        owner && window.isModalForOwner() ? Qt::WindowModal : Qt::NonModal;
-    if (widget.windowModality() != modality && !widget.isVisible())
-        widget.setWindowModality(modality);
     widget.winId();
     if (!widget.windowHandle()) return;
     if (owner) owner->winId();
