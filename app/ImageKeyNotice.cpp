@@ -1,7 +1,7 @@
 #include "app/ImageKeyNotice.h"
 
 #include "core/ProcessState.h"
-#include "platform/window/MessageBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/ProcessState.h"
-#include "platform/Files.h"
+#include "os/Files.h"
 
 namespace tarvik {
 

@@ -10,12 +10,12 @@
 #include "core/ProcessState.h"
 #include "core/RunOutcome.h"
 #include "core/UsageText.h"
-#include "platform/Files.h"
-#include "platform/NamedMutex.h"
-#include "platform/System.h"
-#include "platform/window/MessageBox.h"
+#include "os/Files.h"
+#include "os/NamedMutex.h"
+#include "os/System.h"
 #include "update/MissingDriverFile.h"
 #include "update/StartupRun.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -10,21 +10,22 @@
 #include <vector>
 
 #include "app/StartRoutine.h"
+#include "faces/console/ConsoleDesktop.h"
 #include "machine/SimulatedNotebook.h"
-#include "platform/Environment.h"
-#include "platform/NotebookCheck.h"
-#include "platform/console/ConsoleDesktop.h"
-#include "platform/window/Desktop.h"
-#include "platform/window/MessageBox.h"
+#include "os/Environment.h"
+#include "os/NotebookCheck.h"
 #include "res/Resources.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowHost.h"
 #include "update/FlashFailureBoxes.h"
+#include "update/OwnerlessBox.h"
+#include "window/Desktop.h"
+#include "window/MessageBox.h"
 #ifdef TARVIK_WITH_QT
-#include "platform/qt/QtDesktop.h"
+#include "faces/qt/QtDesktop.h"
 #endif
 #ifdef TARVIK_WITH_WIN32UI
-#include "platform/win32ui/Win32Desktop.h"
+#include "faces/win32ui/Win32Desktop.h"
 #endif
 
 namespace {
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<platform::Desktop> desktop = ChooseDesktop();
     platform::SetDesktop(desktop.get());
     tarvik::SetFlashReporter(&tarvik::TheFlashFailureBoxes());
+    tarvik::SetOwnerlessBoxes(&tarvik::ShowOwnerlessBox);
 
     platform::Environment environment;
     environment.machineDir = machineDir;
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
     };
     const int status = tarvik::RunStartRoutine(JoinArguments(argc, argv), makeMainWindow);
     tarvik::SetFlashReporter(nullptr);
+    tarvik::SetOwnerlessBoxes(nullptr);
     platform::SetDesktop(nullptr);
     return status;
 }

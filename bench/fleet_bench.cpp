@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Internet.h"
+#include "net/Internet.h"
 #include "tests/support/servers/LocalServers.h"
 #include "watch/DownloadImage.h"
 #include "watch/PollSchedule.h"

@@ -21,14 +21,14 @@
 #include "machine/DriverFile.h"
 #include "machine/SimulatedNotebook.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Environment.h"
-#include "platform/Files.h"
-#include "platform/window/Dialog.h"
+#include "os/Environment.h"
+#include "os/Files.h"
 #include "res/Resources.h"
 #include "ui/GeneralPageWindows.h"
 #include "ui/ProgressDlg.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
+#include "window/Dialog.h"
 
 namespace {
 

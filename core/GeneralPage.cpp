@@ -1,6 +1,8 @@
 #include "core/GeneralPage.h"
 
-#include "platform/window/MessageBox.h"
+#include <cstdio>
+
+#include "core/BoxKinds.h"
 
 namespace tarvik {
 
@@ -57,6 +59,8 @@ int ShowBoxWithCause(GeneralPage& page, std::string_view text, const char* capti
 
 namespace {
 
+OwnerlessBoxFunction ownerlessBoxes = nullptr;
+
 class Windowless final : public GeneralPage {
   public:
     void appendStatusLine(std::string_view) override {}
@@ -64,11 +68,16 @@ class Windowless final : public GeneralPage {
     void fillRomList(const std::vector<std::string>&, std::string_view) override {}
     void fillNewImageList(const std::vector<std::string>&) override {}
     int showBox(std::string_view text, const char* caption, unsigned type) override {
-        return platform::ShowMessageBox(nullptr, text, caption, type);
+        return showNotedBox(text, caption, type, {});
     }
     int showNotedBox(std::string_view text, const char* caption, unsigned type,
                      std::string_view note) override {
-        return platform::ShowMessageBox(nullptr, text, caption, type, note);
+        if (ownerlessBoxes) return ownerlessBoxes(text, caption, type, note);
+        if (!note.empty())
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(note.size()), note.data());
+        std::fprintf(stderr, "%s: %.*s\n", caption ? caption : "Tarvik",
+                     static_cast<int>(text.size()), text.data());
+        return kAnswerCancel;
     }
     bool showsStatusLines() const override { return false; }
     void repaint() override {}
@@ -84,6 +93,8 @@ class Windowless final : public GeneralPage {
 };
 
 }  // namespace
+
+void SetOwnerlessBoxes(OwnerlessBoxFunction show) { ownerlessBoxes = show; }
 
 GeneralPage& WindowlessGeneralPage() {
     static Windowless page;

@@ -86,8 +86,17 @@ std::string_view CauseAsStatus(GeneralPage& page, std::string_view cause);
 int ShowBoxWithCause(GeneralPage& page, std::string_view text, const char* caption, unsigned type,
                      std::string_view cause);
 
+// How a box without an owner is shown: the text, the caption (null: none), the
+// kind (core/BoxKinds.h) and a note shown beside the text (empty: none);
+// returns the button pressed.
+using OwnerlessBoxFunction = int (*)(std::string_view text, const char* caption, unsigned type,
+                                     std::string_view note);
+// main() and the test machine install the window system's; null removes it.
+void SetOwnerlessBoxes(OwnerlessBoxFunction show);
+
 // The page while no General page is bound: no lists, no dialogs, no progress
-// window; its boxes have no owner.
+// window; its boxes have no owner. Without an installed way to show them, a
+// box is written to standard error and answered as cancelled.
 GeneralPage& WindowlessGeneralPage();
 
 }  // namespace tarvik

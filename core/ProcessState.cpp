@@ -2,29 +2,12 @@
 
 #include <new>
 
-#include "platform/ProcessReset.h"
-#include "platform/window/WindowSystemReset.h"
+#include "base/ProcessResets.h"
+#include "os/ProcessReset.h"
 
 namespace tarvik {
 
 ProcessState process;
-
-namespace {
-
-constexpr size_t kResetSlots = 8;
-
-struct RegisteredResets {
-    void (*resets[kResetSlots])() = {};
-    size_t count = 0;
-};
-
-// Filled at static initialisation, before main() and any other thread.
-RegisteredResets& Registered() {
-    static RegisteredResets registered;
-    return registered;
-}
-
-}  // namespace
 
 bool ByteBuffer::allocate(size_t n) {
     bytes.reset(new (std::nothrow) uint8_t[n]());
@@ -41,19 +24,10 @@ GeneralPage& BoundGeneralPage() {
     return process.generalPage ? *process.generalPage : WindowlessGeneralPage();
 }
 
-bool RegisterProcessReset(void (*reset)()) {
-    RegisteredResets& r = Registered();
-    if (!reset || r.count == kResetSlots) return false;
-    r.resets[r.count++] = reset;
-    return true;
-}
-
 void ResetProcessState() {
     process = ProcessState{};
-    platform::ResetWindowSystem();
+    base::RunRegisteredResets();
     platform::ResetPlatformState();
-    const RegisteredResets& r = Registered();
-    for (size_t i = 0; i < r.count; ++i) r.resets[i]();
 }
 
 }  // namespace tarvik

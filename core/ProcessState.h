@@ -72,17 +72,12 @@ extern ProcessState process;
 GeneralPage& BoundGeneralPage();
 
 // The one reset: puts every record of the process back to its value at program
-// start (which unbinds the General page and forgets the flash route), then the
-// window system's records (posted messages, timers, the modal dialog stack,
-// the installed desktop, the window registry where no live window owns it), the
-// platform's (beeps and privileges, open devices, service handles, internet
-// limits, the notebook's request log and physical windows), and the records of
-// the layers above that registered a reset of their own.
+// start (which unbinds the General page and forgets the flash route), then runs
+// the resets the layers registered (base/ProcessResets: the window system's
+// posted messages, timers, modal dialog stack, installed desktop and window
+// registry; the Internet client's limits; the programming run's flags), then
+// the OS services' (beeps and privileges, open devices, service handles, the
+// notebook's request log and physical windows).
 void ResetProcessState();
-
-// A layer above this one that keeps process-wide records of its own registers
-// their reset once, at static initialisation; ResetProcessState() runs it.
-// False when every slot is taken.
-bool RegisterProcessReset(void (*reset)());
 
 }  // namespace tarvik

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "flash/BiosCallBlock.h"
-#include "platform/AddressSpace.h"
+#include "os/AddressSpace.h"
 
 namespace tarvik {
 

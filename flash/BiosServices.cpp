@@ -6,8 +6,8 @@
 #include "flash/ChannelMessages.h"
 #include "flash/FlashChannel.h"
 #include "flash/ServiceRules.h"
-#include "platform/AddressSpace.h"
-#include "platform/System.h"
+#include "os/AddressSpace.h"
+#include "os/System.h"
 
 namespace tarvik {
 

@@ -5,7 +5,7 @@
 
 #include "flash/BiosCallBlock.h"
 #include "flash/FlashReporter.h"
-#include "platform/Device.h"
+#include "os/Device.h"
 
 namespace tarvik {
 

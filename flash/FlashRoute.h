@@ -12,7 +12,7 @@
 #include <string>
 
 #include "flash/BiosCallBlock.h"
-#include "platform/Device.h"
+#include "os/Device.h"
 
 namespace tarvik {
 

@@ -7,8 +7,8 @@
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
-#include "platform/AddressSpace.h"
-#include "platform/Files.h"
+#include "os/AddressSpace.h"
+#include "os/Files.h"
 
 namespace tarvik {
 

@@ -5,7 +5,7 @@
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
 #include "flash/FlashService.h"
-#include "platform/AddressSpace.h"
+#include "os/AddressSpace.h"
 
 namespace tarvik {
 

@@ -1,5 +1,5 @@
 #include "flash/FlashChannel.h"
-#include "platform/System.h"
+#include "os/System.h"
 
 namespace tarvik {
 

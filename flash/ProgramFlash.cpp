@@ -6,7 +6,7 @@
 #include "flash/ChannelMessages.h"
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
-#include "platform/AddressSpace.h"
+#include "os/AddressSpace.h"
 
 namespace tarvik {
 

@@ -5,7 +5,7 @@
 #include "flash/AddressList.h"
 #include "flash/FlashChannel.h"
 #include "flash/FlashRoute.h"
-#include "platform/AddressSpace.h"
+#include "os/AddressSpace.h"
 
 namespace tarvik {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "flash/FlashService.h"
-#include "platform/Registry.h"
-#include "platform/Services.h"
+#include "os/Registry.h"
+#include "os/Services.h"
 
 namespace tarvik {
 

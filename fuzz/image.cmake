@@ -5,6 +5,6 @@ set(_image_fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=
 file(GLOB _image_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/image/*.cpp)
 add_executable(image_fuzz ${CMAKE_SOURCE_DIR}/fuzz/image_fuzz.cpp ${_image_fuzz_sources})
 target_include_directories(image_fuzz PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(image_fuzz PRIVATE tarvik_imagebuilder tarvik_core tarvik_platform)
+target_link_libraries(image_fuzz PRIVATE tarvik_imagebuilder tarvik_core tarvik_os)
 target_compile_options(image_fuzz PRIVATE ${_image_fuzz_flags})
 target_link_options(image_fuzz PRIVATE ${_image_fuzz_flags})

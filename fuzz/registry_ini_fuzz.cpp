@@ -17,7 +17,7 @@
 #include "base/Profile.h"
 #include "base/TextCase.h"
 #include "machine/MachineConfig.h"
-#include "platform/RegFile.h"
+#include "os/RegFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "image/ImageSignature.h"
 
-#include "platform/Signature.h"
+#include "os/Signature.h"
 
 namespace tarvik {
 

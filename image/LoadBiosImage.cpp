@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BoxKinds.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/ImageFile.h"
@@ -15,8 +16,7 @@
 #include "image/LoadReport.h"
 #include "image/ManifestText.h"
 #include "image/SignedRelease.h"
-#include "platform/Files.h"
-#include "platform/window/MessageBox.h"
+#include "os/Files.h"
 
 namespace tarvik {
 
@@ -41,13 +41,13 @@ bool ReadImageFile(GeneralPage& page, const std::string& fileName, std::vector<u
     const size_t limit = std::min<size_t>(process.imageBuffer.size, UINT32_MAX);
     switch (platform::ReadFilePrefixReporting(fileName, limit + 1, bytes)) {
         case platform::FileReadResult::NotOpened:
-            ShowBoxWithCause(page, "Could not open file.", nullptr, platform::kMB_OK,
+            ShowBoxWithCause(page, "Could not open file.", nullptr, kBoxOk,
                              UnopenedImageCause(fileName));
             page.appendStatusLine("Could not open file");
             page.appendStatusLine(UnreadFileLine(fileName));
             return false;
         case platform::FileReadResult::NotRead:
-            page.showBox("Read File Error !", nullptr, platform::kMB_OK);
+            page.showBox("Read File Error !", nullptr, kBoxOk);
             page.appendStatusLine("Read File Error !!");
             page.appendStatusLine(UnreadFileLine(fileName));
             return false;
@@ -93,7 +93,7 @@ bool SignatureAccepted(GeneralPage& page, const std::string& fileName,
         release.present = checked == ReleaseRefusal::None;
     }
     if (refusal == nullptr) return true;
-    ShowBoxWithCause(page, refusal, "BIOS Check", platform::kMB_OK, cause);
+    ShowBoxWithCause(page, refusal, "BIOS Check", kBoxOk, cause);
     page.appendStatusLine("BIOS signature is not accepted !!");
     return false;
 }

@@ -2,7 +2,7 @@
 
 #include "core/GeneralPage.h"
 #include "image/ImageScan.h"
-#include "platform/Files.h"
+#include "os/Files.h"
 
 namespace tarvik {
 

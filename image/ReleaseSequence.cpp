@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Registry.h"
+#include "os/Registry.h"
 
 namespace tarvik {
 

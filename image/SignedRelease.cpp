@@ -8,7 +8,7 @@
 #include "image/ImageSignature.h"
 #include "image/ManifestText.h"
 #include "image/ReleaseSequence.h"
-#include "platform/Signature.h"
+#include "os/Signature.h"
 
 namespace tarvik {
 

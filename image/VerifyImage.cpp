@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "core/BoxKinds.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "core/UpdateOptions.h"
 #include "image/ImageScan.h"
 #include "image/ReleaseDate.h"
-#include "platform/window/MessageBox.h"
 
 namespace tarvik {
 
@@ -40,7 +40,7 @@ std::string ModelIdCause(const BiosImageInfo& image, const BiosImageInfo& rom) {
 
 void PageVerifyReporter::reportFailure(const char* boxText, const char* line, bool atTopVisibleLine,
                                        std::string_view cause) {
-    ShowBoxWithCause(page_, boxText, kCheckCaption, platform::kMB_OK, cause);
+    ShowBoxWithCause(page_, boxText, kCheckCaption, kBoxOk, cause);
     if (atTopVisibleLine) {
         page_.insertStatusLineAtTop(line);
     } else {
@@ -49,13 +49,12 @@ void PageVerifyReporter::reportFailure(const char* boxText, const char* line, bo
 }
 
 bool PageVerifyReporter::acceptOlderImage() {
-    return page_.showBox(kOlderImageQuestion, "Warning", platform::kMB_OKCANCEL) == platform::kIDOK;
+    return page_.showBox(kOlderImageQuestion, "Warning", kBoxOkCancel) == kAnswerOk;
 }
 
 bool PageVerifyReporter::confirmDowngrade() {
     return page_.showBox(kDowngradeQuestion, "Warning",
-                         platform::kMB_YESNO | platform::kMB_ICONEXCLAMATION |
-                             platform::kMB_DEFBUTTON2) == platform::kIDYES;
+                         kBoxYesNo | kBoxExclamation | kBoxSecondIsDefault) == kAnswerYes;
 }
 
 VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, uint32_t mask,

@@ -2,7 +2,7 @@
 // What keeps a folder from serving as the simulated notebook, named file by
 // file, so that a damaged notebook is reported by its file and not only by a
 // driver that fails to open. The notebook's own files only: the platform adds
-// the files it keeps there (platform/NotebookCheck).
+// the files it keeps there (os/NotebookCheck).
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "platform/window/Resources.h"
 #include "res/Resources.h"
+#include "window/Resources.h"
 
 namespace tarvik {
 

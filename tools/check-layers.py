@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the includes between the source folders point down.
 
-Each unit (a top-level folder, or one of the sub-folders of platform/ that is a
-library of its own) names the units it builds on; it may include its own
+Each unit (a top-level folder, or one of the faces in faces/, each a library of
+its own) names the units it builds on; it may include its own
 headers and those of every unit it reaches through them, nothing else. An
 include of any other unit is an error: "upwards" when that unit builds on the
 includer, "sideways" when neither reaches the other. A folder that is no unit
@@ -19,26 +19,29 @@ import os
 import re
 import sys
 
-# Each unit and the units directly below it that it builds on. machine/ and
-# platform/ stand side by side on base/; only the program's start (app/), the
-# tools and the test programs reach the notebook and the two renderers. The
-# table follows the libraries' link lists in CMake.
+# Each unit and the units directly below it that it builds on. machine/, os/
+# and net/ stand side by side on base/; the window system stands on os/, and
+# the domain (core/, image/, flash/) beside it: only update/ and what lies above
+# it show windows. Only the program's start (app/), the tools and the test
+# programs reach the notebook and the faces. The table follows the libraries'
+# link lists in CMake.
 USES = {
     "base": [],
     "machine": ["base"],
-    "platform": ["base"],
-    "platform/window": ["platform"],
-    "platform/console": ["platform/window"],
-    "platform/qt": ["platform/window"],
-    "platform/win32ui": ["platform/window"],
-    "res": ["platform/window"],
-    "core": ["platform/window"],
+    "os": ["base"],
+    "net": ["base"],
+    "window": ["os"],
+    "faces/console": ["window"],
+    "faces/qt": ["window"],
+    "faces/win32ui": ["window"],
+    "res": ["window"],
+    "core": ["os"],
     "image": ["core"],
     "flash": ["image"],
-    "update": ["flash"],
-    "watch": ["update"],
+    "update": ["flash", "window"],
+    "watch": ["update", "net"],
     "ui": ["watch"],
-    "app": ["ui", "res", "platform/console", "platform/qt", "platform/win32ui", "machine"],
+    "app": ["ui", "res", "faces/console", "faces/qt", "faces/win32ui", "machine"],
     "tools": ["app"],
     "tests": ["tools"],
     "fuzz": ["tests"],
@@ -47,7 +50,7 @@ USES = {
 
 # Sub-folders that are units of their own; other sub-folders belong to their
 # top-level folder.
-UNITS_WITH_SUBFOLDERS = {"platform": {"window", "console", "qt", "win32ui"}}
+UNITS_WITH_SUBFOLDERS = {"faces": {"console", "qt", "win32ui"}}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
@@ -75,7 +78,7 @@ def reach_table():
 
 
 def unit_of(path):
-    """The unit of a path relative to the root ("platform/qt/X.h" -> "platform/qt")."""
+    """The unit of a path relative to the root ("faces/qt/X.h" -> "faces/qt")."""
     parts = path.split("/")
     if len(parts) < 2:
         return None

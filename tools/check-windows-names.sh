@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compiles every header of base/ and platform/ (with its window system) after
+# Compiles every header of base/, os/, net/ and window/ after
 # <windows.h> with the MinGW-w64 compiler: a name of ours that Windows defines
 # as a macro fails here. Exit 2 when the compiler is missing (nothing checked).
 set -euo pipefail
@@ -13,8 +13,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # The include roots as the libraries see them: each folder under its own name.
 mkdir -p "$work/include"
-for unit in base platform; do ln -s "$PWD/$unit" "$work/include/$unit"; done
-headers=(base/*.h platform/*.h platform/window/*.h)
+for unit in base os net window; do ln -s "$PWD/$unit" "$work/include/$unit"; done
+headers=(base/*.h os/*.h net/*.h window/*.h)
 # Once with the whole of <windows.h>, once lean; each header is compiled on its
 # own after it, so that an error names the header that clashes.
 failed=0
@@ -29,7 +29,7 @@ for lean in 0 1; do
 done
 # Two compilers at a time; each probe lists its own errors.
 printf '%s\n' "$work"/*.cpp | xargs -P 2 -I{} sh -c \
-  '"$0" -std=c++20 -fsyntax-only -I"$1/include" -Iplatform -Iplatform/window {} 2> {}.err || true' \
+  '"$0" -std=c++20 -fsyntax-only -I"$1/include" {} 2> {}.err || true' \
   "$cxx" "$work"
 for errors in "$work"/*.err; do
   if [ -s "$errors" ]; then

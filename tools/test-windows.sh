@@ -41,7 +41,7 @@ step "headers after <windows.h>" tools/check-windows-names.sh
 step "prefix" sh -c 'wineboot -i >/dev/null 2>&1 || true; wineserver -k 2>/dev/null || true; wineserver -w'
 # The USER32 face's tests make real windows: without a display they get an X
 # server of their own. Each test notebook gets a registry of its own
-# (platform/win32/Registry.cpp).
+# (os/win32/Registry.cpp).
 x_session=()
 [ -n "${DISPLAY:-}" ] || x_session=(tools/x-session.sh)
 step "unit tests under Wine" "${x_session[@]}" env TARVIK_REGISTRY_PER_NOTEBOOK=1 \

@@ -1,7 +1,7 @@
 #pragma once
 // "About Tarvik": the program icon, its version and an OK button.
 
-#include "platform/window/Dialog.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

@@ -4,8 +4,8 @@
 
 #include "core/AreaMask.h"
 #include "core/ProcessState.h"
-#include "platform/window/Controls.h"
-#include "platform/window/Messages.h"
+#include "window/Controls.h"
+#include "window/Messages.h"
 
 namespace tarvik {
 

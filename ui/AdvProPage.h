@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/window/PropertySheet.h"
+#include "window/PropertySheet.h"
 
 namespace tarvik {
 

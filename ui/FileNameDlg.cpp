@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/window/Desktop.h"
-#include "platform/window/MessageBox.h"
+#include "window/Desktop.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window/Dialog.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

@@ -4,7 +4,7 @@
 // without taking the keyboard from the program the user is working in: keys
 // typed there cannot answer it.
 
-#include "platform/window/Dialog.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

@@ -5,10 +5,10 @@
 #include "flash/FlashRoute.h"
 #include "flash/FlashService.h"
 #include "image/LoadBiosImage.h"
-#include "platform/window/Messages.h"
 #include "update/PasswordCheck.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
+#include "window/Messages.h"
 
 namespace tarvik {
 

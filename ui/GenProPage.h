@@ -3,12 +3,12 @@
 // Building the page object is the program's start-up hardware work; destroying
 // it releases the image buffers and removes the driver service.
 
-#include "platform/window/PropertySheet.h"
 #include "ui/FileNameDlg.h"
 #include "ui/GeneralPageWindows.h"
 #include "ui/PasswordDlg.h"
 #include "ui/ProgressDlg.h"
 #include "ui/WaitDlg.h"
+#include "window/PropertySheet.h"
 
 namespace tarvik {
 

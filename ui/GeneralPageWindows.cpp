@@ -1,14 +1,14 @@
 #include "ui/GeneralPageWindows.h"
 
-#include "platform/window/Controls.h"
-#include "platform/window/ListBox.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/MessageQueue.h"
 #include "ui/FileNameDlg.h"
 #include "ui/PasswordDlg.h"
 #include "ui/ProgressDlg.h"
 #include "ui/SuccessDlg.h"
 #include "ui/WaitDlg.h"
+#include "window/Controls.h"
+#include "window/ListBox.h"
+#include "window/MessageBox.h"
+#include "window/MessageQueue.h"
 
 namespace tarvik {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The logo window shown at start: one picture filling a window without caption.
 
-#include "platform/window/Dialog.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

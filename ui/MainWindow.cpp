@@ -4,17 +4,17 @@
 #include "core/ProcessState.h"
 #include "core/UsageText.h"
 #include "image/LoadBiosImage.h"
-#include "platform/window/Controls.h"
-#include "platform/window/Input.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/MessageQueue.h"
-#include "platform/window/Resources.h"
 #include "ui/AboutDlg.h"
 #include "ui/LogoDlg.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
 #include "update/StartupRun.h"
 #include "watch/TrayIcon.h"
+#include "window/Controls.h"
+#include "window/Input.h"
+#include "window/MessageBox.h"
+#include "window/MessageQueue.h"
+#include "window/Resources.h"
 
 namespace tarvik {
 

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "platform/window/Dialog.h"
 #include "ui/FindNewBiosDlg.h"
 #include "ui/MainWindowHost.h"
 #include "ui/Sheet.h"
 #include "watch/OnlineWatch.h"
 #include "watch/WatchHost.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

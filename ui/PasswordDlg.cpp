@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/window/MessageBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -3,8 +3,8 @@
 // scan codes of the typed keys into the caller's entry; Cancel leaves it.
 
 #include "core/PasswordEntry.h"
-#include "platform/window/Dialog.h"
 #include "ui/PasswordEdit.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

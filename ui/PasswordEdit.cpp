@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/System.h"
+#include "os/System.h"
+#include "window/Keyboard.h"
 
 namespace tarvik {
 

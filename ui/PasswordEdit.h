@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/window/Controls.h"
-#include "platform/window/Window.h"
+#include "window/Controls.h"
+#include "window/Window.h"
 
 namespace tarvik {
 

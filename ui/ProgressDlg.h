@@ -3,8 +3,8 @@
 // the General page, shown by the programming run. The progress window of the
 // running system is this one, or CWaitDlg on the 9x route.
 
-#include "platform/window/Controls.h"
-#include "platform/window/Dialog.h"
+#include "window/Controls.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

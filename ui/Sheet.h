@@ -1,9 +1,9 @@
 #pragma once
 // The main window's property sheet: the "General" page, then the "Advanced" page.
 
-#include "platform/window/PropertySheet.h"
 #include "ui/AdvProPage.h"
 #include "ui/GenProPage.h"
+#include "window/PropertySheet.h"
 
 namespace tarvik {
 

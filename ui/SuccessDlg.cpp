@@ -1,7 +1,7 @@
 #include "ui/SuccessDlg.h"
 
-#include "platform/window/MessageBox.h"
 #include "update/RestartSystem.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -2,7 +2,7 @@
 // "Program Successfully": offers to restart the machine after an update. It has
 // no close box; "Yes" asks for the restart, "No" and Escape only close it.
 
-#include "platform/window/Dialog.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

@@ -2,7 +2,7 @@
 // The "Programming" window without a progress bar (9x route): created hidden
 // with the General page, shown by the programming run.
 
-#include "platform/window/Dialog.h"
+#include "window/Dialog.h"
 
 namespace tarvik {
 

@@ -8,7 +8,7 @@
 
 #include "base/FileRecords.h"
 #include "core/UpdateOptions.h"
-#include "platform/Files.h"
+#include "os/Files.h"
 #include "update/RomBackup.h"
 
 namespace tarvik {

@@ -1,10 +1,10 @@
 #include "update/BackupStep.h"
 
 #include "core/GeneralPage.h"
-#include "platform/window/MessageBox.h"
 #include "update/BackupHistory.h"
 #include "update/RestorePackage.h"
 #include "update/RomBackup.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -1,6 +1,6 @@
 #include "update/FlashFailureBoxes.h"
 
-#include "platform/window/MessageBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

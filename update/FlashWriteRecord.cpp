@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/FileRecords.h"
-#include "platform/Files.h"
+#include "os/Files.h"
 #include "update/RomBackup.h"
 
 namespace tarvik {

@@ -2,8 +2,8 @@
 
 #include "core/GeneralPage.h"
 #include "flash/FlashRoute.h"
-#include "platform/Files.h"
-#include "platform/window/MessageBox.h"
+#include "os/Files.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -7,7 +7,7 @@
 #include "core/ProcessState.h"
 #include "flash/BiosServices.h"
 #include "flash/FlashChannel.h"
-#include "platform/window/MessageBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/Clock.h"
+#include "base/ProcessResets.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "flash/BiosServices.h"
@@ -20,11 +21,7 @@
 #include "image/DataAreas.h"
 #include "image/ReleaseSequence.h"
 #include "image/VerifyImage.h"
-#include "platform/System.h"
-#include "platform/window/Controls.h"
-#include "platform/window/Desktop.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/MessageQueue.h"
+#include "os/System.h"
 #include "update/BackupHistory.h"
 #include "update/BackupStep.h"
 #include "update/FlashWriteRecord.h"
@@ -35,6 +32,10 @@
 #include "update/RomStateReport.h"
 #include "update/TornRom.h"
 #include "update/UnreadRomGuard.h"
+#include "window/Controls.h"
+#include "window/Desktop.h"
+#include "window/MessageBox.h"
+#include "window/MessageQueue.h"
 
 namespace tarvik {
 
@@ -519,7 +520,7 @@ void ResetProgramRunState() {
     runInProgress = false;
 }
 
-[[maybe_unused]] const bool kRunResetRegistered = RegisterProcessReset(&ResetProgramRunState);
+[[maybe_unused]] const bool kRunResetRegistered = base::RegisterProcessReset(&ResetProgramRunState);
 
 }  // namespace
 

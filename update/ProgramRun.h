@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/ProgramOutcome.h"
-#include "platform/window/Messages.h"
-#include "platform/window/Window.h"
+#include "window/Messages.h"
+#include "window/Window.h"
 
 namespace tarvik {
 

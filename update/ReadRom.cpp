@@ -4,9 +4,9 @@
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
 #include "image/ImageScan.h"
-#include "platform/window/MessageBox.h"
 #include "update/MissingDriverFile.h"
 #include "update/RomReadout.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -1,9 +1,9 @@
 #include "update/RestartSystem.h"
 
 #include "flash/FlashRoute.h"
-#include "platform/Device.h"
-#include "platform/System.h"
-#include "platform/window/MessageBox.h"
+#include "os/Device.h"
+#include "os/System.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

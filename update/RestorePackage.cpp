@@ -8,7 +8,7 @@
 #include "flash/FlashRoute.h"
 #include "flash/FlashService.h"
 #include "image/ImageFile.h"
-#include "platform/Files.h"
+#include "os/Files.h"
 
 namespace tarvik {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/FileRecords.h"
-#include "platform/Files.h"
+#include "os/Files.h"
 
 namespace tarvik {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/GeneralPage.h"
-#include "platform/window/MessageBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

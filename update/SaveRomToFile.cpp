@@ -1,10 +1,10 @@
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/LoadReport.h"
-#include "platform/FileNameCase.h"
-#include "platform/SaveFile.h"
-#include "platform/window/MessageBox.h"
+#include "os/FileNameCase.h"
+#include "os/SaveFile.h"
 #include "update/RomReadout.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/Profile.h"
-#include "platform/Files.h"
-#include "platform/Registry.h"
+#include "os/Files.h"
+#include "os/Registry.h"
 
 namespace tarvik {
 

@@ -9,7 +9,7 @@
 #include "core/GeneralPage.h"
 #include "core/UpdateOptions.h"
 #include "image/ImageScan.h"
-#include "platform/window/MessageBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

@@ -2,7 +2,7 @@
 
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
-#include "platform/window/MessageBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 

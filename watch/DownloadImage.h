@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Internet.h"
+#include "net/Internet.h"
 
 namespace tarvik {
 

@@ -11,13 +11,13 @@
 #include "image/LoadBiosImage.h"
 #include "image/SignedRelease.h"
 #include "image/VerifyImage.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/Resources.h"
 #include "watch/OfferLines.h"
 #include "watch/PollSchedule.h"
 #include "watch/PollUrl.h"
 #include "watch/PollingPeriod.h"
 #include "watch/TrayIcon.h"
+#include "window/MessageBox.h"
+#include "window/Resources.h"
 
 namespace tarvik {
 namespace {

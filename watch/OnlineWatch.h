@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/window/Messages.h"
 #include "watch/PollFetch.h"
 #include "watch/PollTransfer.h"
 #include "watch/PolledImage.h"
 #include "watch/WatchHost.h"
+#include "window/Messages.h"
 
 namespace tarvik {
 

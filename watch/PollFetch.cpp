@@ -9,7 +9,7 @@
 #include "image/ImageSignature.h"
 #include "image/ManifestText.h"
 #include "image/SignedRelease.h"
-#include "platform/Internet.h"
+#include "net/Internet.h"
 #include "watch/DownloadImage.h"
 
 namespace tarvik {

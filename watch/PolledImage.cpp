@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/Internet.h"
+#include "net/Internet.h"
 #include "watch/DownloadImage.h"
 
 namespace tarvik {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/window/Desktop.h"
-#include "platform/window/Messages.h"
+#include "window/Desktop.h"
+#include "window/Messages.h"
 
 namespace tarvik {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/window/Messages.h"
+#include "window/Messages.h"
 
 namespace platform {
 class Window;

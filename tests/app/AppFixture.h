@@ -8,7 +8,7 @@
 #include <string>
 
 #include "machine/SimulatedNotebook.h"
-#include "platform/Environment.h"
+#include "os/Environment.h"
 #include "tests/support/TestMachine.h"
 
 namespace tarvik::testing {

@@ -12,8 +12,8 @@
 #include "app/SettingFile.h"
 #include "app/StartRoutine.h"
 #include "core/ProcessState.h"
-#include "platform/window/MessageBox.h"
 #include "ui/MainWindowHost.h"
+#include "window/MessageBox.h"
 
 namespace tarvik::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include "AppFixture.h"
 #include "base/Profile.h"
 #include "core/UsageText.h"
-#include "platform/NamedMutex.h"
-#include "platform/window/TabStops.h"
+#include "os/NamedMutex.h"
+#include "window/TabStops.h"
 
 namespace tarvik::testing {
 namespace {

@@ -12,11 +12,11 @@
 #include "base/Profile.h"
 #include "core/ProcessState.h"
 #include "core/UsageText.h"
-#include "platform/Files.h"
-#include "platform/NamedMutex.h"
-#include "platform/window/MessageBox.h"
+#include "os/Files.h"
+#include "os/NamedMutex.h"
 #include "tests/support/ChildProcess.h"
 #include "update/StartupRun.h"
+#include "window/MessageBox.h"
 
 namespace tarvik::testing {
 namespace {

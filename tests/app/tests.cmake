@@ -1,4 +1,4 @@
-tarvik_test(app tarvik_app tarvik_platform)
+tarvik_test(app tarvik_app tarvik_os)
 # The program tests run the built program.
 if(TARGET Tarvik AND TARGET app_tests)
   add_dependencies(app_tests Tarvik)

@@ -6,27 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "base/ProcessResets.h"
 #include "core/ProcessState.h"
 #include "machine/DriverFile.h"
 #include "machine/PhysicalMemory.h"
 #include "machine/RequestLog.h"
-#include "platform/Device.h"
-#include "platform/Internet.h"
-#include "platform/Services.h"
-#include "platform/System.h"
-#include "platform/window/Desktop.h"
-#include "platform/window/Dialog.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/MessageQueue.h"
-#include "platform/window/Window.h"
+#include "net/Internet.h"
+#include "os/Device.h"
+#include "os/Services.h"
+#include "os/System.h"
 #include "res/Resources.h"
 #include "tests/support/TestMachine.h"
+#include "window/Desktop.h"
+#include "window/Dialog.h"
+#include "window/MessageBox.h"
+#include "window/MessageQueue.h"
+#include "window/Window.h"
 
 namespace tarvik::testing {
 namespace {
 
 int registeredResetRuns = 0;
-const bool kCountingResetRegistered = RegisterProcessReset([] { ++registeredResetRuns; });
+const bool kCountingResetRegistered = base::RegisterProcessReset([] { ++registeredResetRuns; });
 
 // A top-level window that exists from construction to destruction.
 class PlainWindow : public platform::Window {

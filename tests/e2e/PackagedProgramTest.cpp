@@ -25,7 +25,7 @@
 #include "base/Profile.h"
 #include "machine/DriverFile.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/NamedMutex.h"
+#include "os/NamedMutex.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Wait.h"

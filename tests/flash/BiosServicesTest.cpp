@@ -11,9 +11,9 @@
 #include "machine/BiosSettings.h"
 #include "machine/RequestLog.h"
 #include "machine/ScanCodes.h"
-#include "platform/System.h"
-#include "platform/window/MessageBox.h"
+#include "os/System.h"
 #include "tests/support/FlashTestMachine.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -6,9 +6,9 @@
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
 #include "machine/RequestLog.h"
-#include "platform/Device.h"
-#include "platform/window/MessageBox.h"
+#include "os/Device.h"
 #include "tests/support/FlashTestMachine.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -8,9 +8,9 @@
 #include "image/ImageScan.h"
 #include "machine/RequestLog.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/AddressSpace.h"
-#include "platform/window/MessageBox.h"
+#include "os/AddressSpace.h"
 #include "tests/support/FlashTestMachine.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -9,10 +9,10 @@
 #include "core/ProcessState.h"
 #include "image/ImageScan.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/window/ListBox.h"
-#include "platform/window/Window.h"
 #include "tests/support/FakeGeneralPage.h"
 #include "tests/support/TestMachine.h"
+#include "window/ListBox.h"
+#include "window/Window.h"
 
 namespace tarvik::testing {
 

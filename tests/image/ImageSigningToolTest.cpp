@@ -16,7 +16,7 @@
 #include "image/ManifestText.h"
 #include "image/SignedRelease.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Signature.h"
+#include "os/Signature.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/ToolRun.h"
 #include "tools/imagebuilder/ImageSigning.h"

@@ -12,9 +12,9 @@
 #include "image/LoadBiosImage.h"
 #include "image/LoadReport.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Files.h"
-#include "platform/window/MessageBox.h"
+#include "os/Files.h"
 #include "tests/image/ImageFixtures.h"
+#include "window/MessageBox.h"
 
 namespace tarvik::testing {
 namespace {

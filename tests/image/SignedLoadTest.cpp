@@ -18,10 +18,10 @@
 #include "image/ReleaseSequence.h"
 #include "image/VerifyImage.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
 #include "tests/support/SignedReleaseFixtures.h"
 #include "tools/imagebuilder/ImageSigning.h"
+#include "window/MessageBox.h"
 
 namespace tarvik::testing {
 namespace {

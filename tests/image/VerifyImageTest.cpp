@@ -12,8 +12,8 @@
 #include "image/ReleaseDate.h"
 #include "image/VerifyImage.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/window/MessageBox.h"
 #include "tests/image/ImageFixtures.h"
+#include "window/MessageBox.h"
 
 namespace tarvik::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/AddressSpace.h"
-#include "platform/AddressSpace.h"
+#include "os/AddressSpace.h"
 
 namespace machine_test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "machine/MachineConfig.h"
 #include "machine/SimulatedNotebook.h"
-#include "platform/System.h"
+#include "os/System.h"
 #include "tests/machine/NotebookFixture.h"
 #include "tools/machine/MachineReport.h"
 

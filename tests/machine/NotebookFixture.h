@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "machine/FlashDriver.h"
-#include "platform/AddressSpace.h"
-#include "platform/Device.h"
+#include "os/AddressSpace.h"
+#include "os/Device.h"
 #include "tests/support/TestMachine.h"
 
 namespace machine_test {

@@ -8,7 +8,7 @@
 #include "machine/MachineDirectory.h"
 #include "machine/RequestLog.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Device.h"
+#include "os/Device.h"
 #include "tests/machine/NotebookFixture.h"
 
 namespace machine_test {

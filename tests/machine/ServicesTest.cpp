@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "machine/DriverFile.h"
-#include "platform/Device.h"
-#include "platform/Registry.h"
-#include "platform/Services.h"
+#include "os/Device.h"
+#include "os/Registry.h"
+#include "os/Services.h"
 #include "tests/machine/NotebookFixture.h"
 
 namespace machine_test {

@@ -12,7 +12,7 @@
 #include "machine/MachineDirectory.h"
 #include "machine/PhysicalMemory.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Services.h"
+#include "os/Services.h"
 #include "tests/machine/NotebookFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/machine/MachineReport.h"

@@ -1,1 +1,1 @@
-tarvik_test(machine tarvik_machine tarvik_platform tarvik_imagebuilder tarvik_machinetool)
+tarvik_test(machine tarvik_machine tarvik_os tarvik_imagebuilder tarvik_machinetool)

@@ -1,7 +1,7 @@
 #include "tests/support/FakeGeneralPage.h"
 
 #include "core/ProcessState.h"
-#include "platform/window/MessageBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik::testing {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/GeneralPage.h"
-#include "platform/window/ListBox.h"
-#include "platform/window/Window.h"
+#include "window/ListBox.h"
+#include "window/Window.h"
 
 namespace tarvik::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/NameLookup.h"
+#include "net/NameLookup.h"
 
 namespace tarvik::testing {
 

@@ -1,10 +1,10 @@
 #include "tests/support/ScriptedDesktop.h"
 
-#include "platform/window/Controls.h"
-#include "platform/window/Dialog.h"
-#include "platform/window/Input.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/MessageQueue.h"
+#include "window/Controls.h"
+#include "window/Dialog.h"
+#include "window/Input.h"
+#include "window/MessageBox.h"
+#include "window/MessageQueue.h"
 
 namespace platform {
 

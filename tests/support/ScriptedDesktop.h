@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/Desktop.h"
-#include "platform/window/Window.h"
+#include "window/Desktop.h"
+#include "window/Window.h"
 
 namespace platform {
 

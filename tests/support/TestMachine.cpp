@@ -11,10 +11,11 @@
 #include "base/Profile.h"
 #include "core/ProcessState.h"
 #include "machine/SimulatedNotebook.h"
-#include "platform/Environment.h"
-#include "platform/Files.h"
-#include "platform/window/Desktop.h"
+#include "os/Environment.h"
+#include "os/Files.h"
 #include "update/FlashFailureBoxes.h"
+#include "update/OwnerlessBox.h"
+#include "window/Desktop.h"
 
 namespace tarvik::testing {
 
@@ -49,6 +50,7 @@ TestMachine::TestMachine() {
     programPath_ = workDir_ + "/Tarvik.exe";
     resetProcess();
     tarvik::SetFlashReporter(&tarvik::TheFlashFailureBoxes());
+    tarvik::SetOwnerlessBoxes(&tarvik::ShowOwnerlessBox);
     if (machineDir_.empty() || workDir_.empty() || !platform::ChangeCurrentDirectory(workDir_)) {
         ADD_FAILURE() << "cannot make the temporary directories of a test machine";
         return;
@@ -65,6 +67,7 @@ TestMachine::TestMachine() {
 TestMachine::~TestMachine() {
     platform::ResetEnvironment();
     tarvik::SetFlashReporter(nullptr);
+    tarvik::SetOwnerlessBoxes(nullptr);
     platform::SetDesktop(nullptr);
     if (!previousDir_.empty()) platform::ChangeCurrentDirectory(previousDir_);
     std::error_code error;

@@ -17,13 +17,13 @@ CLEAN = {
     "base/Files.h": "#pragma once\n#include <string>\n",
     "machine/Rom.cpp": '#include "machine/Rom.h"\n#include "base/Files.h"\n',
     "machine/Rom.h": "#pragma once\n",
-    "platform/Device.cpp": '#include "base/Files.h"\n',
-    "platform/window/Dialog.cpp": '#include "platform/Device.h"\n',
-    "platform/qt/QtDesktop.cpp": '#include "platform/window/Dialog.h"\n',
-    "platform/console/Console.cpp": '#include <platform/window/Dialog.h>\n',
+    "os/Device.cpp": '#include "base/Files.h"\n',
+    "window/Dialog.cpp": '#include "os/Device.h"\n',
+    "faces/qt/QtDesktop.cpp": '#include "window/Dialog.h"\n',
+    "faces/console/Console.cpp": '#include <window/Dialog.h>\n',
     "flash/Route.cpp": '#include "Route.h"\n#include "../image/Scan.h"\n',
-    "ui/Page.cpp": '#include "update/Run.h"\n#include <platform/window/Dialog.h>\n',
-    "app/main.cpp": '#include "machine/Rom.h"\n#include "platform/qt/QtDesktop.h"\n',
+    "ui/Page.cpp": '#include "update/Run.h"\n#include <window/Dialog.h>\n',
+    "app/main.cpp": '#include "machine/Rom.h"\n#include "faces/qt/QtDesktop.h"\n',
     "tests/machine/RomTest.cpp": '#include "machine/Rom.h"\n#include "tests/support/X.h"\n',
 }
 
@@ -49,31 +49,38 @@ class CheckLayersTest(unittest.TestCase):
     def test_each_bad_arrow_fails_naming_file_line_and_target(self):
         cases = [
             # (what, added file, its text, expected message)
-            ("sideways: the notebook includes the platform", "machine/Driver.cpp",
-             '#include "machine/Rom.h"\n#include "platform/Device.h"\n',
-             "machine/Driver.cpp:2: machine includes platform/Device.h (sideways)"),
-            ("sideways: the platform includes the notebook", "platform/Device.cpp",
+            ("sideways: the notebook includes the OS services", "machine/Driver.cpp",
+             '#include "machine/Rom.h"\n#include "os/Device.h"\n',
+             "machine/Driver.cpp:2: machine includes os/Device.h (sideways)"),
+            ("sideways: the OS services include the notebook", "os/Device.cpp",
              '#include "base/Files.h"\n#include "machine/Rom.h"\n',
-             "platform/Device.cpp:2: platform includes machine/Rom.h (sideways)"),
-            ("sideways: the window system includes the notebook", "platform/window/Box.cpp",
+             "os/Device.cpp:2: os includes machine/Rom.h (sideways)"),
+            ("sideways: the window system includes the notebook", "window/Box.cpp",
              '#include "machine/Rom.h"\n',
-             "platform/window/Box.cpp:1: platform/window includes machine/Rom.h (sideways)"),
+             "window/Box.cpp:1: window includes machine/Rom.h (sideways)"),
             ("sideways: a page includes a renderer", "ui/Page.cpp",
-             '#include "platform/qt/QtDesktop.h"\n',
-             "ui/Page.cpp:1: ui includes platform/qt/QtDesktop.h (sideways)"),
-            ("upward: the platform includes a concrete notebook class", "platform/Services.cpp",
+             '#include "faces/qt/QtDesktop.h"\n',
+             "ui/Page.cpp:1: ui includes faces/qt/QtDesktop.h (sideways)"),
+            ("upward: the OS services include a page", "os/Services.cpp",
              '#include "machine/Rom.h"\n#include "ui/Page.h"\n',
-             "platform/Services.cpp:2: platform includes ui/Page.h (upwards)"),
+             "os/Services.cpp:2: os includes ui/Page.h (upwards)"),
             ("circular: base includes the notebook that includes base", "base/Clock.cpp",
              '#include "machine/Rom.h"\n',
              "base/Clock.cpp:1: base includes machine/Rom.h (upwards)"),
-            ("sideways: one renderer includes the other", "platform/console/Console.cpp",
-             '#include "platform/qt/QtDesktop.h"\n',
-             "platform/console/Console.cpp:1: platform/console includes "
-             "platform/qt/QtDesktop.h (sideways)"),
-            ("upward inside platform: the window system includes a renderer",
-             "platform/window/Box.cpp", '#include "platform/qt/QtDesktop.h"\n',
-             "platform/window/Box.cpp:1: platform/window includes platform/qt/QtDesktop.h"),
+            ("sideways: one renderer includes the other", "faces/console/Console.cpp",
+             '#include "faces/qt/QtDesktop.h"\n',
+             "faces/console/Console.cpp:1: faces/console includes "
+             "faces/qt/QtDesktop.h (sideways)"),
+            ("upward: the window system includes a face",
+             "window/Box.cpp", '#include "faces/qt/QtDesktop.h"\n',
+             "window/Box.cpp:1: window includes faces/qt/QtDesktop.h (upwards)"),
+            ("sideways: the domain includes the window system", "image/Load.cpp",
+             '#include "window/MessageBox.h"\n',
+             "image/Load.cpp:1: image includes window/MessageBox.h (sideways)"),
+            ("sideways: core includes the Internet client", "core/State.cpp",
+             '#include "net/Internet.h"\n', "core/State.cpp:1: core includes net/Internet.h (sideways)"),
+            ("a file directly in faces/", "faces/Glue.cpp", '#include "window/Dialog.h"\n',
+             "folder faces/ is in no layer"),
             ("a folder in no layer", "extras/Thing.cpp", '#include "base/Files.h"\n',
              "folder extras/ is in no layer"),
         ]
@@ -92,18 +99,18 @@ class CheckLayersTest(unittest.TestCase):
              "flash/RouteChoice.cpp:1: flash includes update/ProgramRun.h (upwards)"),
             ("relative", "flash/RouteChoice.cpp", '#include "../update/ProgramRun.h"\n',
              "flash/RouteChoice.cpp:1: flash includes update/ProgramRun.h (upwards)"),
-            ("relative, a sub-folder beside the file", "platform/Device.cpp",
-             '#include "window/Dialog.h"\n',
-             "platform/Device.cpp:1: platform includes platform/window/Dialog.h (upwards)"),
-            ("angle brackets", "platform/Device.cpp", "#include <platform/window/Dialog.h>\n",
-             "platform/Device.cpp:1: platform includes platform/window/Dialog.h (upwards)"),
+            ("relative, a neighbouring folder", "os/Device.cpp",
+             '#include "../window/Dialog.h"\n',
+             "os/Device.cpp:1: os includes window/Dialog.h (upwards)"),
+            ("angle brackets", "os/Device.cpp", "#include <window/Dialog.h>\n",
+             "os/Device.cpp:1: os includes window/Dialog.h (upwards)"),
             ("angle brackets, spaced", "core/State.h", "  #  include <ui/Page.h>\n",
              "core/State.h:1: core includes ui/Page.h (upwards)"),
         ]
         for form, rel, text, expected in cases:
             with self.subTest(form):
                 files = dict(CLEAN)
-                files["platform/window/Dialog.h"] = "#pragma once\n"
+                files["window/Dialog.h"] = "#pragma once\n"
                 files[rel] = text
                 status, output = run_check(files)
                 self.assertEqual(status, 1, output)

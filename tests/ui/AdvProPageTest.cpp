@@ -9,10 +9,10 @@
 #include "UiFixture.h"
 #include "core/AreaMask.h"
 #include "core/ProcessState.h"
-#include "platform/window/Controls.h"
-#include "platform/window/Input.h"
-#include "platform/window/PropertySheet.h"
 #include "ui/AdvProPage.h"
+#include "window/Controls.h"
+#include "window/Input.h"
+#include "window/PropertySheet.h"
 
 namespace tarvik::testing {
 namespace {

@@ -12,10 +12,10 @@
 #include "ProgramFixture.h"
 #include "app/StartRoutine.h"
 #include "flash/FlashService.h"
-#include "platform/NamedMutex.h"
-#include "platform/Services.h"
-#include "platform/window/MessageBox.h"
+#include "os/NamedMutex.h"
+#include "os/Services.h"
 #include "ui/MainWindow.h"
+#include "window/MessageBox.h"
 
 namespace tarvik::testing {
 namespace {

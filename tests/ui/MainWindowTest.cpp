@@ -11,16 +11,16 @@
 
 #include "ProgramFixture.h"
 #include "core/UsageText.h"
-#include "platform/Environment.h"
-#include "platform/Registry.h"
-#include "platform/window/Controls.h"
-#include "platform/window/ListBox.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/MessageQueue.h"
+#include "os/Environment.h"
+#include "os/Registry.h"
 #include "ui/MainWindow.h"
 #include "update/ProgramRun.h"
 #include "update/StartupRun.h"
 #include "watch/TrayIcon.h"
+#include "window/Controls.h"
+#include "window/ListBox.h"
+#include "window/MessageBox.h"
+#include "window/MessageQueue.h"
 
 namespace tarvik::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window/MessageQueue.h"
 #include "res/Resources.h"
 #include "tests/support/TestMachine.h"
+#include "window/MessageQueue.h"
 
 namespace tarvik::testing {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/Clock.h"
-#include "platform/window/Window.h"
 #include "watch/OnlineWatch.h"
 #include "watch/WatchHost.h"
+#include "window/Window.h"
 
 namespace tarvik::testing {
 

@@ -18,9 +18,7 @@
 #include "image/ImageScan.h"
 #include "image/ReleaseSequence.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Internet.h"
-#include "platform/window/ListBox.h"
-#include "platform/window/MessageBox.h"
+#include "net/Internet.h"
 #include "res/Resources.h"
 #include "tests/support/FakeGeneralPage.h"
 #include "tests/support/HangingResolver.h"
@@ -33,6 +31,8 @@
 #include "watch/PollFetch.h"
 #include "watch/PollingPeriod.h"
 #include "watch/TrayIcon.h"
+#include "window/ListBox.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

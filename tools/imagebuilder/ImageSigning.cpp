@@ -9,7 +9,7 @@
 #include "image/ImageFile.h"
 #include "image/ImageScan.h"
 #include "image/ManifestText.h"
-#include "platform/Signature.h"
+#include "os/Signature.h"
 #include "tools/imagebuilder/SigningKeys.h"
 
 namespace tarvik::imagebuilder {

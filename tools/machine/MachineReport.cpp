@@ -15,9 +15,9 @@
 #include "machine/RomFile.h"
 #include "machine/ServiceState.h"
 #include "machine/SimulatedNotebook.h"
-#include "platform/Environment.h"
-#include "platform/NotebookCheck.h"
-#include "platform/Registry.h"
+#include "os/Environment.h"
+#include "os/NotebookCheck.h"
+#include "os/Registry.h"
 
 namespace tarvik::machinetool {
 

@@ -16,21 +16,21 @@
 #include <vector>
 
 #include "core/ProcessState.h"
+#include "faces/qt/QtDesktop.h"
+#include "faces/qt/QtProbe.h"
 #include "machine/DriverFile.h"
 #include "machine/SimulatedNotebook.h"
-#include "platform/Environment.h"
-#include "platform/Files.h"
-#include "platform/qt/QtDesktop.h"
-#include "platform/qt/QtProbe.h"
-#include "platform/window/Dialog.h"
-#include "platform/window/MessageQueue.h"
-#include "platform/window/Resources.h"
+#include "os/Environment.h"
+#include "os/Files.h"
 #include "res/Resources.h"
 #include "tools/package/Package.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDlg.h"
 #include "update/FlashFailureBoxes.h"
 #include "update/ProgramRun.h"
+#include "window/Dialog.h"
+#include "window/MessageQueue.h"
+#include "window/Resources.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/ProcessState.h"
-#include "platform/window/MessageQueue.h"
 #include "res/Resources.h"
 #include "tests/support/TestMachine.h"
+#include "window/MessageQueue.h"
 
 namespace tarvik::testing {
 

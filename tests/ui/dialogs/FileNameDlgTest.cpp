@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/window/Desktop.h"
-#include "platform/window/MessageBox.h"
 #include "tests/ui/dialogs/DialogFixture.h"
 #include "ui/FileNameDlg.h"
+#include "window/Desktop.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

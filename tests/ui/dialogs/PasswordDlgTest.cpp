@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "core/ProcessState.h"
-#include "platform/System.h"
-#include "platform/window/Controls.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/Messages.h"
+#include "os/System.h"
 #include "tests/ui/dialogs/DialogFixture.h"
 #include "ui/GeneralPageWindows.h"
 #include "ui/PasswordDlg.h"
+#include "window/Controls.h"
+#include "window/Keyboard.h"
+#include "window/MessageBox.h"
+#include "window/Messages.h"
 
 namespace tarvik {
 namespace {

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/window/Controls.h"
-#include "platform/window/MessageBox.h"
 #include "tests/ui/dialogs/DialogFixture.h"
 #include "ui/AboutDlg.h"
 #include "ui/FindNewBiosDlg.h"
@@ -12,6 +10,8 @@
 #include "ui/ProgressDlg.h"
 #include "ui/SuccessDlg.h"
 #include "ui/WaitDlg.h"
+#include "window/Controls.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

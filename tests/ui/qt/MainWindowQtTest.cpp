@@ -11,13 +11,13 @@
 
 #include "core/ProcessState.h"
 #include "core/UsageText.h"
-#include "platform/Environment.h"
-#include "platform/window/Controls.h"
-#include "platform/window/MessageBox.h"
-#include "tests/platform/qt/QtFixture.h"
+#include "os/Environment.h"
+#include "tests/faces/qt/QtFixture.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/MainWindow.h"
 #include "ui/SuccessDlg.h"
+#include "window/Controls.h"
+#include "window/MessageBox.h"
 
 namespace tarvik::testing {
 namespace {

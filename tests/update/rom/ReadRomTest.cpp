@@ -6,10 +6,10 @@
 
 #include "core/ProcessState.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Device.h"
-#include "platform/window/MessageBox.h"
+#include "os/Device.h"
 #include "tests/update/rom/RomPage.h"
 #include "update/RomReadout.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/MessageBox.h"
 #include "tests/support/TestMachine.h"
 #include "update/RestartSystem.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/window/ListBox.h"
-#include "platform/window/Window.h"
 #include "tests/support/FakeGeneralPage.h"
 #include "tests/support/FlashTestMachine.h"
+#include "window/ListBox.h"
+#include "window/Window.h"
 
 namespace tarvik::testing {
 

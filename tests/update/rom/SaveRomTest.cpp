@@ -8,10 +8,10 @@
 
 #include "core/ProcessState.h"
 #include "image/LoadBiosImage.h"
-#include "platform/Files.h"
-#include "platform/window/MessageBox.h"
+#include "os/Files.h"
 #include "tests/update/rom/RomPage.h"
 #include "update/RomReadout.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -16,11 +16,11 @@
 
 #include "base/TempFiles.h"
 #include "core/ProcessState.h"
-#include "platform/FileNameCase.h"
-#include "platform/window/MessageBox.h"
+#include "os/FileNameCase.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/update/rom/RomPage.h"
 #include "update/RomReadout.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -14,12 +14,12 @@
 #include "flash/FlashChannel.h"
 #include "image/LoadBiosImage.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Files.h"
-#include "platform/window/MessageBox.h"
+#include "os/Files.h"
 #include "tests/update/run/RunPage.h"
 #include "update/PasswordCheck.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

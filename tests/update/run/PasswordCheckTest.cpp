@@ -7,10 +7,10 @@
 
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"
-#include "platform/Device.h"
-#include "platform/window/MessageBox.h"
+#include "os/Device.h"
 #include "tests/update/run/RunPage.h"
 #include "update/PasswordCheck.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -8,11 +8,11 @@
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Device.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/MessageQueue.h"
+#include "os/Device.h"
 #include "tests/update/run/RunPage.h"
 #include "update/ProgramRun.h"
+#include "window/MessageBox.h"
+#include "window/MessageQueue.h"
 
 namespace tarvik {
 namespace {

@@ -5,13 +5,13 @@
 
 #include "core/ProcessState.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/Device.h"
-#include "platform/Environment.h"
-#include "platform/window/Controls.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/MessageQueue.h"
+#include "os/Device.h"
+#include "os/Environment.h"
 #include "tests/update/run/RunPage.h"
 #include "update/ProgramRun.h"
+#include "window/Controls.h"
+#include "window/MessageBox.h"
+#include "window/MessageQueue.h"
 
 namespace tarvik {
 namespace {

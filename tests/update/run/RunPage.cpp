@@ -7,11 +7,11 @@
 #include "base/Clock.h"
 #include "core/ProcessState.h"
 #include "image/LoadBiosImage.h"
-#include "platform/window/Controls.h"
-#include "platform/window/MessageQueue.h"
 #include "res/Resources.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
+#include "window/Controls.h"
+#include "window/MessageQueue.h"
 
 namespace tarvik::testing {
 

@@ -16,8 +16,6 @@
 #include "core/ProgramOutcome.h"
 #include "core/UpdateOptions.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/window/Dialog.h"
-#include "platform/window/ListBox.h"
 #include "tests/support/FlashTestMachine.h"
 #include "tests/support/ScriptedDesktop.h"
 #include "ui/FileNameDlg.h"
@@ -25,6 +23,8 @@
 #include "ui/PasswordDlg.h"
 #include "ui/ProgressDlg.h"
 #include "ui/WaitDlg.h"
+#include "window/Dialog.h"
+#include "window/ListBox.h"
 
 namespace tarvik::testing {
 

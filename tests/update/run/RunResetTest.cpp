@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ProcessState.h"
-#include "platform/window/MessageBox.h"
 #include "tests/support/FakeGeneralPage.h"
 #include "tests/support/TestMachine.h"
 #include "update/ProgramRun.h"
+#include "window/MessageBox.h"
 
 namespace tarvik::testing {
 namespace {

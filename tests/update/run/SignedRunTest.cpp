@@ -11,10 +11,10 @@
 #include "core/ProcessState.h"
 #include "image/ReleaseSequence.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/window/MessageBox.h"
 #include "tests/support/SignedReleaseFixtures.h"
 #include "tests/update/run/RunPage.h"
 #include "update/ProgramRun.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

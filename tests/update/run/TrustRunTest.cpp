@@ -15,11 +15,11 @@
 
 #include "core/ProcessState.h"
 #include "machine/images/ImageBuilder.h"
-#include "platform/window/MessageBox.h"
 #include "tests/update/run/RunPage.h"
 #include "update/BackupHistory.h"
 #include "update/ProgramRun.h"
 #include "update/RomReadout.h"
+#include "window/MessageBox.h"
 
 namespace tarvik {
 namespace {

@@ -11,14 +11,14 @@
 #include <thread>
 
 #include "core/ProcessState.h"
-#include "platform/Internet.h"
-#include "platform/window/MessageBox.h"
-#include "platform/window/MessageQueue.h"
+#include "net/Internet.h"
 #include "tests/support/Wait.h"
 #include "tests/support/servers/LocalServers.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/GenProPage.h"
 #include "ui/MainWindow.h"
+#include "window/MessageBox.h"
+#include "window/MessageQueue.h"
 
 namespace tarvik::testing {
 namespace {

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <span>
 
-#include "platform/win32/GcryptNumber.h"
+#include "os/win32/GcryptNumber.h"
 #include "tools/imagebuilder/ImageSigning.h"
 
 namespace tarvik::imagebuilder {

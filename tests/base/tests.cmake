@@ -1,0 +1,1 @@
+tarvik_test(base tarvik_os)

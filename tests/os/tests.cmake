@@ -1,0 +1,1 @@
+tarvik_test(os tarvik_os)

@@ -1,1 +1,0 @@
-tarvik_test(platform tarvik_platform)

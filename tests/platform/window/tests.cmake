@@ -1,1 +1,0 @@
-tarvik_test(window tarvik_platform tarvik_res)

@@ -1,0 +1,1 @@
+tarvik_test(window tarvik_window tarvik_res)
