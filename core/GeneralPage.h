@@ -38,6 +38,12 @@ class GeneralPage {
     // A message box owned by the page's window (none while it has no window);
     // returns the button pressed.
     virtual int showBox(std::string_view text, const char* caption, unsigned type) = 0;
+    // The same box with a note shown beside its text (a cause that no
+    // "Program Status" is there to show).
+    virtual int showNotedBox(std::string_view text, const char* caption, unsigned type,
+                             std::string_view note) = 0;
+    // Whether "Program Status" is there to show the lines appended to it.
+    virtual bool showsStatusLines() const = 0;
     // Repaints the page's window at once.
     virtual void repaint() = 0;
 
@@ -63,9 +69,28 @@ class GeneralPage {
     virtual void runSuccessDialog() = 0;
 };
 
-// How a box without an owner is shown: the text, the caption (null: none) and
-// the kind (core/BoxKinds.h); returns the button pressed.
-using OwnerlessBoxFunction = int (*)(std::string_view text, const char* caption, unsigned type);
+// "Setting ignored: ITEM", the line for a setting item the program ignored.
+std::string IgnoredSettingLine(std::string_view item);
+
+// The text as list lines: whole words, at most kListLineChars characters each
+// (a word longer than that is cut into pieces).
+std::vector<std::string> WrappedListLines(std::string_view text);
+
+// The cause of a box about to show, written to "Program Status" in whole
+// lines so that both are seen at once; returns the cause when the page has no
+// such list (the box must carry it as its note), else nothing.
+std::string_view CauseAsStatus(GeneralPage& page, std::string_view cause);
+
+// A box with its cause and what to do about it (see CauseAsStatus). Returns
+// the button.
+int ShowBoxWithCause(GeneralPage& page, std::string_view text, const char* caption, unsigned type,
+                     std::string_view cause);
+
+// How a box without an owner is shown: the text, the caption (null: none), the
+// kind (core/BoxKinds.h) and a note shown beside the text (empty: none);
+// returns the button pressed.
+using OwnerlessBoxFunction = int (*)(std::string_view text, const char* caption, unsigned type,
+                                     std::string_view note);
 // main() and the test machine install the window system's; null removes it.
 void SetOwnerlessBoxes(OwnerlessBoxFunction show);
 

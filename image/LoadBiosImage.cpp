@@ -41,7 +41,8 @@ bool ReadImageFile(GeneralPage& page, const std::string& fileName, std::vector<u
     const size_t limit = std::min<size_t>(process.imageBuffer.size, UINT32_MAX);
     switch (platform::ReadFilePrefixReporting(fileName, limit + 1, bytes)) {
         case platform::FileReadResult::NotOpened:
-            page.showBox("Could not open file.", nullptr, kBoxOk);
+            ShowBoxWithCause(page, "Could not open file.", nullptr, kBoxOk,
+                             UnopenedImageCause(fileName));
             page.appendStatusLine("Could not open file");
             page.appendStatusLine(UnreadFileLine(fileName));
             return false;
@@ -69,10 +70,12 @@ bool SignatureAccepted(GeneralPage& page, const std::string& fileName,
     std::vector<uint8_t> manifest;
     std::vector<uint8_t> manifestSignature;
     const char* refusal = nullptr;
-    if (platform::ReadFilePrefixReporting(fileName + std::string(kSignatureSuffix),
-                                          kImageSignatureBytes + 1,
-                                          signature) != platform::FileReadResult::Read) {
+    std::string cause;
+    const std::string signatureFile = fileName + std::string(kSignatureSuffix);
+    if (platform::ReadFilePrefixReporting(signatureFile, kImageSignatureBytes + 1, signature) !=
+        platform::FileReadResult::Read) {
         refusal = kSignatureFileMissingText;
+        cause = MissingSignatureCause(signatureFile);
     } else if (!ImageSignatureAccepted(process.options, bytes, signature)) {
         refusal = kSignatureErrorText;
     } else if (platform::ReadFilePrefixReporting(fileName + std::string(kManifestSuffix),
@@ -90,7 +93,7 @@ bool SignatureAccepted(GeneralPage& page, const std::string& fileName,
         release.present = checked == ReleaseRefusal::None;
     }
     if (refusal == nullptr) return true;
-    page.showBox(refusal, "BIOS Check", kBoxOk);
+    ShowBoxWithCause(page, refusal, "BIOS Check", kBoxOk, cause);
     page.appendStatusLine("BIOS signature is not accepted !!");
     return false;
 }

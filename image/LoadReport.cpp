@@ -32,11 +32,26 @@ std::string LoadedFileLine(std::string_view fileName, size_t bytesRead, bool cut
     return LabelAndTail(kFileLabel, fileName, size);
 }
 
+std::string FullFilePath(const std::string& fileName) {
+    return !fileName.empty() && fileName[0] == '/'
+               ? fileName
+               : platform::JoinPath(platform::CurrentDirectory(), fileName);
+}
+
 std::string UnreadFileLine(const std::string& fileName) {
-    const std::string path = !fileName.empty() && fileName[0] == '/'
-                                 ? fileName
-                                 : platform::JoinPath(platform::CurrentDirectory(), fileName);
-    return LabelAndTail(kFileLabel, path, "");
+    return LabelAndTail(kFileLabel, FullFilePath(fileName), "");
+}
+
+std::string UnopenedImageCause(const std::string& fileName) {
+    return "Looked for " + FullFilePath(fileName) +
+           ": no such file, or it may not be read. Check the name, or choose the file with "
+           "Browse.....";
+}
+
+std::string MissingSignatureCause(const std::string& signatureFile) {
+    return "Looked for the signature " + FullFilePath(signatureFile) +
+           ": not there. Put the signature file published with the image beside it, then load "
+           "the image again.";
 }
 
 std::vector<std::string> ImageMisfitLines(const BiosImageInfo& image, uint32_t romSize) {

@@ -20,6 +20,14 @@ std::string LoadedFileLine(std::string_view fileName, size_t bytesRead, bool cut
 // with the current directory in front.
 std::string UnreadFileLine(const std::string& fileName);
 
+// A relative name with the current directory in front.
+std::string FullFilePath(const std::string& fileName);
+
+// Why a file to load could not be opened and what to do: where it was looked
+// for. The same for the signature that must lie beside an image.
+std::string UnopenedImageCause(const std::string& fileName);
+std::string MissingSignatureCause(const std::string& signatureFile);
+
 // One line for each reason the image cannot be a BIOS image for a ROM of
 // romSize bytes: its size (unless romSize is 0, a ROM that reported none), no
 // F segment, a release date that is no date. None when it can be one.

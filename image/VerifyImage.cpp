@@ -21,11 +21,26 @@ constexpr const char* kDowngradeQuestion =
     "The signed BIOS release is older than the current BIOS.\n\n"
     "Do you want to downgrade the BIOS?";
 
+std::string ModelIdText(const char (&id)[3]) {
+    std::string text;
+    for (char c : id) {
+        if (c == 0) break;
+        text += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return text.empty() ? "none" : text;
+}
+
 }  // namespace
 
-void PageVerifyReporter::reportFailure(const char* boxText, const char* line,
-                                       bool atTopVisibleLine) {
-    page_.showBox(boxText, kCheckCaption, kBoxOk);
+std::string ModelIdCause(const BiosImageInfo& image, const BiosImageInfo& rom) {
+    const std::string romId = ModelIdText(rom.modelId);
+    return "Model ID of the ROM: " + romId + ", of the image: " + ModelIdText(image.modelId) +
+           ". Load the BIOS image made for this notebook (model " + romId + ").";
+}
+
+void PageVerifyReporter::reportFailure(const char* boxText, const char* line, bool atTopVisibleLine,
+                                       std::string_view cause) {
+    ShowBoxWithCause(page_, boxText, kCheckCaption, kBoxOk, cause);
     if (atTopVisibleLine) {
         page_.insertStatusLineAtTop(line);
     } else {
@@ -45,8 +60,8 @@ bool PageVerifyReporter::confirmDowngrade() {
 VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, uint32_t mask,
                          bool checkReleaseDate, VerifyReporter& reporter) {
     auto fail = [&reporter](VerifyResult result, const char* boxText, const char* line,
-                            bool atTopVisibleLine) {
-        reporter.reportFailure(boxText, line, atTopVisibleLine);
+                            bool atTopVisibleLine, std::string_view cause = {}) {
+        reporter.reportFailure(boxText, line, atTopVisibleLine, cause);
         return result;
     };
     if (image.length == 0) {
@@ -62,7 +77,8 @@ VerifyResult VerifyImage(const BiosImageInfo& image, const BiosImageInfo& rom, u
         return ReleaseDateDeclined;
     }
     if ((mask & kVerifyModelId) && std::strncmp(image.modelId, rom.modelId, 3) != 0) {
-        return fail(ModelIdMismatch, "Model ID check error !", "Model ID Mismatch !!", false);
+        return fail(ModelIdMismatch, "Model ID check error !", "Model ID Mismatch !!", false,
+                    ModelIdCause(image, rom));
     }
     if ((mask & kVerifyChecksum) && (image.checksum & 0xFF) != 0) {
         return fail(ChecksumError, "CheckSum check error !", "CheckSum check error !!", false);
@@ -79,12 +95,13 @@ VerifyResult VerifySignedImage(const BiosImageInfo& image, const BiosImageInfo& 
                                bool checkReleaseDate, VerifyReporter& reporter) {
     if (std::strncmp(image.modelId, rom.modelId, 3) != 0 ||
         std::strncmp(image.modelId, manifest.model, 3) != 0) {
-        reporter.reportFailure("Model ID check error !", "Model ID Mismatch !!", false);
+        reporter.reportFailure("Model ID check error !", "Model ID Mismatch !!", false,
+                               ModelIdCause(image, rom));
         return ModelIdMismatch;
     }
     if (image.releaseDate != manifest.releaseDate) {
         reporter.reportFailure("Release manifest does not match the file !",
-                               "BIOS signature is not accepted !!", false);
+                               "BIOS signature is not accepted !!", false, {});
         return ReleaseDateDeclined;
     }
     const uint32_t signedMask = mask | kVerifyModelId;

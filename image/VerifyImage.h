@@ -2,6 +2,8 @@
 // The checks the loaded image must pass before it may be programmed over the ROM.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/BiosImageInfo.h"
 #include "core/ReleaseManifest.h"
@@ -9,6 +11,9 @@
 namespace tarvik {
 
 class GeneralPage;
+
+// Why a model ID check failed and what to do: both model IDs.
+std::string ModelIdCause(const BiosImageInfo& image, const BiosImageInfo& rom);
 
 enum VerifyResult {
     Passed = 0,
@@ -25,7 +30,9 @@ class VerifyReporter {
     virtual ~VerifyReporter() = default;
     // A failed check: its box text and its "Program Status" line, written at
     // the topmost visible line or appended.
-    virtual void reportFailure(const char* boxText, const char* line, bool atTopVisibleLine) = 0;
+    // cause, when given, says why and what to do.
+    virtual void reportFailure(const char* boxText, const char* line, bool atTopVisibleLine,
+                               std::string_view cause) = 0;
     // Asked before an image whose release is older than or equal to the ROM's;
     // true goes on.
     virtual bool acceptOlderImage() = 0;
@@ -37,7 +44,8 @@ class VerifyReporter {
 class PageVerifyReporter final : public VerifyReporter {
   public:
     explicit PageVerifyReporter(GeneralPage& page) : page_(page) {}
-    void reportFailure(const char* boxText, const char* line, bool atTopVisibleLine) override;
+    void reportFailure(const char* boxText, const char* line, bool atTopVisibleLine,
+                       std::string_view cause) override;
     bool acceptOlderImage() override;
     // Yes and No, No the default.
     bool confirmDowngrade() override;
@@ -49,7 +57,7 @@ class PageVerifyReporter final : public VerifyReporter {
 // Tells nothing and declines an older image (the quiet check).
 class QuietVerifyReporter final : public VerifyReporter {
   public:
-    void reportFailure(const char*, const char*, bool) override {}
+    void reportFailure(const char*, const char*, bool, std::string_view) override {}
     bool acceptOlderImage() override { return false; }
     bool confirmDowngrade() override { return false; }
 };

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev fonts-dejavu-core libcurl4-openssl-dev clang libclang-rt-14-dev
           python3 vsftpd xvfb xauth curl clang-format openbox trayer xdotool imagemagick x11-utils
-          libsodium-dev nginx libxcb1-dev)
+          libsodium-dev nginx libxcb1-dev at-spi2-core python3-pyatspi dbus-daemon)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

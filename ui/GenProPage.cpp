@@ -62,7 +62,7 @@ bool CGenProPage::onInitDialog() {
                         {listBox(kRomBiosInfo), listBox(kProgramStatus), listBox(kNewBiosInfo)});
     // Areas meant to be kept may be overwritten: the user must see what was ignored.
     for (const std::string& item : process.ignoredSettingItems) {
-        windows_.appendStatusLine("Setting ignored: " + item);
+        windows_.appendStatusLine(IgnoredSettingLine(item));
     }
     return true;
 }

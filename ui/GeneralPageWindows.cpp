@@ -61,6 +61,11 @@ int GeneralPageWindows::showBox(std::string_view text, const char* caption, unsi
     return platform::ShowMessageBox(page_, text, caption, type);
 }
 
+int GeneralPageWindows::showNotedBox(std::string_view text, const char* caption, unsigned type,
+                                     std::string_view note) {
+    return platform::ShowMessageBox(page_, text, caption, type, note);
+}
+
 void GeneralPageWindows::repaint() {
     if (page_) platform::UpdateWindow(page_);
 }
@@ -90,6 +95,8 @@ void GeneralPageWindows::wipePasswordKeys() {
 void GeneralPageWindows::showProgressWindow() {
     platform::Window* window = progressWindow();
     if (!window) return;
+    // Made before any window of the program: modal for the main window from now on.
+    window->setOwner(page_ ? page_->topLevel() : nullptr, true);
     window->showWindow(platform::kSW_SHOWNORMAL);
     platform::UpdateWindow(window);
 }

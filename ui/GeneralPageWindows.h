@@ -47,6 +47,9 @@ class GeneralPageWindows : public GeneralPage {
     void fillRomList(const std::vector<std::string>& lines, std::string_view lastLine) override;
     void fillNewImageList(const std::vector<std::string>& lines) override;
     int showBox(std::string_view text, const char* caption, unsigned type) override;
+    int showNotedBox(std::string_view text, const char* caption, unsigned type,
+                     std::string_view note) override;
+    bool showsStatusLines() const override { return lists_.programStatus != nullptr; }
     void repaint() override;
     bool askFileName(std::string& fileName) override;
     void presetFileName(const std::string& fileName) override;

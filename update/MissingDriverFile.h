@@ -1,5 +1,5 @@
 #pragma once
-// What follows "Device Driver Open Fail !" when the driver's file is missing.
+// "Device Driver Open Fail !" and what the user learns with it.
 
 #include <string>
 
@@ -11,7 +11,11 @@ class GeneralPage;
 // nowhere the route loads it from; empty when the file is there.
 std::string MissingDriverFileLine();
 
-// Appends that line to "Program Status" when there is one.
-void NameMissingDriverFile(GeneralPage& page);
+// Why the driver did not open and what to do: the missing file and the folder
+// it was looked for in, or a driver that is there and does not answer.
+std::string DriverOpenCause();
+
+// "Device Driver Open Fail !" with its cause.
+void ShowDriverOpenFailure(GeneralPage& page);
 
 }  // namespace tarvik

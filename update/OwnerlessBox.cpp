@@ -13,8 +13,9 @@ static_assert(kBoxOk == platform::kMB_OK && kBoxOkCancel == platform::kMB_OKCANC
 static_assert(kAnswerOk == platform::kIDOK && kAnswerCancel == platform::kIDCANCEL &&
               kAnswerYes == platform::kIDYES && kAnswerNo == platform::kIDNO);
 
-int ShowOwnerlessBox(std::string_view text, const char* caption, unsigned type) {
-    return platform::ShowMessageBox(nullptr, text, caption, type);
+int ShowOwnerlessBox(std::string_view text, const char* caption, unsigned type,
+                     std::string_view note) {
+    return platform::ShowMessageBox(nullptr, text, caption, type, note);
 }
 
 }  // namespace tarvik

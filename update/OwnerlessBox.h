@@ -7,6 +7,8 @@
 namespace tarvik {
 
 // A message box with no owner; the kinds and answers are core/BoxKinds.h's.
-int ShowOwnerlessBox(std::string_view text, const char* caption, unsigned type);
+// The note is shown beside the text (empty: none).
+int ShowOwnerlessBox(std::string_view text, const char* caption, unsigned type,
+                     std::string_view note);
 
 }  // namespace tarvik

@@ -43,7 +43,13 @@ bool CheckSetupPassword(PasswordEntry& typed) {
     const bool accepted = !SetupPasswordIsSet() || BiosAcceptsTypedKeys(typed);
     WipeTypedKeys(page, typed);
     if (accepted) return true;
-    platform::ShowMessageBox(nullptr, "Password Check Error !", "Check Password", platform::kMB_OK);
+    // The dialog runs once a start: no try is left. No window is there to own the box.
+    platform::ShowMessageBox(
+        nullptr, "Password Check Error !", "Check Password", platform::kMB_OK,
+        CauseAsStatus(page,
+                      "The BIOS setup password was not given or was refused, and no try is "
+                      "left. Start Tarvik again and type this notebook's BIOS setup "
+                      "password."));
     process.statusWord |= kPasswordRefused;
     CloseFlashDriver();
     return false;

@@ -291,9 +291,20 @@ bool ProgramOnThisThread(GeneralPage& page, const ProgramSnapshot& snapshot) {
     return programmed;
 }
 
+// The setting items that were ignored, one a line: what the confirmation
+// must not hide (the user may believe an area is kept that is not).
+std::string IgnoredSettingsNote() {
+    std::string note;
+    for (const std::string& item : process.ignoredSettingItems) {
+        note += (note.empty() ? "" : "\n") + IgnoredSettingLine(item);
+    }
+    return note;
+}
+
 bool UserConfirms(GeneralPage& page) {
     if (process.options.unattended == 1) return true;
-    return page.showBox(kConfirmationText, "Warning", platform::kMB_OKCANCEL) == platform::kIDOK;
+    return page.showNotedBox(kConfirmationText, "Warning", platform::kMB_OKCANCEL,
+                             IgnoredSettingsNote()) == platform::kIDOK;
 }
 
 bool PowerCheckWanted() {
@@ -436,7 +447,8 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     // The boot block is kept by the BIOS when the request asks it to.
     const uint32_t keptAreas = kept->bits | (process.areaMask & kKeepBootBlock);
     if (PowerCheckWanted() && !BatteryCheckPasses()) {
-        ShowPageBox(page, "Battery Check Error !", "Check Power");
+        ShowBoxWithCause(page, "Battery Check Error !", "Check Power", platform::kMB_OK,
+                         BatteryCause());
         return ProgramOutcome::NotProgrammed;
     }
     if (!UserConfirms(page)) return ProgramOutcome::NotProgrammed;
@@ -457,8 +469,7 @@ ProgramOutcome RunSteps(GeneralPage& page) {
     if (romIsTorn) history.setLastGoodBackup(lastWrite ? lastWrite->backup : "");
     if (!backupPath.empty()) history.setBackup(backupPath.substr(backupPath.rfind('/') + 1));
     if (!OpenFlashDriver()) {
-        ShowPageBox(page, "Device Driver Open Fail !", kOpenDriverCaption);
-        NameMissingDriverFile(page);
+        ShowDriverOpenFailure(page);
         history.setResult("not programmed: driver not opened");
         return ProgramOutcome::NotProgrammed;
     }
@@ -526,6 +537,24 @@ void OnProgressStep() {
     tickPending = false;
     if (progressTicking != 1) return;
     if (BoundGeneralPage().stepProgress()) platform::UpdateWindow(platform::GetMainWindow());
+}
+
+std::string BatteryCause() {
+    constexpr char kCharge[] = " Connect mains power and charge the battery, then program again.";
+    platform::SystemPowerStatus power;
+    if (!platform::GetSystemPowerStatus(power)) {
+        return "The notebook does not report its battery." + std::string(kCharge);
+    }
+    if (power.batteryFlag == kNoSystemBattery) {
+        return "No battery found. Put the battery in, connect mains power, then program again.";
+    }
+    if (power.batteryLifePercent == kChargeUnknown)
+        return "Battery level unknown." + std::string(kCharge);
+    const std::string level = "Battery at " + std::to_string(power.batteryLifePercent) + " %";
+    if (power.batteryLifePercent < kLowestCharge) {
+        return level + ", at least " + std::to_string(kLowestCharge) + " % needed." + kCharge;
+    }
+    return level + " but critical." + kCharge;
 }
 
 bool BatteryCheckPasses() {

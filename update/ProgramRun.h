@@ -5,6 +5,7 @@
 // progress bar moving.
 
 #include <cstdint>
+#include <string>
 
 #include "core/ProgramOutcome.h"
 #include "window/Messages.h"
@@ -58,6 +59,8 @@ void OnProgressStep();
 // status, cannot tell the charge, the charge is below 20 %, or the battery flag
 // byte is exactly 128 (no battery) or 4 (critical).
 bool BatteryCheckPasses();
+// The battery's level and what to do when the check fails.
+std::string BatteryCause();
 
 // Tests: lets only the next `starts` thread starts of runs succeed (-1: all).
 void SetRunThreadStartsForTesting(int starts);

@@ -42,8 +42,7 @@ bool ReadRom() {
     process.romDataRead = 0;
     ForgetRomContents(rom);
     if (!OpenFlashDriver()) {
-        ShowPageBox("Device Driver Open Fail !", kOpenDriverCaption);
-        NameMissingDriverFile(BoundGeneralPage());
+        ShowDriverOpenFailure(BoundGeneralPage());
         process.statusWord |= kDriverOpenFailed;
         return false;
     }

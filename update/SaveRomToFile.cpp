@@ -1,5 +1,6 @@
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
+#include "image/LoadReport.h"
 #include "os/FileNameCase.h"
 #include "os/SaveFile.h"
 #include "update/RomReadout.h"
@@ -9,9 +10,15 @@ namespace tarvik {
 
 namespace {
 
-void Report(GeneralPage& page, const char* boxText, const char* statusLine) {
-    page.showBox(boxText, nullptr, platform::kMB_OK);
+void Report(GeneralPage& page, const char* boxText, const char* statusLine,
+            std::string_view cause = {}) {
+    ShowBoxWithCause(page, boxText, nullptr, platform::kMB_OK, cause);
     page.appendStatusLine(statusLine);
+}
+
+std::string UncreatedFileCause(const std::string& fileName) {
+    return "Could not create " + FullFilePath(fileName) +
+           ". Choose a folder where files may be written, or another name.";
 }
 
 // The name field keeps the last file loaded (perhaps the only copy of the
@@ -47,7 +54,8 @@ void SaveRomToFile(GeneralPage& page, const ByteBuffer& romCopy, uint32_t romSiz
     const size_t size = romSize <= romCopy.size ? romSize : romCopy.size;
     switch (platform::SaveFileReporting(fileName, romCopy.bytes.get(), size)) {
         case platform::FileWriteResult::NotCreated:
-            Report(page, "Could not open file.", "Could not open file");
+            Report(page, "Could not open file.", "Could not open file",
+                   UncreatedFileCause(fileName));
             return;
         case platform::FileWriteResult::NotWritten:
             Report(page, "Write File Error !", "Write File Error !!");

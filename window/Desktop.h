@@ -25,6 +25,9 @@ struct MessageBoxRequest {
     std::string text;
     std::string caption;  // already resolved (never empty)
     unsigned type = 0;    // MessageBoxType bits
+    // Shown beside the text, never in its place: a cause and what to do, or
+    // what the user must know before answering; empty for none.
+    std::string note;
 };
 
 // Open-file dialog flags.

@@ -132,7 +132,7 @@ int Dialog::doModal() {
     result_ = -1;
     modalStack().push_back(this);
     bool built = buildFromTemplate(nullptr, owner, true);
-    if (built && !ended_) showWindow(kSW_SHOWNORMAL);
+    if (built && !ended_) showWindow(modalShowCommand());
     while (built && !ended_ && exists()) {
         Message m;
         GetWindowMessage(m);

@@ -98,6 +98,8 @@ class Dialog : public Window {
     virtual void onShowWindow(bool show) { (void)show; }
     virtual void onActivate(bool active) { (void)active; }
     virtual void onDestroy() {}
+    // How a modal run shows the dialog (kSW_SHOWNA: without taking the keyboard).
+    virtual int modalShowCommand() const { return kSW_SHOWNORMAL; }
     // Any other message (the program's private ones); true when handled.
     virtual bool onMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         (void)message;

@@ -136,10 +136,12 @@ int MessageBoxEscapeResult(unsigned type) {
     return buttons.front().result;
 }
 
-int ShowMessageBox(Window* owner, std::string_view text, const char* caption, unsigned type) {
+int ShowMessageBox(Window* owner, std::string_view text, const char* caption, unsigned type,
+                   std::string_view note) {
     MessageBoxRequest box;
     box.owner = owner;
     box.text = std::string(text);
+    box.note = std::string(note);
     box.caption = caption ? std::string(caption) : ProgramBaseName();
     box.type = type;
     Desktop& desktop = CurrentDesktop();

@@ -50,7 +50,9 @@ int MessageBoxDefaultIndex(unsigned type);
 int MessageBoxEscapeResult(unsigned type);
 
 // Shows a modal message box and returns the button chosen. A null caption
-// shows the program's base file name, as a box given no caption does.
-int ShowMessageBox(Window* owner, std::string_view text, const char* caption, unsigned type);
+// shows the program's base file name, as a box given no caption does. A note
+// is shown beside the text (the desktop decides where), never in its place.
+int ShowMessageBox(Window* owner, std::string_view text, const char* caption, unsigned type,
+                   std::string_view note = {});
 
 }  // namespace platform

@@ -50,6 +50,7 @@ void Window::createWindow(const CreateParams& params) {
     detachFromParent();
     parent_ = params.parent;
     owner_ = params.parent ? nullptr : params.owner;
+    modalForOwner_ = false;
     if (parent_) parent_->children_.push_back(this);
     controlId_ = params.controlId;
     rect_ = params.rect;
@@ -131,6 +132,7 @@ void Window::showWindow(int command) {
     bool iconic = iconic_;
     if (command == kSW_SHOWMINIMIZED || command == kSW_MINIMIZE) iconic = true;
     if (command == kSW_SHOWNORMAL || command == kSW_RESTORE) iconic = false;
+    if (show) activateOnShow_ = command != kSW_SHOWNA;
     bool visibilityChanges = show != visible_;
     if (visibilityChanges) sendMessage(kWM_SHOWWINDOW, show ? 1 : 0, 0);
     bool iconicChanges = iconic != iconic_;
@@ -142,6 +144,14 @@ void Window::showWindow(int command) {
     } else if (iconicChanges) {
         notify(WindowEvent::Changed);
     }
+}
+
+void Window::setOwner(Window* owner, bool modal) {
+    if (parent_ || owner == this) return;
+    if (owner_ == owner && modalForOwner_ == modal) return;
+    owner_ = owner;
+    modalForOwner_ = owner && modal;
+    if (exists()) notify(WindowEvent::Changed);
 }
 
 void Window::enableWindow(bool enable) {

@@ -58,6 +58,10 @@ class Window {
     int controlId() const { return controlId_; }
     Window* parent() const { return parent_; }
     Window* owner() const { return owner_; }
+    // A top-level window's owner, and whether it is modal for that owner (its
+    // owner takes no input while it shows and never comes in front of it).
+    void setOwner(Window* owner, bool modal);
+    bool isModalForOwner() const { return modalForOwner_; }
     // The window itself when it has no parent, else its parent's top-level window.
     Window* topLevel();
     const std::vector<Window*>& children() const { return children_; }
@@ -75,7 +79,10 @@ class Window {
     // Visible together with every parent (what a user can see).
     bool isWindowVisible() const;
     bool isIconic() const { return iconic_; }
+    // kSW_SHOWNA shows the window without activating it: the keyboard stays
+    // with whatever window has it until the user activates this one.
     void showWindow(int command);
+    bool activatesWhenShown() const { return activateOnShow_; }
 
     bool isEnabled() const { return enabled_; }
     // Enabled together with every parent (what accepts input).
@@ -149,6 +156,8 @@ class Window {
     bool visible_ = false;
     bool enabled_ = true;
     bool iconic_ = false;
+    bool activateOnShow_ = true;
+    bool modalForOwner_ = false;
     bool needsPaint_ = false;
     Rect rect_;
     BaseUnits units_;

@@ -9,6 +9,7 @@
 #include "faces/console/ConsoleText.h"
 #include "faces/console/Terminal.h"
 #include "os/Files.h"
+#include "window/AccessibleNames.h"
 #include "window/Controls.h"
 #include "window/Dialog.h"
 #include "window/EnterKey.h"
@@ -42,22 +43,6 @@ void collectVisible(Window& window, std::vector<Control*>& controls,
 
 bool isPushButton(const Control& c) {
     return c.kind() == ControlKind::PushButton || c.kind() == ControlKind::DefPushButton;
-}
-
-// The caption of the group box around a control, if any.
-std::string groupCaptionOf(const Window& control) {
-    Window* parent = control.parent();
-    if (!parent) return {};
-    const Rect& r = control.rect();
-    for (Window* sibling : parent->children()) {
-        auto* c = dynamic_cast<Control*>(sibling);
-        if (!c || c->kind() != ControlKind::GroupBox) continue;
-        const Rect& g = c->rect();
-        if (r.x >= g.x && r.y >= g.y && r.x + r.cx <= g.x + g.cx && r.y + r.cy <= g.y + g.cy) {
-            return PlainLabel(c->text());
-        }
-    }
-    return {};
 }
 
 // Tells what an empty line answers, after the buttons.
@@ -94,6 +79,8 @@ int ConsoleDesktop::messageBox(const MessageBoxRequest& box) {
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);
     int defaultIndex = MessageBoxDefaultIndex(box.type);
     discardTypedAhead();
+    // The note comes first: read before the question it explains.
+    if (!box.note.empty()) out_ << ExpandTabs(EscapeConsoleBoxText(box.note)) << '\n';
     out_ << EscapeConsoleLine(box.caption) << '\n'
          << ExpandTabs(EscapeConsoleBoxText(box.text)) << '\n';
     std::string choices;
@@ -148,7 +135,7 @@ void ConsoleDesktop::listChanged(Window& control, const ListBox& list, ListBox::
     if (change != ListBox::Change::Added && change != ListBox::Change::Inserted) return;
     if (index < 0 || index >= list.getCount()) return;
     endProgressLine();
-    std::string group = groupCaptionOf(control);
+    std::string group = PlainLabel(GroupCaptionOf(control));
     if (!group.empty()) out_ << '[' << EscapeConsoleLine(group) << "] ";
     out_ << EscapeConsoleLine(list.getText(index)) << std::endl;
 }

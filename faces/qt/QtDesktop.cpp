@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "faces/qt/QtDesktopState.h"
 #include "faces/qt/QtImages.h"
 #include "faces/qt/QtTabbedText.h"
+#include "faces/qt/QtWidgets.h"
 #include "os/Files.h"
 #include "window/Dialog.h"
 #include "window/MessageBox.h"
@@ -124,6 +126,7 @@ bool QtDesktopState::runDeferred() {
 
 QtDesktop::QtDesktop() {
     EnsureApplication();
+    InstallTopLevelAccessibility();
     state_ = std::make_unique<QtDesktopState>();
 }
 
@@ -187,6 +190,13 @@ int QtDesktop::messageBox(const MessageBoxRequest& box) {
     } else {
         dialog.setTextFormat(Qt::PlainText);
         dialog.setText(qs(box.text));
+    }
+    // The note under the text, in the box's smaller second paragraph.
+    if (!box.note.empty()) {
+        dialog.setInformativeText(qs(box.note));
+        // A path is text, never markup.
+        if (auto* note = dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            note->setTextFormat(Qt::PlainText);
     }
     dialog.setIcon(BoxIcon(box.type));
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(box.type);

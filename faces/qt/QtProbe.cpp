@@ -155,7 +155,18 @@ std::optional<RenderedView> QtProbe::view(Window& window) {
     } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
         v.text = str(e->text());
     } else if (auto* l = qobject_cast<QListWidget*>(widget)) {
-        for (int i = 0; i < l->count(); ++i) v.lines.push_back(str(l->item(i)->text()));
+        for (int i = 0; i < l->count(); ++i) {
+            QListWidgetItem* item = l->item(i);
+            v.lines.push_back(str(item->text()));
+            // Whole: within the list's width, and as tall as the wrapped text needs.
+            const QRect shown = l->visualItemRect(item);
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, shown.width(), 0), Qt::TextWordWrap, item->text());
+            if (shown.right() > l->viewport()->width() || needed.height() > shown.height() ||
+                needed.width() > shown.width()) {
+                v.textFits = false;
+            }
+        }
         v.currentRow = l->currentRow();
     } else if (auto* p = qobject_cast<QProgressBar*>(widget)) {
         v.minimum = p->minimum();

@@ -21,6 +21,8 @@
 #include "faces/qt/QtKeys.h"
 #include "faces/qt/QtWidgets.h"
 #include "faces/qt/QtWindowHints.h"
+#include "window/AccessKeys.h"
+#include "window/AccessibleNames.h"
 #include "window/Dialog.h"
 #include "window/Input.h"
 #include "window/MessageQueue.h"
@@ -82,6 +84,13 @@ Qt::WindowFlags TopLevelFlags(const Window& window) {
     return flags;
 }
 
+// A list line, with the whole line as its tooltip too.
+QListWidgetItem* ListItem(const std::string& line) {
+    auto* item = new QListWidgetItem(qs(line));
+    item->setToolTip(item->text());
+    return item;
+}
+
 Qt::CheckState QtCheckState(int state) {
     switch (state) {
         case kBST_CHECKED:
@@ -108,7 +117,7 @@ bool ModelInputFilter::eventFilter(QObject* watched, QEvent* event) {
             return mouseEvent(*control, event);
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            return keyEvent(*control, event);
+            return keyEvent(*control, watched, event);
         case QEvent::FocusIn: {
             // Keyboard navigation moves the model's focus too; a click does so
             // through the control's own button message.
@@ -151,10 +160,13 @@ bool ModelInputFilter::mouseEvent(Control& control, QEvent* event) {
     return true;
 }
 
-bool ModelInputFilter::keyEvent(Control& control, QEvent* event) {
+bool ModelInputFilter::keyEvent(Control& control, QObject* watched, QEvent* event) {
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     bool press = event->type() == QEvent::KeyPress;
     if (PostPageKey(control, *keyEvent)) return true;
+    if (auto* widget = qobject_cast<QWidget*>(watched);
+        widget && PopUpMenuByKey(*widget, *keyEvent))
+        return true;
     ModelKey key = TranslateKeyEvent(*keyEvent);
     if (key.virtualKey == kVK_TAB) return false;  // Qt moves the focus along the tab stops
     bool clickable = IsPushButton(control) || control.kind() == ControlKind::CheckBox;
@@ -280,7 +292,10 @@ QWidget* QtRenderer::createControl(Control& control, QWidget* parent) {
         case ControlKind::ListBox: {
             auto* list = new QListWidget(parent);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setUniformItemSizes(true);
+            // Every line whole: a line wider than the list wraps, never cut.
+            list->setWordWrap(true);
+            list->setTextElideMode(Qt::ElideNone);
+            list->setResizeMode(QListView::Adjust);
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             list->setVerticalScrollBarPolicy((style & kWS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                                    : Qt::ScrollBarAlwaysOff);
@@ -343,6 +358,15 @@ QWidget* QtRenderer::createControl(Control& control, QWidget* parent) {
         }
     }
     SetModelHandle(*widget, control.handle());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        // Mouse and keys reach the model through the input filter; what Qt
+        // presses on its own (the access key, a screen reader's action) is a
+        // click for the model too.
+        const WindowHandle handle = control.handle();
+        QObject::connect(button, &QAbstractButton::clicked, button, [handle] {
+            if (Window* window = FindWindowByHandle(handle)) PostClick(*window);
+        });
+    }
     if (inputTarget) {
         inputTarget->installEventFilter(&input_);
         inputTarget->setFocusPolicy((style & kWS_TABSTOP) ? Qt::TabFocus : Qt::NoFocus);
@@ -392,7 +416,7 @@ void QtRenderer::applyControl(Control& control, QWidget& widget) {
         case ControlKind::DefPushButton: {
             auto& button = static_cast<QPushButton&>(widget);
             auto& model = static_cast<Button&>(control);
-            button.setText(text);
+            button.setText(qs(LabelWithAccessKey(control)));
             button.setDefault(model.isDefault());
             button.setDown(model.isPressed());
             break;
@@ -401,7 +425,7 @@ void QtRenderer::applyControl(Control& control, QWidget& widget) {
             auto& box = static_cast<QCheckBox&>(widget);
             auto& model = static_cast<CheckBox&>(control);
             QSignalBlocker quiet(&box);
-            box.setText(text);
+            box.setText(qs(LabelWithAccessKey(control)));
             box.setTristate(model.getCheck() == kBST_INDETERMINATE);
             box.setCheckState(QtCheckState(model.getCheck()));
             box.setDown(model.isPressed());
@@ -467,7 +491,23 @@ void QtRenderer::applyTopLevel(Window& window, QWidget& widget) {
     }
 }
 
+void QtRenderer::nameForScreenReaders(const Window& window) {
+    // Lists by the group box around them (made after them), images by what
+    // they show: named once the whole window exists.
+    for (Window* child : window.children()) {
+        auto* control = dynamic_cast<Control*>(child);
+        const ControlKind kind = control ? control->kind() : ControlKind::Text;
+        QWidget* widget = existingWidget(*child);
+        if (widget && (kind == ControlKind::ListBox || kind == ControlKind::Icon ||
+                       kind == ControlKind::Picture)) {
+            widget->setAccessibleName(qs(AccessibleNameOf(*child)));
+        }
+        nameForScreenReaders(*child);
+    }
+}
+
 void QtRenderer::showTopLevel(Window& window, QWidget& widget) {
+    nameForScreenReaders(window);
     if (!widget.property(kPlacedProperty).toBool()) {
         // Centred on the owner when it is on screen, else on the screen.
         QWidget* owner = window.owner() ? existingWidget(*window.owner()) : nullptr;
@@ -481,23 +521,37 @@ void QtRenderer::showTopLevel(Window& window, QWidget& widget) {
             widget.move(area.center() - QPoint(widget.width() / 2, widget.height() / 2));
         widget.setProperty(kPlacedProperty, true);
     }
-    if (window.owner()) {
-        QWidget* owner = existingWidget(*window.owner());
-        widget.winId();
-        if (owner && widget.windowHandle()) {
-            owner->winId();
-            widget.windowHandle()->setTransientParent(owner->windowHandle());
-        }
-    }
+    applyOwner(window, widget);
+    // A window shown without activation leaves the keyboard where it is
+    // (the window manager is told so on X11).
+    const bool activate = window.activatesWhenShown();
+    widget.setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    // Qt hands the attribute to the native window only when it makes it; this
+    // one may exist already (the xcb platform reads the property at each show).
+    if (QWindow* native = widget.windowHandle())
+        native->setProperty("_q_showWithoutActivating", !activate);
     if (window.isIconic()) {
         widget.showMinimized();
     } else {
         widget.show();
         applyDialogFunctions(window, widget);
+        if (window.owner() && window.isModalForOwner()) SetModalState(widget);
         // The offscreen platform stacks nothing (and says so).
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget.raise();
-        widget.activateWindow();
+        if (activate) widget.activateWindow();
     }
+}
+
+void QtRenderer::applyOwner(Window& window, QWidget& widget) {
+    // Transient for the owner's top-level window (a page's dialog for the main
+    // window): the window manager keeps it in front of its owner.
+    QWidget* owner = window.owner() ? widgetFor(*window.owner()->topLevel()) : nullptr;
+    widget.winId();
+    if (!widget.windowHandle()) return;
+    if (owner) owner->winId();
+    QWindow* parent = owner ? owner->windowHandle() : nullptr;
+    if (widget.windowHandle()->transientParent() != parent)
+        widget.windowHandle()->setTransientParent(parent);
 }
 
 void QtRenderer::applyDialogFunctions(const Window& window, QWidget& widget) {
@@ -559,7 +613,7 @@ void QtRenderer::syncList(ListBoxControl& control, const ListBox& list, ListBox:
     bool inRange = index >= 0 && index < count;
     if ((change == ListBox::Change::Added || change == ListBox::Change::Inserted) && inRange &&
         widget->count() == count - 1) {
-        widget->insertItem(index, qs(list.getText(index)));
+        widget->insertItem(index, ListItem(list.getText(index)));
     } else if (change == ListBox::Change::Deleted && index >= 0 && index < widget->count() &&
                widget->count() == count + 1) {
         delete widget->takeItem(index);
@@ -568,7 +622,7 @@ void QtRenderer::syncList(ListBoxControl& control, const ListBox& list, ListBox:
     for (int i = 0; same && i < count; ++i) same = widget->item(i)->text() == qs(list.getText(i));
     if (!same) {
         widget->clear();
-        for (const std::string& line : list.lines()) widget->addItem(qs(line));
+        for (const std::string& line : list.lines()) widget->addItem(ListItem(line));
     }
     int selection = list.getCurSel();
     if (widget->currentRow() != selection) {

@@ -29,7 +29,7 @@ class ModelInputFilter : public QObject {
 
   private:
     bool mouseEvent(Control& control, QEvent* event);
-    bool keyEvent(Control& control, QEvent* event);
+    bool keyEvent(Control& control, QObject* watched, QEvent* event);
     DeferCall defer_;
 };
 
@@ -57,6 +57,8 @@ class QtRenderer {
     void applyTopLevel(Window& window, QWidget& widget);
     void place(Window& window, QWidget& widget);
     void showTopLevel(Window& window, QWidget& widget);
+    void applyOwner(Window& window, QWidget& widget);
+    void nameForScreenReaders(const Window& window);
     // A shown dialog's window-manager functions: move, and close with a close box.
     void applyDialogFunctions(const Window& window, QWidget& widget);
     void syncList(ListBoxControl& control, const ListBox& list, ListBox::Change change, int index);

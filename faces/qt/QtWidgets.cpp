@@ -1,5 +1,7 @@
 #include "faces/qt/QtWidgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -73,6 +75,10 @@ void TopLevelWidget::closeEvent(QCloseEvent* event) {
 }
 
 void TopLevelWidget::keyPressEvent(QKeyEvent* event) {
+    if (PopUpMenuByKey(*this, *event)) {
+        event->accept();
+        return;
+    }
     Window* window = ModelWindowOf(this);
     if (window && PostPageKey(*window, *event)) {
         event->accept();
@@ -88,10 +94,48 @@ void TopLevelWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void TopLevelWidget::contextMenuEvent(QContextMenuEvent* event) {
+    popUpSystemMenu(event->globalPos());
+}
+
+bool TopLevelWidget::popUpSystemMenu(const QPoint& globalPos) {
     QMenu* menu = buildSystemMenu(this);
-    if (!menu) return;
+    if (!menu) return false;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(globalPos);
+    // From the keyboard the first item is chosen already: Enter takes it.
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        menu->setActiveAction(action);
+        break;
+    }
+    return true;
+}
+
+namespace {
+
+QAccessibleInterface* TopLevelAccessible(const QString& className, QObject* object) {
+    (void)className;
+    auto* top = dynamic_cast<TopLevelWidget*>(object);
+    if (!top) return nullptr;
+    return new QAccessibleWidget(
+        top, top->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window);
+}
+
+}  // namespace
+
+void InstallTopLevelAccessibility() {
+    static bool installed = false;
+    if (installed) return;
+    QAccessible::installFactory(TopLevelAccessible);
+    installed = true;
+}
+
+bool PopUpMenuByKey(QWidget& focus, const QKeyEvent& event) {
+    const bool menuKey = event.key() == Qt::Key_Menu ||
+                         (event.key() == Qt::Key_F10 && (event.modifiers() & Qt::ShiftModifier));
+    if (!menuKey || event.type() != QEvent::KeyPress) return false;
+    auto* top = dynamic_cast<TopLevelWidget*>(focus.window());
+    return top && top->popUpSystemMenu(focus.mapToGlobal(focus.rect().center()));
 }
 
 // --- SheetWidget ---------------------------------------------------------------------

@@ -23,6 +23,15 @@ Window* ModelWindowOf(const QObject* object);
 // top-level window (PSM_PAGEKEY); false for other keys or without a sheet.
 bool PostPageKey(Window& from, const QKeyEvent& event);
 
+// The context-menu key and Shift+F10 open the top-level window's context menu
+// (its system-menu items) at the widget that has the focus, as a right click
+// on the window does. False for other keys, or when there is no such menu.
+bool PopUpMenuByKey(QWidget& focus, const QKeyEvent& event);
+
+// Screen readers see a top-level window as a frame (the main window) or a
+// dialog; installed once with the desktop.
+void InstallTopLevelAccessibility();
+
 // A top-level window: the close box asks the model (kWM_SYSCOMMAND kSC_CLOSE),
 // Enter and Escape reach the dialog, and the context menu offers the items the
 // program added to the system menu (no desktop here has a system menu to extend).
@@ -33,6 +42,8 @@ class TopLevelWidget : public QWidget {
     // The context menu with the window's system-menu items; null when it has none.
     // Choosing an item posts kWM_SYSCOMMAND with its command.
     QMenu* buildSystemMenu(QWidget* menuParent);
+    // Shows that menu at the point (screen coordinates); false without one.
+    bool popUpSystemMenu(const QPoint& globalPos);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

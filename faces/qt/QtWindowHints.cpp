@@ -62,4 +62,28 @@ void SetDialogFunctions(QWidget& widget, bool closeBox) {
     xcb_flush(connection);
 }
 
+void SetModalState(QWidget& widget) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !widget.isWindow() || !widget.testAttribute(Qt::WA_WState_Created)) return;
+    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t modal = Atom(connection, "_NET_WM_STATE_MODAL");
+    if (state == XCB_ATOM_NONE || modal == XCB_ATOM_NONE) return;
+    constexpr uint32_t kAdd = 1;
+    constexpr uint32_t kFromApplication = 1;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(widget.winId());
+    event.type = state;
+    event.data.data32[0] = kAdd;
+    event.data.data32[1] = modal;
+    event.data.data32[3] = kFromApplication;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen) return;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
 }  // namespace platform

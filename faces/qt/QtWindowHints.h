@@ -11,4 +11,10 @@ namespace platform {
 // Sets the hints of a created top-level dialog on X11; elsewhere nothing.
 void SetDialogFunctions(QWidget& widget, bool closeBox);
 
+// Asks the window manager to treat a shown window as modal for the window it
+// is transient for (_NET_WM_STATE_MODAL) on X11; elsewhere nothing. Qt's own
+// modality is not used: it would drop the owner's close requests unseen,
+// which the program answers itself.
+void SetModalState(QWidget& widget);
+
 }  // namespace platform

@@ -124,7 +124,9 @@ int Win32Desktop::messageBox(const MessageBoxRequest& box) {
     if (owner && !IsWindowVisible(owner)) owner = nullptr;
     UINT type = box.type & (MB_TYPEMASK | MB_ICONMASK | MB_DEFMASK);
     if (!owner) type |= MB_TASKMODAL | MB_SETFOREGROUND;
-    int result = MessageBoxW(owner, Wide(box.text).c_str(), Wide(box.caption).c_str(), type);
+    // The system's box has one text: the note follows it after a blank line.
+    const std::string text = box.note.empty() ? box.text : box.text + "\n\n" + box.note;
+    int result = MessageBoxW(owner, Wide(text).c_str(), Wide(box.caption).c_str(), type);
     return result != 0 ? result : MessageBoxEscapeResult(box.type);
 }
 

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "window/AccessKeys.h"
 #include "window/Input.h"
 #include "window/MessageQueue.h"
 #include "window/PropertySheet.h"
@@ -122,6 +123,15 @@ LRESULT CALLBACK ControlInputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         case WM_CHAR:
             if (control) return KeyInput(hwnd, *control, message, wParam, lParam);
             return 0;
+        case WM_SYSCHAR:
+            // Alt and a button's or check box's access key clicks it.
+            if (Window* target =
+                    control ? ControlWithAccessKey(*control->topLevel(), static_cast<char>(wParam))
+                            : nullptr) {
+                PostClick(*target);
+                return 0;
+            }
+            break;
         case WM_GETDLGCODE:
             return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
         case WM_NCDESTROY:

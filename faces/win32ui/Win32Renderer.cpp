@@ -9,6 +9,7 @@
 #include "faces/win32ui/Win32Images.h"
 #include "faces/win32ui/Win32Input.h"
 #include "faces/win32ui/Win32Text.h"
+#include "window/AccessKeys.h"
 #include "window/Dialog.h"
 
 namespace platform {
@@ -256,7 +257,7 @@ void Win32Renderer::applyControl(Control& control, HWND hwnd) {
         case ControlKind::PushButton:
         case ControlKind::DefPushButton: {
             auto& model = static_cast<Button&>(control);
-            SetText(hwnd, control.text());
+            SetText(hwnd, LabelWithAccessKey(control));
             DWORD type = model.isDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
             if ((static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & BS_TYPEMASK) != type)
                 SendMessageW(hwnd, BM_SETSTYLE, type, TRUE);
@@ -265,7 +266,7 @@ void Win32Renderer::applyControl(Control& control, HWND hwnd) {
         }
         case ControlKind::CheckBox: {
             auto& model = static_cast<CheckBox&>(control);
-            SetText(hwnd, control.text());
+            SetText(hwnd, LabelWithAccessKey(control));
             SendMessageW(hwnd, BM_SETCHECK, static_cast<WPARAM>(model.getCheck()), 0);
             SendMessageW(hwnd, BM_SETSTATE, model.isPressed(), 0);
             break;
@@ -388,8 +389,20 @@ void Win32Renderer::showTopLevel(Window& window, HWND hwnd) {
         SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         placed_.insert(&window);
     }
+    // Owned by the owner's top-level window: it stays in front of it.
+    HWND owner = window.owner() ? hwndFor(*window.owner()->topLevel()) : nullptr;
+    if (reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, GWLP_HWNDPARENT)) != owner)
+        SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     if (window.isIconic()) {
         ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+        return;
+    }
+    if (!window.activatesWhenShown()) {
+        // The keyboard stays with the active program; the taskbar entry
+        // flashes until the user activates the window.
+        ShowWindow(hwnd, SW_SHOWNA);
+        FLASHWINFO flash{sizeof(FLASHWINFO), hwnd, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+        FlashWindowEx(&flash);
         return;
     }
     ShowWindow(hwnd, SW_SHOW);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/ImageFile.h"
 #include "image/LoadBiosImage.h"
@@ -266,11 +267,18 @@ TEST_F(LoadBiosImageTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheLoadedIma
         EXPECT_EQ(page_.newBiosInfo.lines(), infoLines);
     }
     const std::string here = platform::CurrentDirectory();
-    EXPECT_EQ(
-        statusLinesAfterPrefill(),
-        (std::vector<std::string>{"Loading BIOS binary file OK !!!", "File: a.bin, 524288 bytes",
-                                  "Could not open file", "File: " + here + "/missing.bin",
-                                  "Read File Error !!", "File: /proc/self/mem"}));
+    // The cause and remedy come first, whole (wrapped where the path makes them long).
+    std::vector<std::string> expected{"Loading BIOS binary file OK !!!",
+                                      "File: a.bin, 524288 bytes"};
+    for (const std::string& line :
+         WrappedListLines("Looked for " + here +
+                          "/missing.bin: no such file, or it may not be read. Check the name, or "
+                          "choose the file with Browse.....")) {
+        expected.push_back(line);
+    }
+    expected.insert(expected.end(), {"Could not open file", "File: " + here + "/missing.bin",
+                                     "Read File Error !!", "File: /proc/self/mem"});
+    EXPECT_EQ(statusLinesAfterPrefill(), expected);
 }
 
 TEST_F(LoadBiosImageTest, WithADownloadFileTheDownloadedImageIsListed) {

@@ -44,6 +44,7 @@ struct VerifyCase {
     std::optional<Box> box;
     const char* line;
     Line place;
+    const char* cause = nullptr;  // the lines of cause and remedy before the box, if any
 };
 
 // The demo image (V3.3 of 07/09/01) loaded against the demo ROM (V3.1 of 03/15/01),
@@ -89,6 +90,7 @@ class VerifyImageTest : public ::testing::Test {
         if (!quiet && c.place == Line::AtTopVisible) {
             expected.insert(expected.begin() + GeneralPageFixture::kTopVisible, c.line);
         } else if (!quiet && c.place == Line::Appended) {
+            if (c.cause) expected.push_back(c.cause);
             expected.push_back(c.line);
             expectedSelection = static_cast<int>(expected.size()) - 1;
         }
@@ -238,7 +240,9 @@ TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
          ModelIdMismatch,
          model,
          "Model ID Mismatch !!",
-         Line::Appended},
+         Line::Appended,
+         "Model ID of the ROM: qN, of the image: QN. Load the BIOS image made for this notebook "
+         "(model qN)."},
         {"model IDs differ without the model check",
          [&] {
              std::strcpy(rom.modelId, "XY");
@@ -279,7 +283,9 @@ TEST_F(VerifyImageTest, EveryOutcomeShowsItsBoxAndLine) {
          ModelIdMismatch,
          model,
          "Model ID Mismatch !!",
-         Line::Appended},
+         Line::Appended,
+         "Model ID of the ROM: QM, of the image: QN. Load the BIOS image made for this notebook "
+         "(model QM)."},
         {"no A!F0 at offset 8 of any segment, with every other check off",
          [&] {
              image.data[0x70008] = 'a';

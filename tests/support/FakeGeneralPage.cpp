@@ -39,6 +39,11 @@ int FakeGeneralPage::showBox(std::string_view text, const char* caption, unsigne
     return platform::ShowMessageBox(ownsBoxes ? &page : nullptr, text, caption, type);
 }
 
+int FakeGeneralPage::showNotedBox(std::string_view text, const char* caption, unsigned type,
+                                  std::string_view note) {
+    return platform::ShowMessageBox(ownsBoxes ? &page : nullptr, text, caption, type, note);
+}
+
 bool FakeGeneralPage::askFileName(std::string& name) {
     if (!dialog.present) return false;
     ++dialog.runs;

@@ -40,6 +40,9 @@ class FakeGeneralPage : public GeneralPage {
     void fillRomList(const std::vector<std::string>& lines, std::string_view lastLine) override;
     void fillNewImageList(const std::vector<std::string>& lines) override;
     int showBox(std::string_view text, const char* caption, unsigned type) override;
+    int showNotedBox(std::string_view text, const char* caption, unsigned type,
+                     std::string_view note) override;
+    bool showsStatusLines() const override { return true; }
     void repaint() override { ++repaints; }
     bool askFileName(std::string& name) override;
     void presetFileName(const std::string& name) override;

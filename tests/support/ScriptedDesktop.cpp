@@ -120,7 +120,8 @@ int ScriptedDesktop::messageBox(const MessageBoxRequest& box) {
         answer = MessageBoxButtons(box.type)[static_cast<size_t>(MessageBoxDefaultIndex(box.type))]
                      .result;
     }
-    boxes_.push_back({box.owner, box.text, box.caption, box.type, answer});
+    boxes_.push_back(
+        {box.owner, box.text, box.caption, box.type, answer, box.note, addedLines_.size()});
     return answer;
 }
 
@@ -224,8 +225,14 @@ std::vector<ScriptedDesktop::WindowRecord> ScriptedDesktop::shownWindows() const
     return shown;
 }
 
+void ScriptedDesktop::listChanged(Window&, const ListBox& list, ListBox::Change change, int index) {
+    const bool added = change == ListBox::Change::Added || change == ListBox::Change::Inserted;
+    if (added && index >= 0 && index < list.getCount()) addedLines_.push_back(list.getText(index));
+}
+
 void ScriptedDesktop::clearRecords() {
     boxes_.clear();
+    addedLines_.clear();
     windows_.clear();
     tray_.clear();
     fileRequests_.clear();

@@ -29,6 +29,8 @@ class ScriptedDesktop : public Desktop {
         std::string caption;
         unsigned type = 0;
         int answer = 0;
+        std::string note;
+        size_t linesBefore = 0;  // how many of addedLines() were there when it showed
     };
     struct WindowRecord {
         WindowHandle handle = 0;
@@ -96,6 +98,10 @@ class ScriptedDesktop : public Desktop {
 
     // --- records -----------------------------------------------------------------
     const std::vector<ShownBox>& boxes() const { return boxes_; }
+    // Every line added to a list control, in order.
+    const std::vector<std::string>& addedLines() const { return addedLines_; }
+    void listChanged(Window& control, const ListBox& list, ListBox::Change change,
+                     int index) override;
     ShownBox lastBox() const { return boxes_.empty() ? ShownBox{} : boxes_.back(); }
     // Every dialog shown, in order.
     std::vector<WindowRecord> shownWindows() const;
@@ -141,6 +147,7 @@ class ScriptedDesktop : public Desktop {
     std::deque<Action> actions_;
     std::deque<std::function<void()>> busyActions_;
     std::vector<ShownBox> boxes_;
+    std::vector<std::string> addedLines_;
     std::vector<WindowRecord> windows_;
     std::vector<TrayRecord> tray_;
     std::vector<std::string> trayNotices_;

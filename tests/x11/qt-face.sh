@@ -23,10 +23,12 @@ import() { timeout 20 import "$@"; }
 work="$(mktemp -d)"
 program_pid=""
 helper_pid=""
+other_pid=""
 site_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
   [ -n "$helper_pid" ] && kill "$helper_pid" 2>/dev/null
+  [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
   [ -n "$site_pid" ] && kill "$site_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -160,6 +162,33 @@ dialog_hints() {
   [[ "$actions" != *MAXIMIZE* ]] || { echo "  $actions" >&2; return 1; }
   has_icon "$1" || { echo "  no icon" >&2; return 1; }
 }
+
+# transient_for WINDOW OWNER: the window manager keeps WINDOW in front of OWNER.
+transient_for() {
+  local seen
+  seen="$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null)"
+  [ "$(printf '%d' "$(grep -o '0x[0-9a-f]*' <<<"$seen")" 2>/dev/null)" = "$2" ] ||
+    { echo "  $seen (owner $2)" >&2; return 1; }
+}
+# is_modal WINDOW: _NET_WM_STATE_MODAL in the window's state.
+is_modal() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MODAL; }
+
+# above WINDOW OTHER: WINDOW is stacked above OTHER (_NET_CLIENT_LIST_STACKING
+# lists the managed windows bottom to top).
+above() {
+  local order w position=0 mine=-1 theirs=-1
+  order="$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*# //; s/,/ /g')"
+  for w in $order; do
+    [ "$(printf '%d' "$w")" = "$1" ] && mine=$position
+    [ "$(printf '%d' "$w")" = "$2" ] && theirs=$position
+    position=$((position + 1))
+  done
+  ((mine > theirs && theirs >= 0)) || { echo "  stacking: $order" >&2; return 1; }
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+
+# The window that has the keyboard (openbox's active window).
+active_window() { xdotool getactivewindow 2>/dev/null; }
 
 # --- geometry and pictures ------------------------------------------------------------
 
@@ -312,6 +341,7 @@ find_tray_icon() {
 # --- cases ------------------------------------------------------------------------------
 
 readonly MAIN=" Tarvik V1.01.06 04\\/26\\/2001"
+readonly HELP="Tarvik"  # the usage box's caption: the program's base name
 readonly NO_SITE="#FTPFILE=http://127.0.0.1:9/QN.bin# #SHOWLOGO=0#"
 
 # The watch mode's icon is in the notification area; a double-click brings the
@@ -427,6 +457,18 @@ case_progress() {
     echo "  progress bar: $first px, a second later $second px" >&2
     check "the bar moves between two screenshots a second apart" \
       test "${second:-0}" -gt "${first:-0}"
+    check "the progress window is transient for the main window" transient_for "$window" "$main"
+    check "the progress window is modal" is_modal "$window"
+    # A click on the main window's title bar (left of its buttons) during the write.
+    if frame_geometry "$main"; then
+      xdotool mousemove "$((fx + 40))" "$((fy + ftop / 2))" click 1
+      sleep 1
+      check "after a click on the main window's title bar the progress window stays above it" \
+        above "$window" "$main"
+      check "and stays visible" viewable "$window"
+    else
+      fail "the main window's frame is not found"
+    fi
   fi
   check "the success dialog follows" wait_window "Program Successfully" 30
   if [ -n "$window" ]; then
@@ -476,11 +518,32 @@ case_page_keys() {
   wait_for 10 test -s "$work/site.port" || { fail "the site does not start"; return; }
   new_case page-keys \
     "#FTPFILE=http://127.0.0.1:$(head -n1 "$work/site.port")/QN.bin# #POLLINGTIME=1# #SHOWLOGO=0#"
+  # Another program's window has the keyboard while the offer appears.
+  xmessage -name tarvik-other -title "Other program" "typing elsewhere" >/dev/null 2>&1 &
+  other_pid=$!
+  local other=""
+  wait_for 10 sh -c "xdotool search --all --onlyvisible --classname '^tarvik-other\$' >/dev/null" &&
+    other="$(xdotool search --all --onlyvisible --classname '^tarvik-other$' | head -n1)"
+  check "another program's window is there" test -n "$other"
   start_program
+  [ -n "$other" ] && focus "$other"
   # The first poll falls within the first minute.
   check "the watch offers the new BIOS" wait_window "Find New BIOS" 75
+  if [ -n "$window" ] && [ -n "$other" ]; then
+    sleep 1  # as long as a window manager may take to hand over the focus
+    check "the offer leaves the keyboard with the other program" \
+      test "$(active_window)" = "$other"
+    xdotool key --delay 200 Return Return  # typed into the other program
+    sleep 2
+    check "two Enters typed elsewhere leave the offer waiting" has_window "Find New BIOS"
+    check "and start no update" no_window "Warning"
+    check "the ROM is unchanged by them" test "$(rom_sum)" = "$rom_before"
+  fi
+  kill "$other_pid" 2>/dev/null
+  wait "$other_pid" 2>/dev/null
+  other_pid=""
   if [ -n "$window" ]; then
-    keys_to "$window" Return  # YES
+    keys_to "$window" Return  # YES, once the user has activated the offer
     check "the update asks for confirmation" wait_window "Warning" 20
   fi
   [ -n "$window" ] && keys_to "$window" Escape
@@ -495,6 +558,19 @@ case_page_keys() {
     check "Ctrl+Tab shows the Advanced page" wait_for 10 page_shown "$main" Advanced
     xdotool key ctrl+shift+Tab
     check "Ctrl+Shift+Tab shows the General page" wait_for 10 page_shown "$main" General
+    # About from the keyboard: Shift+F10 opens the window's menu, Enter takes About.
+    xdotool key shift+F10
+    sleep 1
+    xdotool key Return
+    check "Shift+F10 and Enter open About" wait_window "About Tarvik" 10
+    [ -n "$window" ] && keys_to "$window" Return
+    check "About goes with Enter" wait_for 10 no_window "About Tarvik"
+    # The buttons' access keys: Alt+H is Help.
+    focus "$main"
+    xdotool key alt+h
+    check "Alt+H opens Help" wait_window "$HELP" 10
+    [ -n "$window" ] && keys_to "$window" Return
+    check "Help goes with Enter" wait_for 10 no_window "$HELP"
     keys_to "$main" Escape
   fi
   expect_program_end 15
@@ -504,9 +580,50 @@ case_page_keys() {
   site_pid=""
 }
 
+# A screen reader's view (AT-SPI, on a session bus of the case's own): the main
+# window is a frame, its lists carry their group captions and the picture what
+# it shows; the confirmation is an alert named by its caption.
+case_screen_reader() {
+  new_case screen-reader "#SHOWLOGO=0#"
+  local bus
+  bus="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)" ||
+    { fail "no session bus"; return; }
+  local bus_pid
+  bus_pid="$(sed -n 2p <<<"$bus")"
+  export DBUS_SESSION_BUS_ADDRESS="$(head -n1 <<<"$bus")"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  start_program
+  unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+  check "the confirmation is asked" wait_window "Warning" 20
+  local tree="$work/atspi.txt"
+  has_line() { grep -q -- "$1" "$tree" || { echo "  no \"$1\" in:" >&2; sed 's/^/    /' "$tree" >&2; return 1; }; }
+  # The program joins the screen reader's registry a moment after its windows show.
+  dump_tree() {
+    timeout 30 /usr/bin/python3 "$root/tests/x11/atspi-tree.py" "$program_pid" >"$tree" 2>&1 &&
+      grep -q '|Warning$' "$tree"
+  }
+  if [ -n "$window" ]; then
+    check "the screen reader sees the program" wait_for 30 dump_tree
+    check "the main window is a frame with its caption" has_line "^ frame| Tarvik V1.01.06"
+    # A message box is an alert: a dialog that screen readers read out at once.
+    check "the confirmation is an alert named Warning" has_line "^ alert|Warning$"
+    local list
+    for list in "ROM BIOS Information" "NEW BIOS Information" "Program Status"; do
+      check "the list \"$list\" is named" has_line "list|$list$"
+    done
+    check "the picture says what it shows" has_line "|Tarvik notice: "
+    check "the buttons keep their labels" has_line "push button|PROGRAM BIOS$"
+    keys_to "$window" Escape
+  fi
+  expect_program_end 15
+  kill "$bus_pid" 2>/dev/null
+  unset DBUS_SESSION_BUS_ADDRESS
+}
+
 # Every case, or the ones named on the command line after the build folder.
 all_cases=(tray_double_click tray_right_click password_accepted password_refused
-  cancel_by_escape cancel_by_close_box cancel_by_alt_f4 progress box_captions page_keys)
+  cancel_by_escape cancel_by_close_box cancel_by_alt_f4 progress box_captions page_keys
+  screen_reader)
 shift || true
 selected=("${@:-${all_cases[@]}}")
 case_password_accepted() { case_password abc7 yes; }

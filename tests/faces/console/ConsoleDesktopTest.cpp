@@ -78,6 +78,17 @@ TEST_F(Console, MessageBoxesPrintAndReadTheAnswer) {
                             "\nab      c\n    /sall       Skip\n[OK] [Cancel]  (Enter: OK)\n");
 }
 
+// A box's note (its cause and what to do) is printed before the box, so the
+// question comes last; the box's text stays as it is.
+TEST_F(Console, ANoteIsPrintedBeforeTheBox) {
+    useInput("\n");
+    ShowMessageBox(nullptr, "Battery Check Error !", "Check Power", kMB_OK,
+                   "Battery at 10 %, at least 20 % needed.");
+    EXPECT_EQ(output(),
+              "Battery at 10 %, at least 20 % needed.\nCheck Power\nBattery Check Error !\n"
+              "[OK]  (Enter: OK)\n");
+}
+
 // On a keyboard, what was typed before the box appeared does not answer it.
 TEST_F(Console, TypedAheadAnswersNoBoxWhenDiscarded) {
     useInput("OK\n", false, true);

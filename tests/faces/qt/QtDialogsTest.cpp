@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "os/System.h"
@@ -70,6 +72,24 @@ TEST_F(QtDialogs, MessageBoxesShowCaptionTextButtonsAndIconAndReturnTheClickedBu
 
 // Yes, No, Abort, Retry and Ignore carry the letters the system's boxes
 // underline, and Alt with that letter answers the box; OK and Cancel have none.
+// "Program Status" shows a line of the longest kind whole, wrapped in the
+// list's width.
+TEST_F(QtDialogs, ALongStatusLineShowsWhole) {
+    Dialog page(107);
+    ASSERT_TRUE(page.create());
+    page.showWindow(kSW_SHOW);
+    const std::string line =
+        "Driver file not found: flash.sys, looked for in /home/someone/notebook/tools. Put "
+        "flash.sys";
+    page.listBox(1003)->insertString(-1, line);
+    Deliver();
+    std::optional<RenderedView> view = probe().view(*page.control(1003));
+    ASSERT_TRUE(view.has_value());
+    ASSERT_EQ(view->lines, std::vector<std::string>{line});
+    EXPECT_TRUE(view->textFits) << "the line is cut";
+    page.destroy();
+}
+
 TEST_F(QtDialogs, AltAndAButtonsLetterAnswersTheBox) {
     struct AltCase {
         unsigned type;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/faces/qt/QtFixture.h"
+#include "window/AccessKeys.h"
 #include "window/Controls.h"
 #include "window/Dialog.h"
 #include "window/PropertySheet.h"
@@ -68,7 +69,18 @@ void ExpectControlsMatchTemplate(QtProbe& probe, Dialog& dialog) {
         bool hasText = ct.kind == ControlKind::PushButton ||
                        ct.kind == ControlKind::DefPushButton || ct.kind == ControlKind::CheckBox ||
                        ct.kind == ControlKind::GroupBox || ct.kind == ControlKind::Text;
-        if (hasText) {
+        const bool takesKey = ct.kind == ControlKind::PushButton ||
+                              ct.kind == ControlKind::DefPushButton ||
+                              ct.kind == ControlKind::CheckBox;
+        if (takesKey) {
+            // The template's text with its access letter marked, nothing else changed.
+            EXPECT_EQ(view->text, LabelWithAccessKey(control));
+            std::string unmarked = view->text;
+            const size_t marker = unmarked.find('&');
+            ASSERT_NE(marker, std::string::npos) << view->text;
+            unmarked.erase(marker, 1);
+            EXPECT_EQ(unmarked, ct.text);
+        } else if (hasText) {
             EXPECT_EQ(view->text, ct.text);
         }
         if (ct.kind == ControlKind::DefPushButton || ct.kind == ControlKind::PushButton) {

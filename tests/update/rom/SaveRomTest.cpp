@@ -8,6 +8,7 @@
 
 #include "core/ProcessState.h"
 #include "image/LoadBiosImage.h"
+#include "os/Files.h"
 #include "tests/update/rom/RomPage.h"
 #include "update/RomReadout.h"
 #include "window/MessageBox.h"
@@ -120,9 +121,17 @@ TEST_F(SaveRom, FileThatCannotBeCreated) {
     EXPECT_EQ(boxes[0].caption, "Tarvik");
     EXPECT_EQ(boxes[0].owner, &page_.page);
     EXPECT_EQ(boxes[0].type, platform::kMB_OK);
-    ASSERT_EQ(page_.programStatus.getCount(), 1);
-    EXPECT_EQ(page_.programStatus.getText(0), "Could not open file");
-    EXPECT_EQ(page_.programStatus.getCurSel(), 0);
+    // The cause and remedy (the path, whole), then the save's own line.
+    const std::vector<std::string> lines = page_.programStatus.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "Could not open file");
+    std::string cause;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) cause += lines[i] + " ";
+    EXPECT_NE(
+        cause.find("Could not create " + platform::CurrentDirectory() + "/no/such/dir/rom.bin"),
+        std::string::npos)
+        << cause;
+    EXPECT_EQ(page_.programStatus.getCurSel(), page_.programStatus.getCount() - 1);
 }
 
 // A file-size limit below the ROM size makes the write fail part way.

@@ -69,7 +69,9 @@ class SaveTargets : public ::testing::Test {
             ADD_FAILURE() << "the save of " << name << " does not end";
             std::_Exit(1);  // a thread stuck in open() cannot be joined
         }
-        return page_.programStatus.getCount() == 1 ? page_.programStatus.getText(0) : "";
+        // The last line is the save's own (the cause and remedy of a box come before it).
+        const int count = page_.programStatus.getCount();
+        return count > 0 ? page_.programStatus.getText(count - 1) : "";
     }
     // No temporary of the save stays in the folder.
     void ExpectNoTemporaryIn(const std::string& dir) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "machine/images/ImageBuilder.h"
 #include "os/Device.h"
@@ -151,19 +152,25 @@ TEST_P(ProgramRun, BatteryCheck) {
         int32_t checkPower;
         const char* powerStatus;
         const char* acLine;
-        bool fails;
+        const char* cause;  // the line beside "Battery Check Error !"; null: the check passes
     };
+    const std::string charge = " Connect mains power and charge the battery, then program again.";
+    const std::string at19 = "Battery at 19 %, at least 20 % needed." + charge;
+    const std::string unknown = "Battery level unknown." + charge;
+    const std::string critical = "Battery at 50 % but critical." + charge;
+    const std::string unreported = "The notebook does not report its battery." + charge;
     const Case cases[] = {
-        {"19 %", "19", "1", "0x02", 1, "1", "0", true},
-        {"19 % on mains", "19", "1", "0x02", 1, "1", "1", true},
-        {"20 %", "20", "1", "0x02", 1, "1", "0", false},
-        {"charge unknown", "255", "1", "0x02", 1, "1", "0", true},
-        {"critical and charging", "50", "12", "0x02", 1, "1", "0", false},
-        {"critical", "50", "4", "0x02", 1, "1", "0", true},
-        {"no battery", "100", "128", "0x02", 1, "1", "0", true},
-        {"no power status", "100", "1", "0x02", 1, "0", "1", true},
-        {"ROM without the power flag", "5", "4", "0x00", 1, "1", "0", false},
-        {"check switched off", "5", "4", "0x02", 0, "1", "0", false},
+        {"19 %", "19", "1", "0x02", 1, "1", "0", at19.c_str()},
+        {"19 % on mains", "19", "1", "0x02", 1, "1", "1", at19.c_str()},
+        {"20 %", "20", "1", "0x02", 1, "1", "0", nullptr},
+        {"charge unknown", "255", "1", "0x02", 1, "1", "0", unknown.c_str()},
+        {"critical and charging", "50", "12", "0x02", 1, "1", "0", nullptr},
+        {"critical", "50", "4", "0x02", 1, "1", "0", critical.c_str()},
+        {"no battery", "100", "128", "0x02", 1, "1", "0",
+         "No battery found. Put the battery in, connect mains power, then program again."},
+        {"no power status", "100", "1", "0x02", 1, "0", "1", unreported.c_str()},
+        {"ROM without the power flag", "5", "4", "0x00", 1, "1", "0", nullptr},
+        {"check switched off", "5", "4", "0x02", 0, "1", "0", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,14 +184,16 @@ TEST_P(ProgramRun, BatteryCheck) {
         prepare(run);
         run.desktop().answerBox(platform::kIDCANCEL);  // the confirmation, if it comes
         OnProgramBios();
-        if (c.fails) {
+        std::vector<std::string> lines{kLoaded, kNewFile};
+        if (c.cause) {
             ExpectBoxes(run, {{"Battery Check Error !", "Check Power"}});
             EXPECT_EQ(run.desktop().boxes()[0].owner, &run.page);
             EXPECT_EQ(run.desktop().boxes()[0].type, static_cast<unsigned>(platform::kMB_OK));
+            for (const std::string& line : WrappedListLines(c.cause)) lines.push_back(line);
         } else {
             ExpectBoxes(run, {{kConfirmation, "Warning"}});
         }
-        EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, kNewFile}));
+        EXPECT_EQ(run.statusLines(), lines);
         EXPECT_TRUE(run.romFile() == rom);
     }
 }
@@ -240,7 +249,10 @@ TEST_P(ProgramRun, VerificationRefusals) {
          [](ImageSpec& s) { s.modelId = "XY"; },
          true,
          {{"Model ID check error !", "BIOS Check"}},
-         {kLoaded, kNewFile, "Model ID Mismatch !!"}},
+         {kLoaded, kNewFile,
+          "Model ID of the ROM: QN, of the image: XY. Load the BIOS image made for this notebook "
+          "(model QN).",
+          "Model ID Mismatch !!"}},
         {"checksum",
          [](ImageSpec& s) { s.checksum = 0x7401; },
          true,
@@ -283,7 +295,10 @@ TEST_P(ProgramRun, DriverThatCannotBeOpened) {
     OnProgramBios();
     ExpectBoxes(run, {{kConfirmation, "Warning"}, {"Device Driver Open Fail !", "Open Driver"}});
     EXPECT_EQ(run.desktop().boxes()[1].owner, &run.page);
-    EXPECT_EQ(run.statusLines(), (std::vector<std::string>{kLoaded, kNewFile}));
+    EXPECT_EQ(run.statusLines(),
+              (std::vector<std::string>{kLoaded, kNewFile,
+                                        "The flash driver is there but did not open. Restart the "
+                                        "notebook, then start Tarvik again."}));
     EXPECT_EQ(run.shownTemplates(), std::vector<int>{}) << "no progress window";
     EXPECT_TRUE(run.romFile() == rom);
 }
