@@ -36,7 +36,9 @@ constexpr char kLoadedLine[] = "Loading BIOS binary file OK !!!";
 // text of the failure it was told.
 class WatchVerifyReporter final : public VerifyReporter {
   public:
-    void reportFailure(const char* boxText, const char*, bool) override { failure = boxText; }
+    void reportFailure(const char* boxText, const char*, bool, std::string_view) override {
+        failure = boxText;
+    }
     bool acceptOlderImage() override { return false; }
     bool confirmDowngrade() override { return false; }
     const char* failure = nullptr;
