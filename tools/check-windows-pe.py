@@ -34,24 +34,23 @@ def resources(pe, kind):
     return found
 
 
-def icon_sizes(ico):
-    """(width, height, bits) of each image in an .ico file."""
-    count = struct.unpack_from("<HHH", ico, 0)[2]
+def directory_sizes(data, entry_bytes):
+    """(width, height, bits) of each image a directory of icon images names: an
+    .ico file's (16-byte entries) or an RT_GROUP_ICON's (14-byte entries)."""
+    count = struct.unpack_from("<HHH", data, 0)[2]
     sizes = []
     for i in range(count):
-        w, h, _, _, _, bits = struct.unpack_from("<BBBBHH", ico, 6 + 16 * i)
+        w, h, _, _, _, bits = struct.unpack_from("<BBBBHH", data, 6 + entry_bytes * i)
         sizes.append((w or 256, h or 256, bits))
     return sizes
+
+
+def icon_sizes(ico):
+    return directory_sizes(ico, 16)
 
 
 def group_sizes(group):
-    """(width, height, bits) of each image an RT_GROUP_ICON names."""
-    count = struct.unpack_from("<HHH", group, 0)[2]
-    sizes = []
-    for i in range(count):
-        w, h, _, _, _, bits = struct.unpack_from("<BBBBHH", group, 6 + 14 * i)
-        sizes.append((w or 256, h or 256, bits))
-    return sizes
+    return directory_sizes(group, 14)
 
 
 def main():
