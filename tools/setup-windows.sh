@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 googletest cmake ninja-build
+packages=(ccache g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 googletest cmake ninja-build
           file dpkg-dev autoconf automake libtool make python3-pefile)
 missing=()
 for p in "${packages[@]}"; do
@@ -24,6 +24,7 @@ fi
 tools/build-libsodium-win.sh
 [ "${1:-}" = --install-only ] && exit 0
 build="${1:-build-win}"
+source tools/compiler-cache.sh
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTARVIK_PLATFORM=win32 -DTARVIK_WITH_QT=OFF

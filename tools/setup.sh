@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev fonts-dejavu-core libcurl4-openssl-dev clang libclang-rt-14-dev
           python3 vsftpd xvfb xauth curl clang-format openbox trayer xdotool imagemagick x11-utils
           libsodium-dev nginx libxcb1-dev at-spi2-core python3-pyatspi dbus-daemon)
@@ -22,6 +22,7 @@ fi
 
 build="${1:-build}"
 shift || true
+source tools/compiler-cache.sh
 
 # The Windows build beside the Linux one (MinGW-w64, tests under Wine).
 if [ "${TARVIK_WINDOWS:-0}" = 1 ]; then

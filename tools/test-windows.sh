@@ -22,6 +22,7 @@ step() {  # step NAME COMMAND...
   echo "== $1: $((SECONDS - start)) s"
 }
 
+source tools/compiler-cache.sh
 configure() {
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
