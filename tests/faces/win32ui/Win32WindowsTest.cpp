@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/faces/win32ui/Win32Fixture.h"
+#include "window/AccessKeys.h"
 #include "window/Controls.h"
 #include "window/Dialog.h"
 #include "window/MessageBox.h"
@@ -111,8 +112,12 @@ void ExpectRealControls(Dialog& dialog, HWND real, const Win32Renderer& renderer
                        ct.kind == ControlKind::GroupBox || ct.kind == ControlKind::Text;
         wchar_t text[256] = {};
         GetWindowTextW(hwnd, text, 256);
+        // Buttons and check boxes show their access letter, marked by '&'.
+        const bool hasAccessKey = ct.kind == ControlKind::PushButton ||
+                                  ct.kind == ControlKind::DefPushButton ||
+                                  ct.kind == ControlKind::CheckBox;
         if (hasText) {
-            EXPECT_EQ(Narrow(text), ct.text);
+            EXPECT_EQ(Narrow(text), hasAccessKey ? LabelWithAccessKey(control) : ct.text);
         }
     }
 }

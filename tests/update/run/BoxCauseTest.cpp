@@ -137,7 +137,9 @@ TEST_P(BoxCause, EachBoxKeepsItsTextAndHasItsCauseInProgramStatus) {
                                 [&](const auto& b) { return b.text == c.box; });
         ASSERT_NE(box, boxes.end()) << "no box \"" << c.box << "\"";
         EXPECT_EQ(box->note, "") << "the list shows the cause";
-        const std::string before = LinesBefore(run, *box);
+        // A cause wraps at spaces over several list lines; read as one text.
+        std::string before = LinesBefore(run, *box);
+        std::replace(before.begin(), before.end(), '\n', ' ');
         for (std::string part : c.cause) {
             if (size_t at = part.find("{here}"); at != std::string::npos)
                 part.replace(at, 6, platform::CurrentDirectory());
