@@ -4,20 +4,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "image/DigestText.h"
+
 namespace tarvik {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Characters 0x20 to 0x7E only; from up to max of them, each at least min.
 bool IsPrintable(std::string_view text, size_t min, size_t max) {
@@ -43,17 +36,6 @@ bool IsReleaseDate(std::string_view text) {
     if (text.size() != 8 || text[2] != '/' || text[5] != '/') return false;
     for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
         if (!IsDigit(text[i])) return false;
-    }
-    return true;
-}
-
-bool ParseDigest(std::string_view text, std::array<uint8_t, 32>& digest) {
-    if (text.size() != 2 * digest.size()) return false;
-    for (size_t i = 0; i < digest.size(); ++i) {
-        const int high = HexValue(text[2 * i]);
-        const int low = HexValue(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        digest[i] = static_cast<uint8_t>(high * 16 + low);
     }
     return true;
 }
@@ -90,7 +72,7 @@ bool ReadValue(Key key, std::string_view value, ReleaseManifest& manifest) {
             manifest.size = static_cast<uint32_t>(number);
             return true;
         case Sha256:
-            return ParseDigest(value, manifest.sha256);
+            return ParseDigestText(value, manifest.sha256);
         case Sequence:
             if (!ParseDecimal(value, UINT32_MAX, number)) return false;
             manifest.sequence = static_cast<uint32_t>(number);
@@ -137,11 +119,7 @@ std::optional<ReleaseManifest> ParseManifestText(std::span<const uint8_t> bytes)
 }
 
 std::string ManifestText(const ReleaseManifest& manifest) {
-    std::string digest;
-    for (uint8_t b : manifest.sha256) {
-        digest += kHexDigits[b >> 4];
-        digest += kHexDigits[b & 0x0F];
-    }
+    const std::string digest = DigestText(manifest.sha256);
     return "model=" + std::string(manifest.model) + "\nversion=" + manifest.version +
            "\nrelease-date=" + manifest.releaseDate + "\nsize=" + std::to_string(manifest.size) +
            "\nsha256=" + digest + "\nsequence=" + std::to_string(manifest.sequence) +

@@ -1,8 +1,21 @@
-// The typed setters of an open key, the same on both registries.
+// What an open key does the same way on both registries: its binding to a
+// path and the typed setters.
 
 #include "os/Registry.h"
 
 namespace platform {
+
+long RegKey::bind(RegRoot root, const std::string& path) {
+    open_ = true;
+    root_ = root;
+    path_ = path;
+    return kERROR_SUCCESS;
+}
+
+void RegKey::close() {
+    open_ = false;
+    path_.clear();
+}
 
 long RegKey::setString(const std::string& name, const std::string& text) {
     std::vector<uint8_t> bytes(text.begin(), text.end());

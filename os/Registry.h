@@ -42,6 +42,9 @@ class RegKey {
     std::vector<std::string> valueNames() const;
 
   private:
+    // Marks the key open at path (the backend's form of it); kERROR_SUCCESS.
+    long bind(RegRoot root, const std::string& path);
+
     bool open_ = false;
     RegRoot root_ = RegRoot::LocalMachine;
     std::string path_;

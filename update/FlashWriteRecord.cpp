@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/FileRecords.h"
+#include "image/DigestText.h"
 #include "os/Files.h"
 #include "update/RomBackup.h"
 
@@ -17,7 +18,6 @@ constexpr char kFileName[] = "last-write.txt";
 constexpr size_t kMaxRecordBytes = 512;
 constexpr size_t kModelIdChars = 2;
 constexpr size_t kLongestBackupName = 100;
-constexpr size_t kSha256HexChars = 64;
 constexpr uint32_t kKeepBits = 0x047;  // DMI, BU code, password, boot block
 constexpr std::string_view kStateKey = "state=";
 constexpr std::string_view kModelKey = "model=";
@@ -37,11 +37,8 @@ bool IsModelId(std::string_view text) {
 }
 
 bool IsSha256Hex(std::string_view text) {
-    if (text.size() != kSha256HexChars) return false;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(c)) return false;
-    }
-    return true;
+    Sha256Digest digest;
+    return ParseDigestText(text, digest);
 }
 
 // The keep bits as written: "0x" and up to three hexadecimal digits.

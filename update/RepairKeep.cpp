@@ -1,13 +1,12 @@
 #include "update/RepairKeep.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <span>
 
 #include "core/GeneralPage.h"
 #include "core/UpdateOptions.h"
 #include "image/DataAreas.h"
+#include "image/DigestText.h"
 #include "image/ImageScan.h"
 #include "os/Files.h"
 #include "os/Signature.h"
@@ -29,6 +28,13 @@ struct GoodCopy {
     std::string failure;
 };
 
+// Whether bytes hash to the digest the write record holds.
+bool HasRecordedDigest(const std::vector<uint8_t>& bytes, std::string_view recorded) {
+    Sha256Digest read{};
+    Sha256Digest written{};
+    return platform::Sha256(bytes, read) && ParseDigestText(recorded, written) && read == written;
+}
+
 GoodCopy ReadGoodCopy(const std::optional<FlashWriteRecord>& lastWrite, uint32_t romSize) {
     GoodCopy copy;
     if (!lastWrite || lastWrite->backup.empty()) {
@@ -39,7 +45,7 @@ GoodCopy ReadGoodCopy(const std::optional<FlashWriteRecord>& lastWrite, uint32_t
     std::vector<uint8_t> bytes;
     if (!platform::ReadFilePrefix(path, size_t(romSize) + 1, bytes) || bytes.size() != romSize) {
         copy.failure = "The backup " + path + " cannot be read or is not of the ROM's size.";
-    } else if (Sha256Hex(bytes.data(), bytes.size()) != lastWrite->backupSha256) {
+    } else if (!HasRecordedDigest(bytes, lastWrite->backupSha256)) {
         copy.failure = "The backup " + path + " is not the file recorded before the write.";
     } else {
         copy.bytes = std::move(bytes);
@@ -75,15 +81,9 @@ bool RomMayBeTorn(const std::optional<FlashWriteRecord>& lastWrite, const BiosIm
 }
 
 std::string Sha256Hex(const uint8_t* bytes, size_t size) {
-    std::array<uint8_t, platform::kSha256Bytes> digest{};
+    Sha256Digest digest{};
     if (!platform::Sha256(std::span<const uint8_t>(bytes, size), digest)) return {};
-    std::string hex;
-    for (uint8_t b : digest) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", unsigned(b));
-        hex += pair;
-    }
-    return hex;
+    return DigestText(digest);
 }
 
 std::optional<KeptAreas> KeepAreasForRun(GeneralPage& page, BiosImageInfo& newImage,

@@ -92,10 +92,7 @@ long RegKey::open(RegRoot root, const std::string& path) {
         return KeyExistsIn(tree, full) ? kERROR_SUCCESS : kERROR_FILE_NOT_FOUND;
     });
     if (result != kERROR_SUCCESS) return result;
-    open_ = true;
-    root_ = root;
-    path_ = full;
-    return kERROR_SUCCESS;
+    return bind(root, full);
 }
 
 long RegKey::create(RegRoot root, const std::string& path) {
@@ -108,15 +105,7 @@ long RegKey::create(RegRoot root, const std::string& path) {
         return kERROR_SUCCESS;
     });
     if (result != kERROR_SUCCESS) return result;
-    open_ = true;
-    root_ = root;
-    path_ = full;
-    return kERROR_SUCCESS;
-}
-
-void RegKey::close() {
-    open_ = false;
-    path_.clear();
+    return bind(root, full);
 }
 
 long RegKey::setValue(const std::string& name, uint32_t type, const uint8_t* data, size_t size) {

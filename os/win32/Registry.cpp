@@ -75,10 +75,7 @@ long RegKey::open(RegRoot root, const std::string& path) {
     const long result = OpenKey(root, clean, KEY_READ, key);
     if (result != ERROR_SUCCESS) return result;
     ::RegCloseKey(key);
-    open_ = true;
-    root_ = root;
-    path_ = clean;
-    return kERROR_SUCCESS;
+    return bind(root, clean);
 }
 
 long RegKey::create(RegRoot root, const std::string& path) {
@@ -90,15 +87,7 @@ long RegKey::create(RegRoot root, const std::string& path) {
                                           KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
     if (result != ERROR_SUCCESS) return result;
     ::RegCloseKey(key);
-    open_ = true;
-    root_ = root;
-    path_ = clean;
-    return kERROR_SUCCESS;
-}
-
-void RegKey::close() {
-    open_ = false;
-    path_.clear();
+    return bind(root, clean);
 }
 
 // Each call opens the key by its path, as the file-backed registry does: a
