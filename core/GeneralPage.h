@@ -72,20 +72,6 @@ class GeneralPage {
 // "Setting ignored: ITEM", the line for a setting item the program ignored.
 std::string IgnoredSettingLine(std::string_view item);
 
-// The text as list lines: whole words, at most kListLineChars characters each
-// (a word longer than that is cut into pieces).
-std::vector<std::string> WrappedListLines(std::string_view text);
-
-// The cause of a box about to show, written to "Program Status" in whole
-// lines so that both are seen at once; returns the cause when the page has no
-// such list (the box must carry it as its note), else nothing.
-std::string_view CauseAsStatus(GeneralPage& page, std::string_view cause);
-
-// A box with its cause and what to do about it (see CauseAsStatus). Returns
-// the button.
-int ShowBoxWithCause(GeneralPage& page, std::string_view text, const char* caption, unsigned type,
-                     std::string_view cause);
-
 // How a box without an owner is shown: the text, the caption (null: none), the
 // kind (core/BoxKinds.h) and a note shown beside the text (empty: none);
 // returns the button pressed.

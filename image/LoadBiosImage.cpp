@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BoxCause.h"
 #include "core/BoxKinds.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/BoxCause.h"
 #include "core/BoxKinds.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"

@@ -1,5 +1,6 @@
 #include "update/MissingDriverFile.h"
 
+#include "core/BoxCause.h"
 #include "core/GeneralPage.h"
 #include "flash/FlashRoute.h"
 #include "os/Files.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/BoxCause.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "flash/BiosServices.h"

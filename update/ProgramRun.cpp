@@ -13,6 +13,7 @@
 
 #include "base/Clock.h"
 #include "base/ProcessResets.h"
+#include "core/BoxCause.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "flash/BiosServices.h"

@@ -1,3 +1,4 @@
+#include "core/BoxCause.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/LoadReport.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/BoxCause.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "image/ImageFile.h"

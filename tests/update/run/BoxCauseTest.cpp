@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BoxCause.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "flash/FlashChannel.h"

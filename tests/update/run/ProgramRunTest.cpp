@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BoxCause.h"
 #include "core/GeneralPage.h"
 #include "core/ProcessState.h"
 #include "machine/images/ImageBuilder.h"
